@@ -1,0 +1,46 @@
+#include "app/text_format.h"
+
+#include <cmath>
+
+namespace velmora {
+
+QString formatDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QDate parseDate(const QString &text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+}
+
+QString formatAmount(double value)
+{
+    if (value == 0.0)
+        value = 0.0; // no "-0.00"
+    QString s = QString::asprintf("%.2f", value);
+    if (s == QLatin1String("-0.00"))
+        s = QStringLiteral("0.00");
+    return s;
+}
+
+QString formatNumber(double value)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return value == 0.0 ? QStringLiteral("0") : QString::number(value);
+    return QString::number(value, 'g', 15);
+}
+
+double parseNumber(const QString &text, bool *ok)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    bool good = false;
+    const double v = t.toDouble(&good);
+    good = good && std::isfinite(v);
+    if (ok)
+        *ok = good;
+    return good ? v : 0.0;
+}
+
+} // namespace velmora

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace velmora {
+
+// The text forms used everywhere in the program.
+QString formatDate(const QDate &date);                 // "yyyy-MM-dd"
+QDate parseDate(const QString &text);                  // invalid on anything else
+QString formatAmount(double value);                    // line amounts: two decimals
+QString formatNumber(double value);                    // shortest form, up to 15 significant digits
+// Reads a number typed by a user ("1,234.5", " 12 "); ok is false for anything else.
+double parseNumber(const QString &text, bool *ok);
+
+} // namespace velmora

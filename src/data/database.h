@@ -1,0 +1,126 @@
+#pragma once
+
+#include "data/db_error.h"
+#include "data/dialect.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace velmora {
+
+// Where an account set lives. SQLite: one file. PostgreSQL: a database (named by the account-set code)
+// on a server; the password comes from libpq's own sources (PGPASSWORD, ~/.pgpass), never from config.ini.
+struct ConnectionSettings
+{
+    Engine engine = Engine::Sqlite;
+    QString sqliteFile;
+    QString host;     // host name, or a folder holding the server's Unix socket
+    int port = 0;     // 0: the driver's default
+    QString user;
+    QString database;
+
+    static ConnectionSettings sqlite(const QString &file);
+    static ConnectionSettings postgres(const QString &hostAndPort, const QString &user, const QString &database);
+};
+
+// The one connection of a session (AdoConn). One transaction at a time.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    void open(const ConnectionSettings &settings);
+    void close();
+    bool isOpen() const;
+
+    Engine engine() const { return m_settings.engine; }
+    const Dialect &dialect() const { return m_dialect; }
+    const ConnectionSettings &settings() const { return m_settings; }
+    QSqlDatabase handle() const;
+
+    // Write transactions; SQLite takes the write lock at once (BEGIN IMMEDIATE) so that a transaction
+    // which reads before it writes waits for another client instead of failing.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Runs one statement without parameters.
+    void exec(const QString &sql);
+    QStringList userTables() const;
+
+private:
+    QString m_connectionName;
+    ConnectionSettings m_settings;
+    Dialect m_dialect;
+    bool m_inTransaction = false;
+};
+
+// A statement with named ":name" parameters. Every engine error is thrown as DbError.
+class Query
+{
+public:
+    explicit Query(Database &db);
+    Query(Database &db, const QString &sql);
+
+    Query &prepare(const QString &sql);
+    // Binds a value; a null QString is bound as an empty text, never as NULL.
+    Query &bind(const QString &name, const QVariant &value);
+    Query &bindNull(const QString &name);
+    Query &setForwardOnly(bool forwardOnly);
+    Query &exec();
+
+    bool next();
+    bool first();
+    bool isActive() const { return m_query.isActive(); }
+    int numRowsAffected() const { return m_query.numRowsAffected(); }
+
+    // Field reads by name, without regard to case; a NULL reads as an empty text or 0.
+    QVariant value(const QString &field) const;
+    QVariant value(int column) const { return m_query.value(column); }
+    QString text(const QString &field) const;
+    double number(const QString &field) const;
+    qlonglong integer(const QString &field) const;
+    QDate date(const QString &field) const;
+    int columnCount() const;
+    QString columnName(int column) const;
+
+    QSqlQuery &raw() { return m_query; }
+
+private:
+    int indexOf(const QString &field) const;
+    Database &m_db;
+    QSqlQuery m_query;
+    QString m_sql;
+};
+
+// Scope guard: rolls back unless commit() was called, including while an exception unwinds.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+// insert into <table>(<keys>) values(<bound values>)
+void appendRow(Database &db, const QString &table, const QVariantMap &fields);
+
+// A date read from either engine (QDate on PostgreSQL, "YYYY-MM-DD" text on SQLite).
+QDate toDate(const QVariant &value);
+
+} // namespace velmora

@@ -1,0 +1,59 @@
+#include "data/dialect.h"
+
+namespace velmora {
+
+QString Dialect::yearOf(const QString &expr) const
+{
+    if (m_engine == Engine::Sqlite)
+        return QStringLiteral("cast(strftime('%Y',%1) as integer)").arg(expr);
+    return QStringLiteral("cast(extract(year from %1) as integer)").arg(expr);
+}
+
+QString Dialect::monthOf(const QString &expr) const
+{
+    if (m_engine == Engine::Sqlite)
+        return QStringLiteral("cast(strftime('%m',%1) as integer)").arg(expr);
+    return QStringLiteral("cast(extract(month from %1) as integer)").arg(expr);
+}
+
+QString Dialect::round(const QString &expr, int places) const
+{
+    if (m_engine == Engine::Sqlite)
+        return QStringLiteral("round(%1,%2)").arg(expr).arg(places);
+    return QStringLiteral("cast(round(cast(%1 as numeric),%2) as double precision)").arg(expr).arg(places);
+}
+
+QString Dialect::monthLabel(const QString &expr) const
+{
+    if (m_engine == Engine::Sqlite)
+        return QStringLiteral("strftime('%Y-%m',%1)").arg(expr);
+    return QStringLiteral("to_char(%1,'YYYY-MM')").arg(expr);
+}
+
+QString Dialect::dateType() const
+{
+    return m_engine == Engine::Sqlite ? QStringLiteral("text") : QStringLiteral("date");
+}
+
+QString Dialect::doubleType() const
+{
+    return m_engine == Engine::Sqlite ? QStringLiteral("real") : QStringLiteral("double precision");
+}
+
+QString Dialect::dateLiteral(const QString &isoDate) const
+{
+    if (m_engine == Engine::Sqlite)
+        return sqlQuote(isoDate);
+    return QStringLiteral("cast(%1 as date)").arg(sqlQuote(isoDate));
+}
+
+QString sqlQuote(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\''), QLatin1String("''"));
+    // A NUL would end the statement text early on some drivers.
+    v.remove(QChar(0));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+} // namespace velmora

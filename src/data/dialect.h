@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace velmora {
+
+enum class Engine { Sqlite, Postgres };
+
+// The few places where SQLite and PostgreSQL need different SQL text. Everything else is written
+// once in the subset both accept.
+class Dialect
+{
+public:
+    explicit Dialect(Engine engine = Engine::Sqlite) : m_engine(engine) {}
+
+    Engine engine() const { return m_engine; }
+
+    // Integer year / month of a date column or expression.
+    QString yearOf(const QString &expr) const;
+    QString monthOf(const QString &expr) const;
+    // Rounded to n decimal places, as a double.
+    QString round(const QString &expr, int places) const;
+    // "YYYY-MM" label of the month of a date.
+    QString monthLabel(const QString &expr) const;
+    // Column type for dates in the DDL.
+    QString dateType() const;
+    // Column type for doubles in the DDL.
+    QString doubleType() const;
+    // A date value from 'YYYY-MM-DD' text; comparisons against date columns work with it on both engines.
+    QString dateLiteral(const QString &isoDate) const;
+    // Text order for Chinese names: both engines know a collation called "pinyin".
+    static QString pinyinOrder(const QString &expr) { return expr + QStringLiteral(" collate pinyin"); }
+
+private:
+    Engine m_engine;
+};
+
+// Quotes a text value for the few places where it must be spliced into SQL (report conditions).
+QString sqlQuote(const QString &value);
+
+} // namespace velmora

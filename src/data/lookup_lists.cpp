@@ -1,0 +1,186 @@
+#include "data/lookup_lists.h"
+
+#include "app/numbering.h"
+#include "data/database.h"
+#include "data/dialect.h"
+
+namespace velmora {
+
+LookupList::LookupList(int billtype, QString numberingName, QString prefix, QString ensuredId, QString ensuredName)
+    : m_billtype(billtype), m_numberingName(std::move(numberingName)), m_prefix(std::move(prefix)),
+      m_ensuredId(std::move(ensuredId)), m_ensuredName(std::move(ensuredName))
+{
+}
+
+LookupEntry &LookupList::Add(const QString &id, const QString &name, bool saved)
+{
+    const int index = int(m_entries.size());
+    m_entries.append(LookupEntry{id, name, saved});
+    if (!m_firstByName.contains(name))
+        m_firstByName.insert(name, index);
+    if (!id.isEmpty() && !m_firstById.contains(id))
+        m_firstById.insert(id, index);
+    return m_entries.last();
+}
+
+LookupEntry &LookupList::AddPending(const QString &name)
+{
+    return Add(QString(), name, false);
+}
+
+int LookupList::IndexOfName(const QString &name) const
+{
+    return m_firstByName.value(name, -1);
+}
+
+void LookupList::RemoveAt(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return;
+    const bool last = index == m_entries.size() - 1;
+    const LookupEntry removed = m_entries.takeAt(index);
+    if (last) {
+        // The removed entry can only be the first of its name if no earlier one exists.
+        if (m_firstByName.value(removed.name, -1) == index)
+            m_firstByName.remove(removed.name);
+        if (!removed.id.isEmpty() && m_firstById.value(removed.id, -1) == index)
+            m_firstById.remove(removed.id);
+    } else {
+        rebuildIndex();
+    }
+}
+
+void LookupList::rebuildIndex()
+{
+    m_firstByName.clear();
+    m_firstById.clear();
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (!m_firstByName.contains(m_entries[i].name))
+            m_firstByName.insert(m_entries[i].name, i);
+        if (!m_entries[i].id.isEmpty() && !m_firstById.contains(m_entries[i].id))
+            m_firstById.insert(m_entries[i].id, i);
+    }
+}
+
+void LookupList::SavePending(Database &db)
+{
+    for (int i = int(m_entries.size()) - 1; i >= 0 && !m_entries[i].saved; --i) {
+        LookupEntry &e = m_entries[i];
+        const QString oldId = e.id;
+        const QString id = NextBillNumber(db, QString::number(m_billtype), m_numberingName, m_prefix);
+        Query q(db, QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name)"));
+        q.bind(QStringLiteral("billtype"), m_billtype).bind(QStringLiteral("id"), id).bind(QStringLiteral("name"), e.name).exec();
+        if (!oldId.isEmpty() && m_firstById.value(oldId, -1) == i)
+            m_firstById.remove(oldId);
+        e.id = id;
+        if (!m_firstById.contains(id))
+            m_firstById.insert(id, i);
+    }
+}
+
+void LookupList::MarkPendingSaved()
+{
+    for (int i = int(m_entries.size()) - 1; i >= 0 && !m_entries[i].saved; --i)
+        m_entries[i].saved = true;
+}
+
+void LookupList::DiscardPending()
+{
+    while (!m_entries.isEmpty() && !m_entries.last().saved)
+        RemoveAt(int(m_entries.size()) - 1);
+}
+
+void LookupList::clear()
+{
+    m_entries.clear();
+    m_firstByName.clear();
+    m_firstById.clear();
+}
+
+QString LookupList::idOfName(const QString &name) const
+{
+    const int i = IndexOfName(name);
+    return i < 0 ? QString() : m_entries[i].id;
+}
+
+QString LookupList::nameOfId(const QString &id) const
+{
+    const int i = m_firstById.value(id, -1);
+    return i < 0 ? QString() : m_entries[i].name;
+}
+
+QStringList LookupList::names() const
+{
+    QStringList out;
+    out.reserve(m_entries.size());
+    for (const LookupEntry &e : m_entries)
+        out << e.name;
+    return out;
+}
+
+int LookupList::pendingCount() const
+{
+    int n = 0;
+    for (int i = int(m_entries.size()) - 1; i >= 0 && !m_entries[i].saved; --i)
+        ++n;
+    return n;
+}
+
+void LookupList::load(Database &db)
+{
+    clear();
+    if (!m_ensuredId.isEmpty()) {
+        Query check(db, QStringLiteral("select id from t_basedata where billtype=:billtype and name=:name"));
+        check.bind(QStringLiteral("billtype"), m_billtype).bind(QStringLiteral("name"), m_ensuredName).exec();
+        if (!check.next()) {
+            Query ins(db, QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name)"));
+            ins.bind(QStringLiteral("billtype"), m_billtype).bind(QStringLiteral("id"), m_ensuredId)
+                .bind(QStringLiteral("name"), m_ensuredName).exec();
+        }
+    }
+    // Goods are offered in pinyin order; the other kinds in the order they were created.
+    QString sql = QStringLiteral("select id,name from t_basedata where billtype=:billtype");
+    if (m_billtype == 1005)
+        sql += QStringLiteral(" order by ") + Dialect::pinyinOrder(QStringLiteral("name"));
+    Query q(db, sql);
+    q.setForwardOnly(true);
+    q.bind(QStringLiteral("billtype"), m_billtype).exec();
+    while (q.next())
+        Add(q.value(0).toString(), q.value(1).toString(), true);
+}
+
+LookupLists::LookupLists()
+    : goods(1005, QStringLiteral("商品信息"), QStringLiteral("GB")),
+      suppliers(1001, QStringLiteral("供货单位"), QStringLiteral("SB")),
+      customers(1004, QStringLiteral("购货单位"), QStringLiteral("CB")),
+      units(1006, QStringLiteral("计量单位"), QStringLiteral("UB")),
+      warehouses(1007, QStringLiteral("货位信息"), QStringLiteral("TB")),
+      handlers(1008, QStringLiteral("经手人"), QStringLiteral("HB")),
+      incomeTypes(1009, QStringLiteral("收入类型"), QStringLiteral("IT"), QStringLiteral("IT01"), QStringLiteral("收入货款")),
+      expenseTypes(1010, QStringLiteral("支出类型"), QStringLiteral("OT"), QStringLiteral("OT01"), QStringLiteral("支付货款")),
+      categories(1013, QStringLiteral("商品类别"), QStringLiteral("TY"))
+{
+}
+
+QList<LookupList *> LookupLists::all()
+{
+    return {&goods, &suppliers, &customers, &units, &warehouses, &handlers, &incomeTypes, &expenseTypes, &categories};
+}
+
+LookupList *LookupLists::byBilltype(int billtype)
+{
+    for (LookupList *l : all()) {
+        if (l->billtype() == billtype)
+            return l;
+    }
+    return nullptr;
+}
+
+void LookupLists::FreeLookupLists()
+{
+    for (LookupList *l : all())
+        l->clear();
+    m_loaded = false;
+}
+
+} // namespace velmora

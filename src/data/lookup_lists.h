@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace velmora {
+
+class Database;
+
+struct LookupEntry
+{
+    QString id;      // empty for a pending entry until SavePending numbers it
+    QString name;    // exactly as stored
+    bool saved = false;
+};
+
+// One kind of master data held in memory: the entries as loaded, plus names typed into forms that are
+// pending until the form's save writes them. Name look-ups use a hash (first match in list order).
+class LookupList
+{
+public:
+    LookupList(int billtype, QString numberingName, QString prefix, QString ensuredId = {}, QString ensuredName = {});
+
+    int billtype() const { return m_billtype; }
+    QString numberingName() const { return m_numberingName; }
+    QString prefix() const { return m_prefix; }
+
+    LookupEntry &Add(const QString &id, const QString &name, bool saved);
+    LookupEntry &AddPending(const QString &name);
+    int IndexOfName(const QString &name) const;
+    int Count() const { return int(m_entries.size()); }
+    const LookupEntry &Items(int index) const { return m_entries.at(index); }
+    void RemoveAt(int index);
+    void SavePending(Database &db);
+    void MarkPendingSaved();
+    void DiscardPending();
+    void clear();
+
+    // Id of the first entry with the name, empty when none.
+    QString idOfName(const QString &name) const;
+    // Name of the first entry with the id, empty when none.
+    QString nameOfId(const QString &id) const;
+    QStringList names() const;
+    int pendingCount() const;
+
+    // Runs the load query and appends the rows (after ensuring the built-in row, for the two type lists).
+    void load(Database &db);
+
+private:
+    void rebuildIndex();
+
+    int m_billtype;
+    QString m_numberingName;
+    QString m_prefix;
+    QString m_ensuredId;
+    QString m_ensuredName;
+    QList<LookupEntry> m_entries;
+    QHash<QString, int> m_firstByName;
+    QHash<QString, int> m_firstById;
+};
+
+// The nine lists of an opened account set.
+class LookupLists
+{
+public:
+    LookupLists();
+
+    LookupList goods;          // TGoodsList, 1005
+    LookupList suppliers;      // TSuppList, 1001
+    LookupList customers;      // TCustList, 1004
+    LookupList units;          // TUnitList, 1006
+    LookupList warehouses;     // TStockList, 1007
+    LookupList handlers;       // TMakerList, 1008
+    LookupList incomeTypes;    // TInComeList, 1009
+    LookupList expenseTypes;   // TPayOutList, 1010
+    LookupList categories;     // TGoodsSetList, 1013
+
+    // In load order: goods, suppliers, customers, units, warehouses, handlers, income types,
+    // expense types, goods categories.
+    QList<LookupList *> all();
+    LookupList *byBilltype(int billtype);
+    bool loaded() const { return m_loaded; }
+
+    // Loads the nine lists; progress(i) is called after list i (0..8) has been loaded.
+    template <typename Progress>
+    void LoadLookupLists(Database &db, Progress progress)
+    {
+        FreeLookupLists();
+        int i = 0;
+        for (LookupList *l : all()) {
+            l->load(db);
+            progress(i++);
+        }
+        m_loaded = true;
+    }
+    void LoadLookupLists(Database &db) { LoadLookupLists(db, [](int) {}); }
+    void FreeLookupLists();
+
+private:
+    bool m_loaded = false;
+};
+
+} // namespace velmora

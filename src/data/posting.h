@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace velmora {
+
+class Database;
+
+// Stock and balance posting. None of these opens a transaction: document saves and deletions call them
+// inside their own, so a failure leaves T_Stock and T_Balance as they were.
+
+enum class BalanceAction { Insert = 1, Update = 2, Delete = 3 };
+
+struct BalanceRow
+{
+    int billtype = 0;
+    QString id;
+    QString type;
+    QString depa;
+    QString mode;
+    QString maker;
+    double mustPrice = 0;
+    double inPrice = 0;
+    double outPrice = 0;
+    QDate makedate;
+    QString remark;
+};
+
+void PostBalance(Database &db, BalanceAction action, const BalanceRow &row);
+
+// Adds a signed quantity to (warehouse, goods); a unit price of exactly 0 keeps the stored unit value.
+// One upsert statement, so concurrent clients never lose an update.
+void PostStock(Database &db, const QString &storage, const QString &name, double quantity, double unitPrice);
+
+// Sets the unit value of the goods in every warehouse and recomputes each row's stock value.
+void UpdateGoodsValue(Database &db, const QString &name, double unitPrice);
+
+// Takes back the stock effect of every stored line of a goods document (before its lines are deleted
+// on re-save or deletion).
+void TakeBackStoredLines(Database &db, int billtype, const QString &id);
+
+// The stock effect of one line of a kind: +1 adds the quantity at its warehouse, -1 removes it.
+// Transfers (2012) remove at the leaving and add at the entering warehouse.
+int StockDirection(int billtype);
+
+// The balance row a goods document of the kind posts, from its head values (none for 2012).
+bool BalanceRowFor(int billtype, BalanceRow &row, const QString &depa, double total, double give);
+
+} // namespace velmora

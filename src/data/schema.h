@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+namespace velmora {
+
+class Database;
+
+// The account-set schema: tables, the three views, indexes and unique keys. Written once; the dialect
+// supplies the column types that differ.
+QStringList schemaStatements(const Database &db);
+
+// Creates every table, view and index on an empty database (inside one transaction).
+void createSchema(Database &db);
+
+// True when the database holds the account-set tables.
+bool hasSchema(Database &db);
+
+} // namespace velmora

@@ -1,0 +1,48 @@
+#include "data/server_admin.h"
+
+namespace velmora {
+
+namespace {
+
+ConnectionSettings maintenance(const ConnectionSettings &server)
+{
+    ConnectionSettings s = server;
+    s.engine = Engine::Postgres;
+    s.database = QStringLiteral("postgres");
+    return s;
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+} // namespace
+
+bool postgresDatabaseExists(const ConnectionSettings &server, const QString &name)
+{
+    Database db;
+    db.open(maintenance(server));
+    Query q(db, QStringLiteral("select 1 from pg_database where datname=:name"));
+    q.bind(QStringLiteral("name"), name).exec();
+    return q.next();
+}
+
+void createPostgresDatabase(const ConnectionSettings &server, const QString &name)
+{
+    Database db;
+    db.open(maintenance(server));
+    // UTF-8 whatever the server's default; template0 so the encoding may differ from template1's.
+    db.exec(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(quoteIdentifier(name)));
+}
+
+void dropPostgresDatabase(const ConnectionSettings &server, const QString &name)
+{
+    Database db;
+    db.open(maintenance(server));
+    db.exec(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdentifier(name)));
+}
+
+} // namespace velmora

@@ -1,0 +1,33 @@
+#include "data/sqlite_collation.h"
+
+#include "data/pinyin.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace velmora {
+
+namespace {
+
+int comparePinyin(void *, int lenA, const void *a, int lenB, const void *b)
+{
+    const QString sa = QString::fromUtf8(static_cast<const char *>(a), lenA);
+    const QString sb = QString::fromUtf8(static_cast<const char *>(b), lenB);
+    return pinyin::compare(sa, sb);
+}
+
+} // namespace
+
+void installSqliteCollations(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
+    if (h)
+        sqlite3_create_collation(h, "pinyin", SQLITE_UTF8, nullptr, &comparePinyin);
+}
+
+} // namespace velmora

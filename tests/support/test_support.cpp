@@ -1,0 +1,121 @@
+#include "test_support.h"
+
+#include "data/schema.h"
+#include "data/server_admin.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <stdexcept>
+
+namespace velmora::test {
+
+namespace {
+QAtomicInt databaseCounter;
+
+struct Entry { const char *name; TestFactory factory; };
+QList<Entry> &registry()
+{
+    static QList<Entry> r;
+    return r;
+}
+} // namespace
+
+Engine testEngine()
+{
+    return qgetenv("VELMORA_TEST_ENGINE") == "pg" ? Engine::Postgres : Engine::Sqlite;
+}
+
+bool onPostgres()
+{
+    return testEngine() == Engine::Postgres;
+}
+
+ConnectionSettings postgresServer()
+{
+    const QString host = QString::fromLocal8Bit(qgetenv("VELMORA_PG_HOST"));
+    if (host.isEmpty())
+        throw std::runtime_error("VELMORA_PG_HOST is not set: the pg tests need the server that scripts/test.sh starts");
+    ConnectionSettings s;
+    s.engine = Engine::Postgres;
+    s.host = host;
+    s.port = qEnvironmentVariableIntValue("VELMORA_PG_PORT");
+    s.user = QString::fromLocal8Bit(qgetenv("VELMORA_PG_USER"));
+    if (s.user.isEmpty())
+        s.user = QStringLiteral("postgres");
+    return s;
+}
+
+TestAccountSet::TestAccountSet()
+{
+    m_scope_dir = m_dir.path() + QLatin1Char('/');
+    Session &s = m_scope.get();
+    s.AppDir = m_scope_dir;
+    QDir().mkpath(s.dataDir());
+    if (onPostgres()) {
+        m_settings = postgresServer();
+        m_pgName = QStringLiteral("vtest_%1_%2").arg(QCoreApplication::applicationPid()).arg(databaseCounter.fetchAndAddRelaxed(1));
+        dropPostgresDatabase(m_settings, m_pgName);
+        createPostgresDatabase(m_settings, m_pgName);
+        m_settings.database = m_pgName;
+        s.CurrentAccountSet.serverKind = 1;
+    } else {
+        m_settings = ConnectionSettings::sqlite(s.dataDir() + QStringLiteral("test.db"));
+    }
+    s.CurrentAccountSet.code = onPostgres() ? m_pgName : QStringLiteral("test");
+    s.CurrentAccountSet.dir = s.dataDir();
+    s.CurrentAccountSet.dbFile = m_settings.sqliteFile;
+    s.AdoConn.open(m_settings);
+    createSchema(s.AdoConn);
+}
+
+TestAccountSet::~TestAccountSet()
+{
+    m_scope.get().AdoConn.close();
+    if (!m_pgName.isEmpty()) {
+        try {
+            dropPostgresDatabase(m_settings, m_pgName);
+        } catch (...) {
+        }
+    }
+}
+
+std::unique_ptr<Database> TestAccountSet::openSecondConnection() const
+{
+    auto db = std::make_unique<Database>();
+    db->open(m_settings);
+    return db;
+}
+
+QVariant TestAccountSet::scalar(const QString &sql)
+{
+    Query q(db(), sql);
+    q.exec();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int TestAccountSet::count(const QString &table, const QString &where)
+{
+    QString sql = QStringLiteral("select count(*) from ") + table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where;
+    return scalar(sql).toInt();
+}
+
+void registerTest(const char *name, TestFactory factory)
+{
+    registry().append({name, std::move(factory)});
+}
+
+int runRegisteredTests(int argc, char **argv)
+{
+    int failures = 0;
+    for (const Entry &e : registry()) {
+        std::unique_ptr<QObject> obj(e.factory());
+        failures += QTest::qExec(obj.get(), argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace velmora::test
