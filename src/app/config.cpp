@@ -1,0 +1,147 @@
+#include "app/config.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace velmora {
+
+namespace {
+
+const QString Accounts = QStringLiteral("Accounts");
+const QString Path = QStringLiteral("Path");
+const QString DataSource = QStringLiteral("DataSource");
+const QString Ime = QStringLiteral("ime");
+const QString SystemParameters = QStringLiteral("系统参数");
+const QString ChangePanel = QStringLiteral("启用找零");
+
+// The first line (1-based) that a settings file cannot hold, 0 when every line is fine. Such a file is
+// not a config.ini: reading it as one and saving would silently drop what it holds.
+int firstForeignLine(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool inSection = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString t = lines[i];
+        if (i == 0 && t.startsWith(QChar(0xFEFF)))
+            t.remove(0, 1);
+        t = t.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
+            continue;
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            inSection = true;
+            continue;
+        }
+        if (inSection && t.indexOf(QLatin1Char('=')) > 0)
+            continue;
+        return i + 1;
+    }
+    return 0;
+}
+
+void checkReadable(const QString &path)
+{
+    QFile f(path);
+    if (!f.exists())
+        return;
+    if (!f.open(QIODevice::ReadOnly))
+        throw ConfigError(QStringLiteral("无法读取配置文件 %1：%2").arg(QFileInfo(path).absoluteFilePath(), f.errorString()));
+    const QByteArray bytes = f.readAll();
+    const QString where = QFileInfo(path).absoluteFilePath();
+    if (bytes.contains('\0'))
+        throw ConfigError(QStringLiteral("配置文件 %1 不是文本文件，请检查或删除它后重试！").arg(where));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder gb("GB18030");
+        text = gb.decode(bytes);
+    }
+    if (const int line = firstForeignLine(text))
+        throw ConfigError(QStringLiteral("配置文件 %1 第%2行不是“[节]”或“键=值”，请检查或删除它后重试！").arg(where).arg(line));
+}
+
+} // namespace
+
+ConfigIni::ConfigIni(const QString &path)
+{
+    checkReadable(path);
+    if (!m_ini.load(path) && QFile::exists(path))
+        throw ConfigError(QStringLiteral("无法读取配置文件 %1").arg(QFileInfo(path).absoluteFilePath()));
+}
+
+QList<AccountSetEntry> ConfigIni::accountSets() const
+{
+    QList<AccountSetEntry> out;
+    for (const QString &code : m_ini.keys(Accounts))
+        out.append({code, m_ini.value(Accounts, code)});
+    return out;
+}
+
+bool ConfigIni::hasAccountSet(const QString &code) const
+{
+    return m_ini.hasKey(Accounts, code);
+}
+
+QString ConfigIni::accountSetName(const QString &code) const
+{
+    return m_ini.value(Accounts, code);
+}
+
+void ConfigIni::setAccountSetName(const QString &code, const QString &name)
+{
+    m_ini.setValue(Accounts, code, name);
+}
+
+QString ConfigIni::accountSetDir(const QString &code) const
+{
+    return m_ini.value(Path, code);
+}
+
+void ConfigIni::setAccountSetDir(const QString &code, const QString &dir)
+{
+    m_ini.setValue(Path, code, dir);
+}
+
+void ConfigIni::removeAccountSet(const QString &code)
+{
+    m_ini.removeKey(Accounts, code);
+    m_ini.removeKey(Path, code);
+}
+
+DataSourceSettings ConfigIni::dataSource() const
+{
+    DataSourceSettings s;
+    s.Net = m_ini.intValue(DataSource, QStringLiteral("Net"), 0);
+    s.userid = m_ini.value(DataSource, QStringLiteral("userid"));
+    s.datasource = m_ini.value(DataSource, QStringLiteral("datasource"));
+    s.password = m_ini.value(DataSource, QStringLiteral("password"));
+    return s;
+}
+
+QString ConfigIni::ime() const
+{
+    return m_ini.value(Ime, Ime);
+}
+
+void ConfigIni::setIme(const QString &name)
+{
+    m_ini.setValue(Ime, Ime, name);
+}
+
+bool ConfigIni::changePanelEnabled() const
+{
+    return m_ini.intValue(SystemParameters, ChangePanel, 0) == 1;
+}
+
+void ConfigIni::setChangePanelEnabled(bool on)
+{
+    m_ini.setValue(SystemParameters, ChangePanel, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void ConfigIni::save() const
+{
+    if (!m_ini.save())
+        throw ConfigError(QStringLiteral("无法写入配置文件 %1").arg(QFileInfo(m_ini.path()).absoluteFilePath()));
+}
+
+} // namespace velmora
