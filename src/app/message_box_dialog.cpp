@@ -1,0 +1,156 @@
+#include "app/message_box_dialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+MessageBoxAnswerer *activeAnswerer = nullptr;
+
+QString boxTitle()
+{
+    return QStringLiteral("提示");
+}
+
+QFont boxFont()
+{
+    QFont f = QApplication::font();
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC"), f.family()});
+    f.setPointSize(10);
+    return f;
+}
+
+QWidget *boxParent()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    return w ? w : QApplication::activeWindow();
+}
+
+QMessageBox::Icon iconOfKind(int kind)
+{
+    switch (kind) {
+    case 0: return QMessageBox::Question;
+    case 1: return QMessageBox::Information;
+    case 2: return QMessageBox::Critical;
+    case 3: return QMessageBox::Warning;
+    case 5: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+MessageBoxAnswerer::MessageBoxAnswerer()
+    : m_previous(activeAnswerer)
+{
+    activeAnswerer = this;
+}
+
+MessageBoxAnswerer::~MessageBoxAnswerer()
+{
+    activeAnswerer = m_previous;
+}
+
+QStringList MessageBoxAnswerer::texts() const
+{
+    QStringList r;
+    for (const MessageCall &c : m_calls)
+        r.append(c.text);
+    return r;
+}
+
+void MessageBoxAnswerer::record(const MessageCall &call)
+{
+    m_calls.append(call);
+    if (onCall)
+        onCall(call);
+}
+
+int ShowMessageBox(const QString &text, int kind)
+{
+    if (MessageBoxAnswerer *a = activeAnswerer) {
+        a->record({MessageCall::MessageBox, text, kind});
+        if (kind != 5)
+            return 1;
+        return a->m_buttons.isEmpty() ? 1 : a->m_buttons.takeFirst();
+    }
+    QMessageBox box(iconOfKind(kind), boxTitle(), text, QMessageBox::NoButton, boxParent());
+    box.setFont(boxFont());
+    if (kind == 5) {
+        QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        // Closing the box without a button counts as 否.
+        return box.clickedButton() == yes ? 1 : 2;
+    }
+    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    return 1;
+}
+
+QString AskText(const QString &prompt)
+{
+    if (MessageBoxAnswerer *a = activeAnswerer) {
+        a->record({MessageCall::AskTextBox, prompt, -1});
+        return a->m_texts.isEmpty() ? QString() : a->m_texts.takeFirst();
+    }
+    QDialog dialog(boxParent());
+    dialog.setWindowTitle(boxTitle());
+    dialog.setFont(boxFont());
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(prompt, &dialog);
+    auto *edit = new QLineEdit(&dialog);
+    label->setBuddy(edit);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.setMinimumWidth(320);
+    return dialog.exec() == QDialog::Accepted ? edit->text() : QString();
+}
+
+bool AskYesNoInfo(const QString &text)
+{
+    if (MessageBoxAnswerer *a = activeAnswerer) {
+        a->record({MessageCall::YesNoInfo, text, -1});
+        return a->m_yesNo.isEmpty() ? true : a->m_yesNo.takeFirst();
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("信息"), text, QMessageBox::NoButton, boxParent());
+    QPushButton *yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void InformOk(const QString &text)
+{
+    if (MessageBoxAnswerer *a = activeAnswerer) {
+        a->record({MessageCall::InformOkBox, text, -1});
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("信息"), text, QMessageBox::NoButton, boxParent());
+    QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.exec();
+}
+
+} // namespace velmora

@@ -1,0 +1,320 @@
+#include "test_support.h"
+
+#include "app/message_box_dialog.h"
+#include "app/root_window.h"
+#include "app/string_grid_widget.h"
+#include "app/wait_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace velmora;
+
+namespace {
+
+// Runs `act` on the modal box once its event loop runs.
+void whenModalShown(std::function<void(QWidget *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget *w = QApplication::activeModalWidget();
+        QVERIFY(w);
+        act(w);
+    });
+}
+
+// Chinese text arrives through the input method, as a commit.
+void typeText(QWidget *w, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(w, &commit);
+}
+
+QStringList buttonTexts(QMessageBox *box)
+{
+    QStringList r;
+    const auto buttons = box->buttons();
+    for (QAbstractButton *b : buttons)
+        r.append(b->text());
+    r.sort();
+    return r;
+}
+
+QTableWidget *gridWithRows(QWidget *parent, int rows, int columns)
+{
+    auto *grid = new QTableWidget(rows, columns, parent);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            grid->setItem(r, c, new QTableWidgetItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
+    return grid;
+}
+
+} // namespace
+
+class TestCommonServices : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void messageBoxKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("result");
+        const QStringList ok{QStringLiteral("OK")};
+        const QStringList yesNo{QStringLiteral("否"), QStringLiteral("是")};
+        QTest::newRow("0 question") << 0 << int(QMessageBox::Question) << ok << QStringLiteral("OK") << 1;
+        QTest::newRow("1 information") << 1 << int(QMessageBox::Information) << ok << QStringLiteral("OK") << 1;
+        QTest::newRow("2 stop") << 2 << int(QMessageBox::Critical) << ok << QStringLiteral("OK") << 1;
+        QTest::newRow("3 warning") << 3 << int(QMessageBox::Warning) << ok << QStringLiteral("OK") << 1;
+        QTest::newRow("4 no icon") << 4 << int(QMessageBox::NoIcon) << ok << QStringLiteral("OK") << 1;
+        QTest::newRow("5 yes") << 5 << int(QMessageBox::Information) << yesNo << QStringLiteral("是") << 1;
+        QTest::newRow("5 no") << 5 << int(QMessageBox::Information) << yesNo << QStringLiteral("否") << 2;
+        QTest::newRow("5 escape counts as no") << 5 << int(QMessageBox::Information) << yesNo << QString() << 2;
+    }
+
+    void messageBoxKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, icon);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, press);
+        QFETCH(int, result);
+        QString title, text;
+        int shownIcon = -1;
+        QStringList shownButtons;
+        whenModalShown([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            shownIcon = box->icon();
+            shownButtons = buttonTexts(box);
+            if (press.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            const auto all = box->buttons();
+            for (QAbstractButton *b : all)
+                if (b->text() == press)
+                    b->click();
+        });
+        QCOMPARE(ShowMessageBox(QStringLiteral("真的退出吗？"), kind), result);
+        QCOMPARE(title, QStringLiteral("提示"));
+        QCOMPARE(text, QStringLiteral("真的退出吗？"));
+        QCOMPARE(shownIcon, icon);
+        QCOMPARE(shownButtons, buttons);
+    }
+
+    void askTextReturnsTypedTextOnlyOnOk_data()
+    {
+        QTest::addColumn<bool>("pressOk");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("OK") << true << QStringLiteral("二号账套");
+        QTest::newRow("Cancel gives empty text") << false << QString();
+    }
+
+    void askTextReturnsTypedTextOnlyOnOk()
+    {
+        QFETCH(bool, pressOk);
+        QFETCH(QString, result);
+        QString title, label, startText;
+        whenModalShown([&](QWidget *w) {
+            title = w->windowTitle();
+            label = w->findChild<QLabel *>()->text();
+            auto *edit = w->findChild<QLineEdit *>();
+            startText = edit->text();
+            typeText(edit, QStringLiteral("二号账套"));
+            const auto buttons = w->findChild<QDialogButtonBox *>()->buttons();
+            for (QAbstractButton *b : buttons)
+                if (b->text() == (pressOk ? QStringLiteral("OK") : QStringLiteral("Cancel")))
+                    b->click();
+        });
+        QCOMPARE(AskText(QStringLiteral("请输入账套名称:")), result);
+        QCOMPARE(title, QStringLiteral("提示"));
+        QCOMPARE(label, QStringLiteral("请输入账套名称:"));
+        QCOMPARE(startText, QString());
+    }
+
+    void answererRecordsInsteadOfShowing()
+    {
+        MessageBoxAnswerer answers;
+        answers.queueButton(2);
+        answers.queueText(QStringLiteral("甲"));
+        answers.queueYesNo(false);
+        QCOMPARE(ShowMessageBox(QStringLiteral("不能删除超级用户！"), 1), 1);   // OK boxes leave the queue alone
+        QCOMPARE(ShowMessageBox(QStringLiteral("真的退出吗？"), 5), 2);
+        QCOMPARE(ShowMessageBox(QStringLiteral("真的退出吗？"), 5), 1);         // default 是
+        QCOMPARE(AskText(QStringLiteral("请输入账套名称:")), QStringLiteral("甲"));
+        QCOMPARE(AskText(QStringLiteral("请输入账套名称:")), QString());
+        QCOMPARE(AskYesNoInfo(QStringLiteral("库存不足")), false);
+        InformOk(QStringLiteral("无数据不能删除！"));
+        QCOMPARE(answers.calls().size(), 7);
+        QCOMPARE(answers.calls().at(1).kind, 5);
+        QCOMPARE(answers.calls().at(6).service, MessageCall::InformOkBox);
+        QCOMPARE(answers.lastText(), QStringLiteral("无数据不能删除！"));
+    }
+
+    // Enter moves to the next field and is consumed there: the default button does not fire as well.
+    void enterMovesToNextFieldWithoutPressingTheDefaultButton()
+    {
+        TRootFrm form;
+        auto *layout = new QVBoxLayout(form.body());
+        auto *first = new QLineEdit(form.body());
+        auto *combo = new QComboBox(form.body());
+        combo->setEditable(true);
+        auto *grid = gridWithRows(form.body(), 3, 3);
+        auto *ok = new QPushButton(QStringLiteral("确定"), form.body());
+        ok->setDefault(true);
+        for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(combo), static_cast<QWidget *>(grid), static_cast<QWidget *>(ok)})
+            layout->addWidget(w);
+        int clicks = 0;
+        connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("窗体根类"));
+        QVERIFY(form.StatusBar);
+
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), combo);
+        QCOMPARE(clicks, 0);
+        QTest::keyClick(combo, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        // The grid keeps Enter for itself.
+        grid->setCurrentCell(0, 0);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(clicks, 0);
+        // On the button, Enter presses it exactly once.
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(clicks, 1);
+        QVERIFY(form.isVisible());
+    }
+
+    void enterKeepsMeaningWhereAControlAsksForIt()
+    {
+        TRootFrm form;
+        auto *layout = new QVBoxLayout(form.body());
+        auto *password = new QLineEdit(form.body());
+        password->setProperty("enterKeepsMeaning", true);
+        auto *next = new QLineEdit(form.body());
+        auto *ok = new QPushButton(QStringLiteral("确定"), form.body());
+        ok->setDefault(true);
+        layout->addWidget(password);
+        layout->addWidget(next);
+        layout->addWidget(ok);
+        int returns = 0;
+        int clicks = 0;
+        connect(password, &QLineEdit::returnPressed, [&] { ++returns; });
+        connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        password->setFocus();
+        QTest::keyClick(password, Qt::Key_Return);
+        QCOMPARE(returns, 1);
+        QCOMPARE(clicks, 0);
+        QCOMPARE(QApplication::focusWidget(), password);
+    }
+
+    void clearGrid_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("ten data rows") << 10;
+        QTest::newRow("one data row") << 1;
+    }
+
+    void clearGrid()
+    {
+        QFETCH(int, rows);
+        QWidget parent;
+        QTableWidget *grid = gridWithRows(&parent, rows, 4);
+        QVERIFY(ClearGrid(grid));
+        QCOMPARE(grid->rowCount(), 1);
+        for (int c = 0; c < 4; ++c)
+            QVERIFY(!grid->item(0, c) || grid->item(0, c)->text().isEmpty());
+    }
+
+    void deleteGridRow_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("firstColumnAfter");
+        QTest::newRow("middle row") << 3 << 1 << QStringList{QStringLiteral("r0c0"), QStringLiteral("r2c0")};
+        QTest::newRow("last row") << 3 << 2 << QStringList{QStringLiteral("r0c0"), QStringLiteral("r1c0")};
+        QTest::newRow("only data row is emptied") << 1 << 0 << QStringList{QString()};
+    }
+
+    void deleteGridRow()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, current);
+        QFETCH(QStringList, firstColumnAfter);
+        QWidget parent;
+        QTableWidget *grid = gridWithRows(&parent, rows, 3);
+        grid->setCurrentCell(current, 1);
+        DeleteGridRow(grid);
+        QStringList firstColumn;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            firstColumn.append(grid->item(r, 0) ? grid->item(r, 0)->text() : QString());
+        QCOMPARE(firstColumn, firstColumnAfter);
+    }
+
+    void clearInputsEmptiesEditsPickListsAndTicks()
+    {
+        QWidget form;
+        auto *edit = new QLineEdit(QStringLiteral("供货商甲"), &form);
+        auto *pick = new QComboBox(&form);
+        pick->setEditable(true);
+        pick->addItems({QStringLiteral("张三"), QStringLiteral("李四")});
+        pick->setCurrentIndex(1);
+        auto *fixed = new QComboBox(&form);
+        fixed->addItems({QStringLiteral("现金"), QStringLiteral("转账")});
+        auto *tick = new QCheckBox(&form);
+        tick->setChecked(true);
+        ClearInputs(&form);
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(pick->currentText(), QString());
+        QCOMPARE(pick->count(), 2);   // the list itself stays
+        QCOMPARE(fixed->currentText(), QString());
+        QCOMPARE(tick->isChecked(), false);
+    }
+
+    void waitWindowIsOneWindowWhoseTextChanges()
+    {
+        QVERIFY(!currentWaitWindow());
+        ShowWait(QStringLiteral("正在清除数据,请稍候..."));
+        TWaitmsgfrm *first = currentWaitWindow();
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->windowTitle(), QStringLiteral("Velmora账务系统"));
+        QCOMPARE(first->size(), QSize(514, 143));
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        ShowWait(QStringLiteral("第二步"));
+        QCOMPARE(currentWaitWindow(), first);
+        QCOMPARE(first->waitstr->text(), QStringLiteral("第二步"));
+        HideWait();
+        QVERIFY(!currentWaitWindow());
+        QVERIFY(!QApplication::overrideCursor());
+        HideWait();   // a second HideWait is harmless
+        QVERIFY(!QApplication::overrideCursor());
+    }
+};
+
+VELMORA_TEST(TestCommonServices)
+#include "tst_common_services.moc"
