@@ -1,0 +1,293 @@
+#include "documents/document.h"
+
+#include "app/text_format.h"
+#include "data/lookup_lists.h"
+
+namespace velmora {
+
+DocumentFamily familyOf(int code)
+{
+    switch (code) {
+    case 2001: case 9201: case 2002: case 9202:
+        return DocumentFamily::GoodsBill;
+    case 2003: case 2004:
+        return DocumentFamily::MoneyVoucher;
+    case 2012:
+        return DocumentFamily::Transfer;
+    case 8002:
+        return DocumentFamily::OpeningStock;
+    case 8003: case 8004:
+        return DocumentFamily::OpeningBalance;
+    default:
+        return DocumentFamily::None;
+    }
+}
+
+bool isDocumentCode(int code)
+{
+    return familyOf(code) != DocumentFamily::None;
+}
+
+bool hasLines(int code)
+{
+    const DocumentFamily f = familyOf(code);
+    return f == DocumentFamily::GoodsBill || f == DocumentFamily::Transfer || f == DocumentFamily::OpeningStock;
+}
+
+bool hasPartner(int code)
+{
+    const DocumentFamily f = familyOf(code);
+    return f == DocumentFamily::GoodsBill || f == DocumentFamily::MoneyVoucher || f == DocumentFamily::OpeningBalance;
+}
+
+bool partnerIsSupplier(int code)
+{
+    return code == 2001 || code == 9201 || code == 2004 || code == 8004;
+}
+
+QString numberingName(int code)
+{
+    switch (code) {
+    case 2001: return QStringLiteral("进货单");
+    case 9201: return QStringLiteral("进货退货单");
+    case 2002: return QStringLiteral("销售单");
+    case 9202: return QStringLiteral("销售退货单");
+    case 2003: return QStringLiteral("收款收据");
+    case 2004: return QStringLiteral("支出凭证");
+    case 2012: return QStringLiteral("调拨单");
+    case 8002: return QStringLiteral("期初存货");
+    case 8003: return QStringLiteral("期初债权");
+    case 8004: return QStringLiteral("期初债务");
+    default: return QString();
+    }
+}
+
+QString saveFailureMessage(int code)
+{
+    return hasLines(code) ? QStringLiteral("保存失败！") : QStringLiteral("数据更新失败！");
+}
+
+QList<LineColumn> lineColumns(int code)
+{
+    using F = LineField;
+    switch (familyOf(code)) {
+    case DocumentFamily::GoodsBill: {
+        const bool purchase = code == 2001 || code == 9201;
+        return {{F::Goods, QStringLiteral("品名+规格+其他"), false},
+                {F::Unit, QStringLiteral("单位"), false},
+                {F::Quantity, QStringLiteral("数量"), true},
+                {F::UnitPrice, purchase ? QStringLiteral("进价") : QStringLiteral("售价"), true},
+                {F::Amount, QStringLiteral("金额"), true},
+                {F::Warehouse, QStringLiteral("货位"), false},
+                {F::Remark, QStringLiteral("备注"), false},
+                {F::Cost, QStringLiteral("成本价"), true}};
+    }
+    case DocumentFamily::Transfer:
+        return {{F::Goods, QStringLiteral("品名"), false},
+                {F::Unit, QStringLiteral("单位"), false},
+                {F::Warehouse, QStringLiteral("从(调出)"), false},
+                {F::WarehouseTo, QStringLiteral("到(调入)"), false},
+                {F::UnitPrice, QStringLiteral("单价"), true},
+                {F::Quantity, QStringLiteral("数量"), true},
+                {F::Amount, QStringLiteral("金额"), true},
+                {F::Remark, QStringLiteral("备注"), false}};
+    case DocumentFamily::OpeningStock:
+        return {{F::Goods, QStringLiteral("品名"), false},
+                {F::Unit, QStringLiteral("单位"), false},
+                {F::UnitPrice, QStringLiteral("单价"), true},
+                {F::Quantity, QStringLiteral("数量"), true},
+                {F::Amount, QStringLiteral("金额"), true},
+                {F::Warehouse, QStringLiteral("货位"), false},
+                {F::Remark, QStringLiteral("备注"), false},
+                {F::Cost, QStringLiteral("成本价"), true}};
+    default:
+        return {};
+    }
+}
+
+int lineColumnOf(int code, LineField field)
+{
+    const QList<LineColumn> cols = lineColumns(code);
+    for (int i = 0; i < cols.size(); ++i) {
+        if (cols[i].field == field)
+            return i + 1;
+    }
+    return -1;
+}
+
+QString &DocumentLine::field(LineField f)
+{
+    switch (f) {
+    case LineField::Goods: return goods;
+    case LineField::Unit: return unit;
+    case LineField::Quantity: return quantity;
+    case LineField::UnitPrice: return unitPrice;
+    case LineField::Amount: return amount;
+    case LineField::Warehouse: return warehouse;
+    case LineField::WarehouseTo: return warehouseTo;
+    case LineField::Remark: return remark;
+    case LineField::Cost: return cost;
+    }
+    return remark;
+}
+
+const QString &DocumentLine::field(LineField f) const
+{
+    return const_cast<DocumentLine *>(this)->field(f);
+}
+
+QStringList Document::headerValues() const
+{
+    const QString day = formatDate(date);
+    switch (familyOf(code)) {
+    case DocumentFamily::GoodsBill:
+        return {id, voucher, day, partner, total, settled, handler, purpose, remark, operatorName};
+    case DocumentFamily::MoneyVoucher:
+        return {id, day, partner, type, amount, handler, remark, operatorName};
+    case DocumentFamily::Transfer:
+    case DocumentFamily::OpeningStock:
+        return {id, day, total, handler, purpose, remark, operatorName};
+    case DocumentFamily::OpeningBalance:
+        return {id, day, partner, amount, handler, remark, operatorName};
+    case DocumentFamily::None:
+        break;
+    }
+    return {};
+}
+
+Document Document::fromHeaderValues(int code, const QStringList &values)
+{
+    Document d;
+    d.code = code;
+    auto v = [&](int column) { return column - 1 < values.size() ? values.at(column - 1) : QString(); };
+    d.id = v(1);
+    switch (familyOf(code)) {
+    case DocumentFamily::GoodsBill:
+        d.voucher = v(2); d.date = parseDate(v(3)); d.partner = v(4); d.total = v(5); d.settled = v(6);
+        d.handler = v(7); d.purpose = v(8); d.remark = v(9); d.operatorName = v(10);
+        break;
+    case DocumentFamily::MoneyVoucher:
+        d.date = parseDate(v(2)); d.partner = v(3); d.type = v(4); d.amount = v(5); d.handler = v(6);
+        d.remark = v(7); d.operatorName = v(8);
+        break;
+    case DocumentFamily::Transfer:
+    case DocumentFamily::OpeningStock:
+        d.date = parseDate(v(2)); d.total = v(3); d.handler = v(4); d.purpose = v(5); d.remark = v(6);
+        d.operatorName = v(7);
+        break;
+    case DocumentFamily::OpeningBalance:
+        d.date = parseDate(v(2)); d.partner = v(3); d.amount = v(4); d.handler = v(5); d.remark = v(6);
+        d.operatorName = v(7);
+        break;
+    case DocumentFamily::None:
+        break;
+    }
+    return d;
+}
+
+QList<CellError> recalcTotals(Document &doc, bool settleInFull)
+{
+    QList<CellError> errors;
+    double total = 0;
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        DocumentLine &l = doc.lines[i];
+        for (QString *cell : {&l.quantity, &l.unitPrice, &l.amount}) {
+            if (cell->isEmpty())
+                *cell = QStringLiteral("0");
+        }
+        bool okQ = false, okP = false;
+        const double q = parseNumber(l.quantity, &okQ);
+        const double p = parseNumber(l.unitPrice, &okP);
+        if (!okQ)
+            errors.append({i, LineField::Quantity, l.quantity});
+        if (!okP)
+            errors.append({i, LineField::UnitPrice, l.unitPrice});
+        if (okQ && okP)
+            l.amount = formatAmount(q * p);
+        if (!l.isLine())
+            continue;
+        bool okA = false;
+        const double a = parseNumber(l.amount, &okA);
+        if (okA)
+            total += a;
+        else if (okQ && okP)
+            errors.append({i, LineField::Amount, l.amount});
+    }
+    doc.total = formatNumber(total);
+    if (settleInFull)
+        doc.settled = doc.total;
+    return errors;
+}
+
+QString cellErrorText(int code, const CellError &error)
+{
+    QString title;
+    for (const LineColumn &c : lineColumns(code)) {
+        if (c.field == error.field)
+            title = c.title;
+    }
+    return QStringLiteral("第%1行【%2】的“%3”不是有效的数字").arg(error.line + 1).arg(title, error.text);
+}
+
+QList<LookupList *> documentLists(LookupLists &lists, int code)
+{
+    switch (code) {
+    case 2001: case 9201:
+        return {&lists.goods, &lists.suppliers, &lists.units, &lists.warehouses, &lists.handlers};
+    case 2002: case 9202:
+        return {&lists.goods, &lists.customers, &lists.units, &lists.warehouses, &lists.handlers};
+    case 2003:
+        return {&lists.handlers, &lists.incomeTypes, &lists.customers};
+    case 2004:
+        return {&lists.handlers, &lists.expenseTypes, &lists.suppliers};
+    case 2012: case 8002:
+        return {&lists.goods, &lists.units, &lists.warehouses, &lists.handlers};
+    case 8003:
+        return {&lists.handlers, &lists.customers};
+    case 8004:
+        return {&lists.handlers, &lists.suppliers};
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+void addIfNew(LookupList &list, const QString &name)
+{
+    if (!name.trimmed().isEmpty() && list.IndexOfName(name) < 0)
+        list.AddPending(name);
+}
+
+} // namespace
+
+void addNewNames(LookupLists &lists, const Document &doc)
+{
+    const int code = doc.code;
+    if (hasPartner(code))
+        addIfNew(partnerIsSupplier(code) ? lists.suppliers : lists.customers, doc.partner);
+    addIfNew(lists.handlers, doc.handler);
+    if (code == 2003)
+        addIfNew(lists.incomeTypes, doc.type);
+    else if (code == 2004)
+        addIfNew(lists.expenseTypes, doc.type);
+    if (!hasLines(code))
+        return;
+    for (const DocumentLine &l : doc.lines) {
+        if (!l.isLine())
+            continue;
+        addIfNew(lists.goods, l.goods);
+        addIfNew(lists.units, l.unit);
+        addIfNew(lists.warehouses, l.warehouse);
+        if (code == 2012)
+            addIfNew(lists.warehouses, l.warehouseTo);
+    }
+}
+
+void discardPending(LookupLists &lists, int code)
+{
+    for (LookupList *l : documentLists(lists, code))
+        l->DiscardPending();
+}
+
+} // namespace velmora

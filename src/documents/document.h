@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+class LookupList;
+class LookupLists;
+
+// The ten document kinds fall into five families that share their fields and their save.
+enum class DocumentFamily {
+    None,
+    GoodsBill,       // 2001 purchase, 9201 purchase return, 2002 sale, 9202 sales return
+    MoneyVoucher,    // 2003 receipt, 2004 payment
+    Transfer,        // 2012
+    OpeningStock,    // 8002
+    OpeningBalance,  // 8003 opening receivable, 8004 opening payable
+};
+
+DocumentFamily familyOf(int code);
+bool isDocumentCode(int code);
+// Kinds with a line grid (T_InOut head, T_InOutD lines).
+bool hasLines(int code);
+// Kinds whose suppliers (true) or customers (false) are the partners; only meaningful with a partner.
+bool partnerIsSupplier(int code);
+bool hasPartner(int code);
+
+// The numbering name NextBillNumber receives for a new document of the kind.
+QString numberingName(int code);
+// "保存失败！" for the kinds with lines, "数据更新失败！" for the single-panel kinds.
+QString saveFailureMessage(int code);
+
+// The cells of a line, as the grid holds them: names and numbers as text.
+enum class LineField { Goods, Unit, Quantity, UnitPrice, Amount, Warehouse, WarehouseTo, Remark, Cost };
+
+struct LineColumn
+{
+    LineField field;
+    QString title;
+    bool numeric;
+};
+
+// The line grid's columns 1.. of a kind (column 0 is the marker column); empty for kinds without lines.
+QList<LineColumn> lineColumns(int code);
+// The grid column (1-based) of a field in the kind's grid, or -1.
+int lineColumnOf(int code, LineField field);
+
+struct DocumentLine
+{
+    QString goods;
+    QString unit;
+    QString quantity;
+    QString unitPrice;
+    QString amount;
+    QString warehouse;     // 货位; for transfers the warehouse the goods leave
+    QString warehouseTo;   // transfers only: the warehouse the goods enter
+    QString remark;
+    QString cost;
+
+    QString &field(LineField f);
+    const QString &field(LineField f) const;
+    // A grid row whose goods cell is empty is not a line: totals and saving skip it.
+    bool isLine() const { return !goods.isEmpty(); }
+};
+
+// One document as its form holds it: header values as text (names, not ids), lines as grid rows.
+struct Document
+{
+    int code = 0;
+    QString id;            // 单据编号; empty until the first save
+    QString voucher;       // 凭证编号 (bills)
+    QDate date;            // 交易日期
+    QString partner;       // supplier or customer name
+    QString type;          // income or expense type name (2003, 2004)
+    QString amount;        // the single amount of 2003, 2004, 8003, 8004
+    QString total;         // 金额合计 (kinds with lines)
+    QString settled;       // 本次支付 / 本次收入 (bills)
+    QString handler;
+    QString purpose;       // 用途
+    QString remark;        // 说明
+    QString operatorName;  // 操作员
+    QList<DocumentLine> lines;
+
+    // The header in the order of the kind's browser columns, column 1 first (the form's tag order).
+    QStringList headerValues() const;
+    // The reverse: a document whose header is read from a browser row (values of columns 1..).
+    static Document fromHeaderValues(int code, const QStringList &values);
+};
+
+// A line cell whose text is not a number.
+struct CellError
+{
+    int line = -1;        // index into Document::lines
+    LineField field = LineField::Quantity;
+    QString text;
+};
+
+// The grid's total rule: empty quantity, unit price or amount cells become "0"; every amount becomes
+// quantity × unit price with two decimals; the total is the sum of the amounts of the lines, in the
+// shortest form. A row whose quantity or price does not parse keeps its amount and is reported.
+// settleInFull sets the settled amount to the total (the cash sale of a sales bill).
+QList<CellError> recalcTotals(Document &doc, bool settleInFull = false);
+// "第2行【数量】的“abc”不是有效的数字" — names the grid row (1-based) and column title.
+QString cellErrorText(int code, const CellError &error);
+
+// The lookup lists a kind's form uses, in the order of SavePending, MarkPendingSaved and DiscardPending.
+QList<LookupList *> documentLists(LookupLists &lists, int code);
+// Adds every non-blank name of the document that its list does not know yet as a pending entry, as the
+// form does when a pick list is left (the import and the data generator call this before saving).
+void addNewNames(LookupLists &lists, const Document &doc);
+// Removes the pending entries of the kind's lists (the form closes, or an import gives up a document).
+void discardPending(LookupLists &lists, int code);
+
+} // namespace velmora

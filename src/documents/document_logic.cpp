@@ -1,0 +1,342 @@
+#include "documents/document_logic.h"
+
+#include "app/function_registry.h"
+#include "app/numbering.h"
+#include "app/session.h"
+#include "app/text_format.h"
+#include "data/database.h"
+#include "data/lookup_lists.h"
+#include "data/posting.h"
+#include "documents/sale_prices.h"
+#include "documents/save_context.h"
+
+namespace velmora {
+
+// ---- the save context -------------------------------------------------------------------------
+
+QString SaveContext::idOf(LookupList &list, const QString &name, const QString &what) const
+{
+    const int i = list.IndexOfName(name);
+    if (i < 0)
+        throw SaveFailure(QStringLiteral("%1“%2”不在%1列表中").arg(what, name));
+    return list.Items(i).id;
+}
+
+QString SaveContext::optionalIdOf(LookupList &list, const QString &name, const QString &what) const
+{
+    return name.trimmed().isEmpty() ? QString() : idOf(list, name, what);
+}
+
+double SaveContext::numberOf(const QString &text, const QString &what)
+{
+    bool ok = false;
+    const double v = parseNumber(text, &ok);
+    if (!ok)
+        throw SaveFailure(QStringLiteral("【%1】的“%2”不是有效的数字").arg(what, text));
+    return v;
+}
+
+double SaveContext::cellNumber(int line, LineField field) const
+{
+    const QString &text = doc.lines.at(line).field(field);
+    bool ok = false;
+    const double v = parseNumber(text, &ok);
+    if (!ok)
+        throw SaveFailure(cellErrorText(doc.code, CellError{line, field, text}));
+    return v;
+}
+
+void removeStoredLines(SaveContext &c)
+{
+    if (c.isNew)
+        return;   // a new number has no stored lines
+    TakeBackStoredLines(c.db, c.doc.code, c.doc.id);
+    Query(c.db, QStringLiteral("delete from t_inoutd where id=:id")).bind(QStringLiteral("id"), c.doc.id).exec();
+}
+
+struct LineWriter::Impl
+{
+    explicit Impl(Database &db)
+        : insert(db, QStringLiteral("insert into t_inoutd(id,name,unit,storage,storage1,unitprice,num,price,remark,cost) "
+                                    "values(:id,:name,:unit,:storage,:storage1,:unitprice,:num,:price,:remark,:cost)"))
+    {
+    }
+    Query insert;
+};
+
+LineWriter::LineWriter(Database &db)
+    : m_impl(new Impl(db))
+{
+}
+
+LineWriter::~LineWriter()
+{
+    delete m_impl;
+}
+
+void LineWriter::write(const QString &id, const QString &goods, const QString &unit, const QString &storage,
+                       const QVariant &storage1, double unitPrice, double num, double price, const QString &remark, double cost)
+{
+    Query &q = m_impl->insert;
+    q.bind(QStringLiteral("id"), id).bind(QStringLiteral("name"), goods).bind(QStringLiteral("unit"), unit)
+        .bind(QStringLiteral("storage"), storage);
+    if (storage1.isValid())
+        q.bind(QStringLiteral("storage1"), storage1);
+    else
+        q.bindNull(QStringLiteral("storage1"));
+    q.bind(QStringLiteral("unitprice"), unitPrice).bind(QStringLiteral("num"), num).bind(QStringLiteral("price"), price)
+        .bind(QStringLiteral("remark"), remark).bind(QStringLiteral("cost"), cost).exec();
+}
+
+// ---- check ------------------------------------------------------------------------------------
+
+CheckResult checkDocument(Session &s, Document &doc)
+{
+    switch (familyOf(doc.code)) {
+    case DocumentFamily::GoodsBill: return goods_bill::check(s, doc);
+    case DocumentFamily::MoneyVoucher: return money_voucher::check(s, doc);
+    case DocumentFamily::Transfer: return stock_transfer::check(s, doc);
+    case DocumentFamily::OpeningStock: return opening_stock::check(s, doc);
+    case DocumentFamily::OpeningBalance: return opening_balance::check(s, doc);
+    case DocumentFamily::None: break;
+    }
+    CheckResult r;
+    r.message = QStringLiteral("不是单据类型：%1").arg(doc.code);
+    return r;
+}
+
+bool answerStockQuestions(const CheckResult &result, const std::function<bool(const StockQuestion &)> &ask)
+{
+    for (const StockQuestion &q : result.stock) {
+        if (q.state != StockState::Enough && !ask(q))
+            return false;
+    }
+    return true;
+}
+
+// ---- save -------------------------------------------------------------------------------------
+
+SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptions &options)
+{
+    SaveResult result;
+    result.message = saveFailureMessage(doc.code);
+    const FunctionInfo *info = FunctionRegistry::find(doc.code);
+    if (!info || !isDocumentCode(doc.code)) {
+        result.detail = QStringLiteral("不是单据类型：%1").arg(doc.code);
+        return result;
+    }
+    const bool isNew = editMode == 1;
+    if (!isNew && doc.id.isEmpty()) {
+        result.detail = QStringLiteral("单据编号为空");
+        return result;
+    }
+    if (hasLines(doc.code)) {
+        const QList<CellError> errors = recalcTotals(doc, false);
+        if (!errors.isEmpty()) {
+            result.detail = cellErrorText(doc.code, errors.first());
+            return result;
+        }
+    }
+    doc.operatorName = s.CurrentOperator;
+
+    Database &db = s.AdoConn;
+    const QList<LookupList *> lists = documentLists(s.lists(), doc.code);
+    const QString previousId = doc.id;
+    try {
+        Transaction t(db);
+        for (LookupList *l : lists)
+            l->SavePending(db);
+        if (isNew)
+            doc.id = NextBillNumber(db, QString::number(doc.code), numberingName(doc.code), info->numberPrefix);
+        SaveContext c{s, db, doc, isNew, info->sign};
+        switch (familyOf(doc.code)) {
+        case DocumentFamily::GoodsBill: goods_bill::write(c); break;
+        case DocumentFamily::MoneyVoucher: money_voucher::write(c); break;
+        case DocumentFamily::Transfer: stock_transfer::write(c); break;
+        case DocumentFamily::OpeningStock: opening_stock::write(c); break;
+        case DocumentFamily::OpeningBalance: opening_balance::write(c); break;
+        case DocumentFamily::None: break;
+        }
+        t.commit();
+    } catch (const UserError &e) {
+        doc.id = previousId;
+        result.detail = e.message();
+        return result;
+    } catch (const DbError &e) {
+        doc.id = previousId;
+        result.detail = e.message();
+        return result;
+    }
+    for (LookupList *l : lists)
+        l->MarkPendingSaved();
+    if (doc.code == 2002 && options.rememberSalePrices)
+        RememberSalePrices(s, doc);
+    result.ok = true;
+    result.id = doc.id;
+    result.message = isNew ? QStringLiteral("新增成功，是否继续？") : QStringLiteral("数据更新成功！");
+    return result;
+}
+
+// ---- load -------------------------------------------------------------------------------------
+
+void loadLines(Session &s, Document &doc, bool orderByGoods)
+{
+    doc.lines.clear();
+    if (!hasLines(doc.code) || doc.id.isEmpty())
+        return;
+    const FunctionInfo *info = FunctionRegistry::find(doc.code);
+    const int sign = info ? info->sign : 1;
+    QString sql = QStringLiteral(
+        "select b.name as goodsname,c.name as unitname,d.name as storagename,e.name as storagename1,"
+        "a.unitprice,a.num,a.price,a.remark,a.cost from "
+        "((((select * from t_inoutd where id=:id) a left join (select * from t_basedata where billtype=1005) b on a.name=b.id) "
+        "left join (select * from t_basedata where billtype=1006) c on a.unit=c.id) "
+        "left join (select * from t_basedata where billtype=1007) d on a.storage=d.id) "
+        "left join (select * from t_basedata where billtype=1007) e on a.storage1=e.id");
+    if (orderByGoods)
+        sql += QStringLiteral(" order by ") + Dialect::pinyinOrder(QStringLiteral("b.name"));
+    Query q(s.AdoConn, sql);
+    q.bind(QStringLiteral("id"), doc.id).exec();
+    while (q.next()) {
+        DocumentLine l;
+        l.goods = q.text(QStringLiteral("goodsname"));
+        l.unit = q.text(QStringLiteral("unitname"));
+        l.warehouse = q.text(QStringLiteral("storagename"));
+        if (doc.code == 2012)
+            l.warehouseTo = q.text(QStringLiteral("storagename1"));
+        l.unitPrice = formatNumber(q.number(QStringLiteral("unitprice")));
+        l.quantity = formatNumber(q.number(QStringLiteral("num")) * sign);
+        l.amount = formatNumber(q.number(QStringLiteral("price")) * sign);
+        l.remark = q.text(QStringLiteral("remark"));
+        if (doc.code != 2012)
+            l.cost = formatNumber(q.number(QStringLiteral("cost")));
+        doc.lines.append(l);
+    }
+    recalcTotals(doc);
+}
+
+Document loadDocument(Session &s, int code, const QString &id, bool orderByGoods)
+{
+    Document d;
+    d.code = code;
+    d.id = id;
+    const bool goods = hasLines(code);
+    Query q(s.AdoConn, goods
+        ? QStringLiteral("select a.*,p.name as partnername,h.name as handlername from t_inout a "
+                         "left join t_basedata p on p.id=a.depa left join t_basedata h on h.id=a.maker "
+                         "where a.billtype=:billtype and a.id=:id")
+        : QStringLiteral("select a.*,p.name as partnername,h.name as handlername from t_balance a "
+                         "left join t_basedata p on p.id=a.depa left join t_basedata h on h.id=a.maker "
+                         "where a.billtype=:billtype and a.id=:id"));
+    q.bind(QStringLiteral("billtype"), code).bind(QStringLiteral("id"), id).exec();
+    if (!q.next())
+        throw UserError(QStringLiteral("单据“%1”不存在").arg(id));
+    d.date = q.date(QStringLiteral("makedate"));
+    d.partner = q.text(QStringLiteral("partnername"));
+    d.handler = q.text(QStringLiteral("handlername"));
+    d.remark = q.text(QStringLiteral("remark"));
+    d.operatorName = q.text(QStringLiteral("operator"));
+    if (goods) {
+        d.voucher = q.text(QStringLiteral("billid"));
+        d.purpose = q.text(QStringLiteral("usages"));
+        d.total = formatNumber(q.number(QStringLiteral("total")));
+        if (familyOf(code) == DocumentFamily::GoodsBill)
+            d.settled = formatNumber(q.number(QStringLiteral("give")));
+    } else {
+        switch (code) {
+        case 2003: d.amount = formatNumber(q.number(QStringLiteral("inprice"))); d.type = q.text(QStringLiteral("type")); break;
+        case 2004: d.amount = formatNumber(q.number(QStringLiteral("outprice"))); d.type = q.text(QStringLiteral("type")); break;
+        default: d.amount = formatNumber(q.number(QStringLiteral("mustprice"))); break;
+        }
+    }
+    loadLines(s, d, orderByGoods);
+    return d;
+}
+
+// ---- delete -----------------------------------------------------------------------------------
+
+void deleteDocuments(Session &s, int code, const QStringList &ids)
+{
+    if (!isDocumentCode(code))
+        throw UserError(QStringLiteral("不是单据类型：%1").arg(code));
+    Database &db = s.AdoConn;
+    const bool lines = hasLines(code);
+    const bool balanceRow = code == 2001 || code == 9201 || code == 2002 || code == 9202 || code == 8002;
+    Transaction t(db);
+    Query deleteLines(db, QStringLiteral("delete from t_inoutd where id=:id"));
+    Query deleteHead(db, lines ? QStringLiteral("delete from t_inout where id=:id") : QStringLiteral("delete from t_balance where id=:id"));
+    for (const QString &id : ids) {
+        if (id.isEmpty())
+            continue;
+        if (lines) {
+            TakeBackStoredLines(db, code, id);
+            deleteLines.bind(QStringLiteral("id"), id).exec();
+        }
+        deleteHead.bind(QStringLiteral("id"), id).exec();
+        if (balanceRow) {
+            BalanceRow row;
+            row.billtype = code;
+            row.id = id;
+            PostBalance(db, BalanceAction::Delete, row);
+        }
+    }
+    t.commit();
+}
+
+int documentCodeOf(Database &db, const QString &id)
+{
+    Query q(db, QStringLiteral("select billtype from t_inout where id=:id"));
+    q.bind(QStringLiteral("id"), id).exec();
+    if (q.next())
+        return int(q.integer(QStringLiteral("billtype")));
+    Query b(db, QStringLiteral("select billtype from t_balance where id=:id and billtype in (2003,2004,8003,8004)"));
+    b.bind(QStringLiteral("id"), id).exec();
+    return b.next() ? int(b.integer(QStringLiteral("billtype"))) : 0;
+}
+
+// ---- unit values for the line cells -----------------------------------------------------------
+
+double stockUnitPrice(Session &s, const QString &warehouse, const QString &goods, bool *found)
+{
+    LookupLists &lists = s.lists();
+    const QString storage = warehouse.trimmed().isEmpty() ? QString() : lists.warehouses.idOfName(warehouse);
+    Query q(s.AdoConn, QStringLiteral("select unitprice from t_stock where storage=:storage and name=:name"));
+    q.bind(QStringLiteral("storage"), storage).bind(QStringLiteral("name"), lists.goods.idOfName(goods)).exec();
+    const bool has = q.next();
+    if (found)
+        *found = has;
+    return has ? q.number(QStringLiteral("unitprice")) : 0.0;
+}
+
+QString costPriceFor(Session &s, int code, const QString &warehouse, const QString &goods)
+{
+    if (code == 2001 || code == 9201)
+        return QStringLiteral("0");
+    if (code != 2002 && code != 9202)
+        return QString();
+    bool found = false;
+    const double price = stockUnitPrice(s, warehouse, goods, &found);
+    return found ? formatNumber(price) : QString();
+}
+
+QString transferUnitPriceFor(Session &s, const QString &warehouse, const QString &goods)
+{
+    bool found = false;
+    const double price = stockUnitPrice(s, warehouse, goods, &found);
+    return found ? formatNumber(price) : QStringLiteral("0");
+}
+
+void fillCostPrices(Session &s, Document &doc)
+{
+    if (familyOf(doc.code) != DocumentFamily::GoodsBill)
+        return;
+    for (DocumentLine &l : doc.lines) {
+        if (!l.isLine() || !l.cost.isEmpty())
+            continue;
+        const QString cost = costPriceFor(s, doc.code, l.warehouse, l.goods);
+        if (!cost.isNull())
+            l.cost = cost;
+    }
+}
+
+} // namespace velmora
