@@ -1,0 +1,231 @@
+#include "reports/report_conditions.h"
+#include "reports/report_sql.h"
+
+#include "app/text_format.h"
+#include "data/dialect.h"
+
+#include <QStringList>
+
+namespace velmora::reports {
+
+namespace {
+
+// Sorting for names: pinyin order, an empty or missing name first (the same on both engines).
+QString byName(const QString &column)
+{
+    return QStringLiteral("coalesce(") + column + QStringLiteral(",'') collate pinyin");
+}
+
+QString quoted(const QString &value)
+{
+    return sqlQuote(value);
+}
+
+// Stock movements per goods id and warehouse id: incoming lines (purchases, purchase returns,
+// opening stock) add their quantity valued at the purchase price, sales and sales returns take
+// theirs away at cost, and a transfer takes its quantity away at cost where the goods leave and
+// adds it where they enter. Grouping by ids first keeps the name joins off the line count.
+QString movementsByWarehouse()
+{
+    return QStringLiteral(
+        "select b.name as goods,b.storage as store,"
+        "sum(case when a.billtype in (2002,9202,2012) then -coalesce(b.num,0) else coalesce(b.num,0) end) as num,"
+        "sum(case when a.billtype in (2002,9202,2012) then -coalesce(b.num,0)*b.cost else coalesce(b.num,0)*b.unitprice end) as price "
+        "from t_inout a left join t_inoutd b on a.id=b.id "
+        "where a.billtype in (2001,9201,8002,2002,9202,2012) group by b.name,b.storage "
+        "union all "
+        "select b.name,b.storage1,sum(coalesce(b.num,0)),sum(coalesce(b.num,0)*b.cost) "
+        "from t_inout a left join t_inoutd b on a.id=b.id where a.billtype=2012 group by b.name,b.storage1");
+}
+
+QString stockOnHand(const Dialect &d)
+{
+    return QStringLiteral("select c.name as 品名,sum(t.num) as 存货数量,") + d.round(QStringLiteral("sum(t.price)"), 7)
+        + QStringLiteral(
+              " as 存货金额 from (select b.name as goods,"
+              "sum(case when a.billtype in (2002,9202) then -coalesce(b.num,0) else coalesce(b.num,0) end) as num,"
+              "sum(case when a.billtype in (2002,9202) then -coalesce(b.num,0)*b.cost else coalesce(b.num,0)*b.unitprice end) as price "
+              "from t_inout a left join t_inoutd b on a.id=b.id "
+              "where a.billtype in (2001,9201,8002,2002,9202) group by b.name) t "
+              "left join t_basedata c on t.goods=c.id group by c.name order by ")
+        + byName(QStringLiteral("c.name"));
+}
+
+QString stockByWarehouse(const QString &condition, const Dialect &d)
+{
+    return QStringLiteral("select name as 品名,storage as 货位,sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
+        + QStringLiteral(" as 存货金额 from (select c.name as name,d.name as storage,t.num,t.price from (") + movementsByWarehouse()
+        + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id) u") + condition
+        + QStringLiteral(" group by storage,name order by ") + byName(QStringLiteral("name")) + QLatin1Char(',')
+        + byName(QStringLiteral("storage"));
+}
+
+QString stockByCategory(const QString &condition, const Dialect &d)
+{
+    return QStringLiteral("select typename as 商品类别,name as 品名,storage as 货位,sum(num) as 存货数量,")
+        + d.round(QStringLiteral("sum(price)"), 7)
+        + QStringLiteral(" as 存货金额 from (select e.name as typename,c.name as name,d.name as storage,t.num,t.price from (")
+        + movementsByWarehouse()
+        + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id "
+                         "left join t_basedata e on c.type=e.id) u")
+        + condition + QStringLiteral(" group by typename,storage,name order by ") + byName(QStringLiteral("typename"))
+        + QLatin1Char(',') + byName(QStringLiteral("name")) + QLatin1Char(',') + byName(QStringLiteral("storage"));
+}
+
+// Every movement of one goods: opening stock, purchases and their returns at the purchase price,
+// sales and their returns at cost, in that order.
+QString stockDetail(const QString &goods)
+{
+    const QString f = goods.isEmpty()
+        ? QString()
+        : QStringLiteral(" and b.name in (select id from t_basedata where name=") + quoted(goods) + QLatin1Char(')');
+    const QString joins = QStringLiteral(
+        " from t_inout a left join t_inoutd b on a.id=b.id left join t_balance d on a.id=d.id "
+        "left join t_basedata f on d.depa=f.id where ");
+    return QStringLiteral(
+               "select 交易日期,交易类型,往来单位,进货单价,进货数量,进货金额,销售单价,销售数量,销售金额 from ("
+               "select 1 as k,a.id as sid,a.makedate as 交易日期,'期初存货' as 交易类型,f.name as 往来单位,"
+               "b.unitprice as 进货单价,b.num as 进货数量,b.price as 进货金额,0 as 销售单价,(b.num-b.num) as 销售数量,"
+               "(b.num-b.num) as 销售金额")
+        + joins + QStringLiteral("a.billtype=8002") + f
+        + QStringLiteral(" union all select 2,a.id,a.makedate,d.type,f.name,b.unitprice,b.num,b.price,0,(b.num-b.num),(b.num-b.num)")
+        + joins + QStringLiteral("a.billtype in (2001,9201)") + f
+        + QStringLiteral(" union all select 3,a.id,a.makedate,d.type,f.name,0,(b.num-b.num),(b.num-b.num),b.cost,b.num,b.num*b.cost")
+        + joins + QStringLiteral("a.billtype in (2002,9202)") + f
+        + QStringLiteral(") t order by k,交易日期,sid,进货数量,销售数量");
+}
+
+// Opening, period purchases (with transfers in and out), period sales and closing per warehouse and
+// goods, from the movement view.
+QString goodsInOut(const ReportConditions &c, const Dialect &d)
+{
+    QString filters;
+    if (!c.warehouse.isEmpty())
+        filters += QStringLiteral(" and 货位=") + quoted(c.warehouse);
+    if (!c.goods.isEmpty())
+        filters += QStringLiteral(" and 品名=") + quoted(c.goods);
+    const QString before = QStringLiteral(" where 交易日期<") + d.dateLiteral(formatDate(c.from)) + filters;
+    const QString period = QStringLiteral(" where 交易日期>=") + d.dateLiteral(formatDate(c.from)) + QStringLiteral(" and 交易日期<=")
+        + d.dateLiteral(formatDate(c.to)) + filters;
+    return QStringLiteral(
+               "select 货位 as 仓库,品名,单位,sum(期初数量1) as 期初数量,sum(期初金额1) as 期初金额,sum(进货数量1) as 进货数量,"
+               "sum(进货金额1) as 进货金额,sum(销售数量1) as 销售数量,sum(销售金额1) as 销售金额,"
+               "sum(期初数量1+进货数量1-销售数量1) as 期末数量,sum(期初金额1+进货金额1-销售金额1) as 期末金额 from ("
+               "select 货位,品名,单位,(进货数-销售数+调入数-调出数) as 期初数量1,(进货额-销售额+调入额-调出额) as 期初金额1,"
+               "0 as 进货数量1,0 as 进货金额1,0 as 销售数量1,0 as 销售金额1 from p_goodsdetail")
+        + before
+        + QStringLiteral(" union all select 货位,品名,单位,0,0,(进货数+调入数-调出数),(进货额+调入额-调出额),销售数,销售额 "
+                         "from p_goodsdetail")
+        + period + QStringLiteral(") t group by 货位,品名,单位 order by ") + byName(QStringLiteral("货位")) + QLatin1Char(',')
+        + byName(QStringLiteral("品名")) + QLatin1Char(',') + byName(QStringLiteral("单位"));
+}
+
+// Every goods movement line with its activity; a transfer line shows twice, leaving (negated) and
+// entering.
+QString goodsMovementDetail(const QString &condition)
+{
+    const QString cols = QStringLiteral("凭证编号,交易日期,品名,单位,单价");
+    return QStringLiteral("select 凭证编号,交易日期,品名,单位,单价,数量,金额,备注,活动类型,客户,供应商,货位,经手人 from (select ") + cols
+        + QStringLiteral(
+              ",数量,金额,备注,case 单据类型 when 2001 then '进货' when 9201 then '进货退回' when 2002 then '销售' "
+              "when 9202 then '销售退回' else '期初存货' end as 活动类型,"
+              "case when 单据类型 in (2001,9201) then '' else 往来单位 end as 客户,"
+              "case when 单据类型 in (2001,9201) then 往来单位 else '' end as 供应商,货位,经手人,1 as k "
+              "from p_inout where 单据类型 in (2001,9201,2002,9202,8002) union all select ")
+        + cols
+        + QStringLiteral(",-1*数量,-1*金额,备注,'调出','','',货位,经手人,2 from p_inout where 单据类型=2012 union all select ") + cols
+        + QStringLiteral(",数量,金额,备注,'调入','','',目的货位,经手人,3 from p_inout where 单据类型=2012) t") + condition
+        + QStringLiteral(" order by 交易日期,凭证编号,k,") + byName(QStringLiteral("品名")) + QStringLiteral(",数量,单价");
+}
+
+// The lines of one document kind (purchases, purchase returns, sales, sales returns); returns are
+// negated so they read as positive figures.
+QString documentLines(int code, const QString &condition)
+{
+    const bool sales = code == 3011 || code == 9311;
+    const bool returns = code == 9310 || code == 9311;
+    const QString billtype = QString::number(code == 3010 ? 2001 : code == 9310 ? 9201 : code == 3011 ? 2002 : 9202);
+    const QString sign = returns ? QStringLiteral("-1*") : QString();
+    const QString priceTitle = sales ? QStringLiteral("售价") : QStringLiteral("进价");
+    return QStringLiteral("select 交易日期,品名,数量,") + priceTitle
+        + QStringLiteral(",金额,往来单位,经手人,货位 from (select a.makedate as 交易日期,e.name as 品名,") + sign
+        + QStringLiteral("b.num as 数量,b.unitprice as ") + priceTitle + QLatin1Char(',') + sign
+        + QStringLiteral("b.price as 金额,c.name as 往来单位,d.name as 经手人,f.name as 货位,a.id as sid "
+                         "from t_inout a left join t_inoutd b on a.id=b.id left join t_basedata c on a.depa=c.id "
+                         "left join t_basedata d on a.maker=d.id left join t_basedata e on b.name=e.id "
+                         "left join t_basedata f on b.storage=f.id where a.billtype=")
+        + billtype + QStringLiteral(") t") + condition + QStringLiteral(" order by 交易日期,sid,") + byName(QStringLiteral("品名"))
+        + QStringLiteral(",数量,金额");
+}
+
+QString transfers()
+{
+    return QStringLiteral(
+               "select 交易日期,品名,\"从(调出)\",\"到(调入)\",数量,进价,金额,经手人 from ("
+               "select a.makedate as 交易日期,e.name as 品名,f.name as \"从(调出)\",c.name as \"到(调入)\",b.num as 数量,"
+               "b.unitprice as 进价,b.price as 金额,d.name as 经手人,a.id as sid "
+               "from t_inout a left join t_inoutd b on a.id=b.id left join t_basedata c on b.storage1=c.id "
+               "left join t_basedata d on a.maker=d.id left join t_basedata e on b.name=e.id "
+               "left join t_basedata f on b.storage=f.id where a.billtype=2012) t order by 交易日期,sid,")
+        + byName(QStringLiteral("品名")) + QStringLiteral(",数量,金额");
+}
+
+// Sales grouped by the chosen kind, with cost, gross profit and margin; returns enter with their
+// negative figures.
+QString salesRanking(const ReportConditions &c, const QString &condition, const Dialect &d)
+{
+    const QString kind = salesRankingKind(c.kind);
+    const QString figures = QStringLiteral(
+        "sum(数量) as 销售数量,sum(金额) as 销售金额,sum(成本) as 销售成本,sum(金额-成本) as 销售毛利,"
+        "case when sum(金额)=0 then 0 else ")
+        + d.round(QStringLiteral("(sum(金额)-sum(成本))/sum(金额)*100"), 0) + QStringLiteral(" end as \"毛利率%\"");
+    const QString lines = QStringLiteral("(select * from p_inout where (单据类型=2002 or 单据类型=9202)") + condition
+        + QStringLiteral(") t");
+    if (kind == QStringLiteral("按类别")) {
+        QString sql = QStringLiteral("select c.name as 商品种类,t.品名,") + figures + QStringLiteral(" from ") + lines
+            + QStringLiteral(" left join t_basedata c on t.type=c.id");
+        if (!c.category.isEmpty())
+            sql += QStringLiteral(" where c.name=") + quoted(c.category);
+        return sql + QStringLiteral(" group by c.name,t.品名 order by ") + byName(QStringLiteral("c.name")) + QLatin1Char(',')
+            + byName(QStringLiteral("t.品名"));
+    }
+    QStringList keys;
+    if (kind == QStringLiteral("按经手人"))
+        keys = {QStringLiteral("经手人")};
+    else if (kind == QStringLiteral("按货位"))
+        keys = {QStringLiteral("货位")};
+    else if (kind == QStringLiteral("按货品货位"))
+        keys = {QStringLiteral("货位"), QStringLiteral("品名")};
+    else
+        keys = {QStringLiteral("品名")};
+    QStringList order;
+    for (const QString &k : keys)
+        order << byName(k);
+    return QStringLiteral("select ") + keys.join(QLatin1Char(',')) + QLatin1Char(',') + figures + QStringLiteral(" from ") + lines
+        + QStringLiteral(" group by ") + keys.join(QLatin1Char(',')) + QStringLiteral(" order by ") + order.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QString goodsReportSql(int code, const ReportConditions &c, const Dialect &d)
+{
+    const QString condition = buildCondition(code, c, d);
+    switch (code) {
+    case 3003: return stockOnHand(d);
+    case 3004:
+    case 3005: return stockByWarehouse(condition, d);
+    case 3016: return stockByCategory(condition, d);
+    case 3012: return stockDetail(c.goods);
+    case 3009: return goodsInOut(c, d);
+    case 3021: return goodsMovementDetail(condition);
+    case 3010:
+    case 9310:
+    case 3011:
+    case 9311: return documentLines(code, condition);
+    case 3017: return transfers();
+    case 3006: return salesRanking(c, condition, d);
+    default: return QString();
+    }
+}
+
+} // namespace velmora::reports

@@ -1,0 +1,177 @@
+#include "reports/report_catalogue.h"
+
+#include "app/function_registry.h"
+#include "reports/report_conditions.h"
+
+#include <QHash>
+
+namespace velmora::reports {
+
+namespace {
+
+ReportColumn T(const char *title) { return {QString::fromUtf8(title), ColumnType::Text}; }
+ReportColumn N(const char *title) { return {QString::fromUtf8(title), ColumnType::Number}; }
+ReportColumn D(const char *title) { return {QString::fromUtf8(title), ColumnType::Date}; }
+
+QList<ReportDefinition> buildDefinitions()
+{
+    QList<ReportDefinition> list;
+    auto add = [&](int code, ConditionWindow cw, int height, const char *caption, bool hint, const char *l1, const char *l2,
+                   DrillKind drill, int target) {
+        ReportDefinition d;
+        d.code = code;
+        d.condition = cw;
+        d.searchPanelHeight = height;
+        d.panelCaption = QString::fromUtf8(caption);
+        d.showsHint = hint;
+        d.label1 = QString::fromUtf8(l1);
+        d.label2 = QString::fromUtf8(l2);
+        d.drill = drill;
+        d.drillTarget = target;
+        list << d;
+    };
+    using CW = ConditionWindow;
+    using DK = DrillKind;
+    add(3001, CW::None, 63, "应付账款汇总表", true, "", "", DK::Report, 3013);
+    add(3002, CW::None, 63, "应收账款汇总表", true, "", "", DK::Report, 3014);
+    add(3003, CW::None, 63, "存货一览表", true, "", "", DK::Report, 3012);
+    add(3004, CW::OneList, 50, "", false, "品    名:", "", DK::Report, 3012);
+    add(3005, CW::OneList, 50, "", false, "货    位:", "", DK::Report, 3012);
+    add(3006, CW::DateRange, 83, "", false, "查询种类:", "商品类别:", DK::None, 0);
+    add(3007, CW::None, 63, "收支明细表", true, "", "", DK::Document, 0);
+    add(3008, CW::None, 33, "月份收支汇总表", false, "", "", DK::None, 0);
+    add(3009, CW::DateRange, 83, "", false, "仓  库", "品    名", DK::None, 0);
+    add(3010, CW::DateRange, 70, "", false, "供 应 商:", "", DK::None, 0);
+    add(3011, CW::DateRange, 70, "", false, "客户名称:", "", DK::None, 0);
+    add(3012, CW::Info, 50, "", false, "", "", DK::None, 0);
+    add(3013, CW::None, 63, "应付账款明细表", true, "", "", DK::Document, 0);
+    add(3014, CW::None, 63, "应收账款明细表", true, "", "", DK::Document, 0);
+    add(3016, CW::OneList, 50, "", false, "商品类别:", "", DK::None, 0);
+    add(3017, CW::None, 33, "调拨明细表", false, "", "", DK::None, 0);
+    add(3018, CW::DateRange, 70, "", false, "", "", DK::None, 0);
+    add(3019, CW::DateRange, 70, "", false, "客户名称:", "", DK::None, 0);
+    add(3020, CW::DateRange, 70, "", false, "供 应 商:", "", DK::None, 0);
+    add(3021, CW::Full, 100, "", false, "", "", DK::None, 0);
+    add(9310, CW::DateRange, 70, "", false, "供 应 商:", "", DK::None, 0);
+    add(9311, CW::DateRange, 70, "", false, "客户名称:", "", DK::None, 0);
+    return list;
+}
+
+const QList<ReportDefinition> &definitions()
+{
+    static const QList<ReportDefinition> list = buildDefinitions();
+    return list;
+}
+
+ReportLayout layout(QList<ReportColumn> columns, QList<int> footerSums, QList<int> hidden = {}, int label = 0)
+{
+    return {std::move(columns), std::move(hidden), std::move(footerSums), label};
+}
+
+ReportLayout lineListLayout(const char *priceTitle)
+{
+    return layout({D("交易日期"), T("品名"), N("数量"), N(priceTitle), N("金额"), T("往来单位"), T("经手人"), T("货位")}, {2, 4});
+}
+
+ReportLayout statementLayout(bool receivable)
+{
+    if (receivable) {
+        return layout({D("交易日期"), T("类型"), T("品名"), N("数量"), N("售价"), N("应收款"), N("收款金额"), T("往来单位"), T("凭证号")},
+                      {5, 6});
+    }
+    return layout({D("交易日期"), T("类型"), T("品名"), N("数量"), N("进价"), N("应付款"), N("支付金额"), T("往来单位"), T("凭证号")},
+                  {5, 6});
+}
+
+ReportLayout salesRankingLayout(const QString &kind)
+{
+    QList<ReportColumn> keys;
+    if (kind == QStringLiteral("按经手人"))
+        keys = {T("经手人")};
+    else if (kind == QStringLiteral("按货位"))
+        keys = {T("货位")};
+    else if (kind == QStringLiteral("按货品货位"))
+        keys = {T("货位"), T("品名")};
+    else if (kind == QStringLiteral("按类别"))
+        keys = {T("商品种类"), T("品名")};
+    else
+        keys = {T("品名")};
+    const int k = int(keys.size());
+    keys << N("销售数量") << N("销售金额") << N("销售成本") << N("销售毛利") << N("毛利率%");
+    return layout(keys, {k, k + 1, k + 2, k + 3});
+}
+
+} // namespace
+
+const QList<int> &tabularReportCodes()
+{
+    static const QList<int> codes = [] {
+        QList<int> c;
+        for (const ReportDefinition &d : definitions())
+            c << d.code;
+        return c;
+    }();
+    return codes;
+}
+
+const ReportDefinition *findReport(int code)
+{
+    for (const ReportDefinition &d : definitions()) {
+        if (d.code == code)
+            return &d;
+    }
+    return nullptr;
+}
+
+QString reportTitle(int code)
+{
+    const FunctionInfo *f = FunctionRegistry::find(code);
+    return f ? f->caption : QString::number(code);
+}
+
+ReportLayout reportLayout(int code, const ReportConditions &conditions)
+{
+    switch (code) {
+    case 3001: return layout({T("往来单位"), N("债务金额")}, {1});
+    case 3002: return layout({T("往来单位"), N("债权金额")}, {1});
+    case 3003: return layout({T("品名"), N("存货数量"), N("存货金额")}, {1, 2});
+    case 3004:
+    case 3005: return layout({T("品名"), T("货位"), N("存货数量"), N("存货金额")}, {2, 3});
+    case 3016: return layout({T("商品类别"), T("品名"), T("货位"), N("存货数量"), N("存货金额")}, {3, 4});
+    case 3006: return salesRankingLayout(salesRankingKind(conditions.kind));
+    case 3007:
+        return layout({N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), N("收入金额"), N("支出金额"), T("经手人"), T("说明")},
+                      {5, 6}, {0, 1}, 2);
+    case 3008: return layout({T("月份"), N("收入金额"), N("支出金额"), N("收支净额")}, {1, 2, 3});
+    case 3009:
+        return layout({T("仓库"), T("品名"), T("单位"), N("期初数量"), N("期初金额"), N("进货数量"), N("进货金额"), N("销售数量"),
+                       N("销售金额"), N("期末数量"), N("期末金额")},
+                      {3, 4, 5, 6, 7, 8, 9, 10});
+    case 3010:
+    case 9310: return lineListLayout("进价");
+    case 3011:
+    case 9311: return lineListLayout("售价");
+    case 3012:
+        return layout({D("交易日期"), T("交易类型"), T("往来单位"), N("进货单价"), N("进货数量"), N("进货金额"), N("销售单价"),
+                       N("销售数量"), N("销售金额")},
+                      {4, 5, 7, 8});
+    case 3013:
+        return layout({N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), N("债务金额"), T("经手人"), T("说明")}, {5},
+                      {0, 1}, 2);
+    case 3014:
+        return layout({N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), N("债权金额"), T("经手人"), T("说明")}, {5},
+                      {0, 1}, 2);
+    case 3017:
+        return layout({D("交易日期"), T("品名"), T("从(调出)"), T("到(调入)"), N("数量"), N("进价"), N("金额"), T("经手人")}, {4, 6});
+    case 3018: return layout({T("费用名称"), N("本期费用"), N("累计费用")}, {1, 2});
+    case 3019: return statementLayout(true);
+    case 3020: return statementLayout(false);
+    case 3021:
+        return layout({T("凭证编号"), D("交易日期"), T("品名"), T("单位"), N("单价"), N("数量"), N("金额"), T("备注"), T("活动类型"),
+                       T("客户"), T("供应商"), T("货位"), T("经手人")},
+                      {5, 6});
+    default: return {};
+    }
+}
+
+} // namespace velmora::reports

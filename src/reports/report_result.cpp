@@ -1,0 +1,177 @@
+#include "reports/report_result.h"
+
+#include "app/text_format.h"
+#include "data/database.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace velmora::reports {
+
+ReportResult::ReportResult(int code, QString title, QList<ReportColumn> columns)
+    : m_code(code), m_title(std::move(title)), m_columns(std::move(columns)), m_store(m_columns.size())
+{
+}
+
+int ReportResult::columnIndex(const QString &title) const
+{
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].title == title)
+            return c;
+    }
+    return -1;
+}
+
+QVariant ReportResult::footer(int c) const
+{
+    if (footerSumColumns.contains(c))
+        return footerSum(c);
+    if (c == footerLabelColumn && hasFooter())
+        return QStringLiteral("合计");
+    return {};
+}
+
+double ReportResult::footerSum(int c) const
+{
+    double sum = 0;
+    for (int r = 0; r < m_rows; ++r)
+        sum += number(r, c);
+    return sum;
+}
+
+bool ReportResult::isNull(int row, int c) const
+{
+    const Store &s = m_store[c];
+    switch (m_columns[c].type) {
+    case ColumnType::Number: return std::isnan(s.numbers[row]);
+    case ColumnType::Date: return s.days[row] == NullDay;
+    case ColumnType::Text: return s.texts[row].isNull();
+    }
+    return true;
+}
+
+QVariant ReportResult::value(int row, int c) const
+{
+    if (isNull(row, c))
+        return {};
+    const Store &s = m_store[c];
+    switch (m_columns[c].type) {
+    case ColumnType::Number: return s.numbers[row];
+    case ColumnType::Date: return QDate::fromJulianDay(s.days[row]);
+    case ColumnType::Text: return s.texts[row];
+    }
+    return {};
+}
+
+QString ReportResult::text(int row, int c) const
+{
+    if (isNull(row, c))
+        return QString();
+    const Store &s = m_store[c];
+    switch (m_columns[c].type) {
+    case ColumnType::Number: return formatNumber(s.numbers[row]);
+    case ColumnType::Date: return formatDate(QDate::fromJulianDay(s.days[row]));
+    case ColumnType::Text: return s.texts[row];
+    }
+    return QString();
+}
+
+double ReportResult::number(int row, int c) const
+{
+    if (isNull(row, c))
+        return 0;
+    const Store &s = m_store[c];
+    if (m_columns[c].type == ColumnType::Number)
+        return s.numbers[row];
+    if (m_columns[c].type == ColumnType::Text) {
+        bool ok = false;
+        const double v = s.texts[row].toDouble(&ok);
+        return ok ? v : 0;
+    }
+    return 0;
+}
+
+QDate ReportResult::date(int row, int c) const
+{
+    if (m_columns[c].type != ColumnType::Date || isNull(row, c))
+        return {};
+    return QDate::fromJulianDay(m_store[c].days[row]);
+}
+
+int ReportResult::appendRow()
+{
+    for (int c = 0; c < m_columns.size(); ++c) {
+        Store &s = m_store[c];
+        switch (m_columns[c].type) {
+        case ColumnType::Number: s.numbers.push_back(nullNumber()); break;
+        case ColumnType::Date: s.days.push_back(NullDay); break;
+        case ColumnType::Text: s.texts.emplace_back(); break;
+        }
+    }
+    return m_rows++;
+}
+
+void ReportResult::setText(int row, int c, const QString &value)
+{
+    setValue(row, c, value.isNull() ? QVariant() : QVariant(value));
+}
+
+void ReportResult::setNumber(int row, int c, double value)
+{
+    setValue(row, c, value);
+}
+
+void ReportResult::setDate(int row, int c, const QDate &value)
+{
+    setValue(row, c, value.isValid() ? QVariant(value) : QVariant());
+}
+
+void ReportResult::setNull(int row, int c)
+{
+    setValue(row, c, QVariant());
+}
+
+void ReportResult::setValue(int row, int c, const QVariant &v)
+{
+    Store &s = m_store[c];
+    switch (m_columns[c].type) {
+    case ColumnType::Number:
+        s.numbers[row] = v.isNull() || !v.isValid() ? nullNumber() : v.toDouble();
+        break;
+    case ColumnType::Date: {
+        const QDate d = v.isNull() ? QDate() : toDate(v);
+        s.days[row] = d.isValid() ? d.toJulianDay() : NullDay;
+        break;
+    }
+    case ColumnType::Text:
+        if (v.isNull() || !v.isValid()) {
+            s.texts[row] = QString();
+        } else if (v.typeId() == QMetaType::QDate) {
+            s.texts[row] = formatDate(v.toDate());
+        } else if (v.typeId() == QMetaType::Double) {
+            s.texts[row] = formatNumber(v.toDouble());
+        } else {
+            QString t = v.toString();
+            s.texts[row] = t.isNull() ? QStringLiteral("") : t;
+        }
+        break;
+    }
+}
+
+void ReportResult::readAll(Query &query)
+{
+    QSqlQuery &q = query.raw();
+    if (q.record().count() != m_columns.size()) {
+        throw DbError(QStringLiteral("report %1 expects %2 columns, the query gave %3")
+                          .arg(m_code).arg(m_columns.size()).arg(q.record().count()));
+    }
+    const int n = int(m_columns.size());
+    while (q.next()) {
+        const int row = appendRow();
+        for (int c = 0; c < n; ++c)
+            setValue(row, c, q.value(c));
+    }
+}
+
+} // namespace velmora::reports

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <limits>
+#include <vector>
+
+namespace velmora {
+
+class Query;
+
+namespace reports {
+
+// How a report column's values are kept and shown: names and texts, figures, or dates.
+enum class ColumnType { Text, Number, Date };
+
+struct ReportColumn
+{
+    QString title;   // the Chinese caption the grid shows
+    ColumnType type = ColumnType::Text;
+};
+
+// The rows of one report run, kept once, column by column and typed, so a window model, the
+// spreadsheet export and the command-line output all read the same cells. Figures are doubles
+// (NaN marks a NULL), dates Julian days, texts QStrings (a null QString marks a NULL).
+class ReportResult
+{
+public:
+    ReportResult() = default;
+    ReportResult(int code, QString title, QList<ReportColumn> columns);
+
+    int code() const { return m_code; }
+    QString title() const { return m_title; }
+
+    int columnCount() const { return int(m_columns.size()); }
+    int rowCount() const { return m_rows; }
+    const ReportColumn &column(int c) const { return m_columns.at(c); }
+    const QList<ReportColumn> &columns() const { return m_columns; }
+    int columnIndex(const QString &title) const;   // -1 when there is none
+
+    // Presentation facts of the report: hidden columns, columns whose footer sums them, and the
+    // column whose footer reads "合计" (-1 for none).
+    QList<int> hiddenColumns;
+    QList<int> footerSumColumns;
+    int footerLabelColumn = 0;
+    bool isHidden(int c) const { return hiddenColumns.contains(c); }
+    bool hasFooter() const { return !footerSumColumns.isEmpty(); }
+    // The footer cell: "合计", the sum (NULLs count 0) or an invalid QVariant.
+    QVariant footer(int c) const;
+    double footerSum(int c) const;
+
+    bool isNull(int row, int c) const;
+    QVariant value(int row, int c) const;    // QString, double or QDate; invalid for NULL
+    QString text(int row, int c) const;      // figures in their shortest form, dates yyyy-MM-dd, NULL empty
+    double number(int row, int c) const;     // NULL and texts that are no number read 0
+    QDate date(int row, int c) const;
+
+    // Building rows: set each cell of the new row, then the next appendRow.
+    int appendRow();
+    void setText(int row, int c, const QString &value);
+    void setNumber(int row, int c, double value);
+    void setDate(int row, int c, const QDate &value);
+    void setNull(int row, int c);
+    void setValue(int row, int c, const QVariant &value);   // converted to the column's type
+
+    // Reads every row of an executed query, columns by position.
+    void readAll(Query &query);
+
+    static double nullNumber() { return std::numeric_limits<double>::quiet_NaN(); }
+
+private:
+    struct Store
+    {
+        std::vector<double> numbers;
+        std::vector<qint64> days;
+        std::vector<QString> texts;
+    };
+    static constexpr qint64 NullDay = std::numeric_limits<qint64>::min();
+
+    int m_code = 0;
+    QString m_title;
+    QList<ReportColumn> m_columns;
+    std::vector<Store> m_store;
+    int m_rows = 0;
+};
+
+} // namespace reports
+} // namespace velmora
