@@ -15,7 +15,7 @@ LookupList::LookupList(int billtype, QString numberingName, QString prefix, QStr
 LookupEntry &LookupList::Add(const QString &id, const QString &name, bool saved)
 {
     const int index = int(m_entries.size());
-    m_entries.append(LookupEntry{id, name, saved});
+    m_entries.append(LookupEntry{id, name, saved, pinyin::searchKeys(name)});
     if (!m_firstByName.contains(name))
         m_firstByName.insert(name, index);
     if (!id.isEmpty() && !m_firstById.contains(id))
@@ -31,6 +31,19 @@ LookupEntry &LookupList::AddPending(const QString &name)
 int LookupList::IndexOfName(const QString &name) const
 {
     return m_firstByName.value(name, -1);
+}
+
+QList<int> LookupList::search(const QString &typed, int limit) const
+{
+    const pinyin::Matcher matcher(typed);
+    QList<int> found;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (limit > 0 && found.size() >= limit)
+            break;
+        if (matcher.matches(m_entries[i].keys))
+            found << i;
+    }
+    return found;
 }
 
 void LookupList::RemoveAt(int index)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/pinyin.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -13,6 +15,7 @@ struct LookupEntry
     QString id;      // empty for a pending entry until SavePending numbers it
     QString name;    // exactly as stored
     bool saved = false;
+    pinyin::SearchKeys keys;   // computed once, when the entry is added
 };
 
 // One kind of master data held in memory: the entries as loaded, plus names typed into forms that are
@@ -29,6 +32,9 @@ public:
     LookupEntry &Add(const QString &id, const QString &name, bool saved);
     LookupEntry &AddPending(const QString &name);
     int IndexOfName(const QString &name) const;
+    // What a pick list offers for typed text: the indexes of the matching entries in list order, at
+    // most limit of them (all when limit <= 0). Empty text matches every entry.
+    QList<int> search(const QString &typed, int limit) const;
     int Count() const { return int(m_entries.size()); }
     const LookupEntry &Items(int index) const { return m_entries.at(index); }
     void RemoveAt(int index);

@@ -11,8 +11,10 @@ QStringList schemaStatements(const Database &db)
     const QString dt = d.dateType();
     QStringList s;
     if (db.engine() == Engine::Postgres) {
-        // Chinese names sort by pinyin: ICU's Chinese collation, under the same name as SQLite's.
-        s << QStringLiteral("create collation if not exists pinyin (provider = icu, locale = 'zh-u-co-pinyin')");
+        // Chinese names sort by pinyin: ICU's Chinese collation, under the same name as SQLite's. ICU puts
+        // Han before Latin letters by default; names such as "A4纸" belong before the Chinese ones, as
+        // on SQLite, so Latin is moved ahead of Han (digits and punctuation stay in front).
+        s << QStringLiteral("create collation if not exists pinyin (provider = icu, locale = 'zh-u-co-pinyin-kr-latn-hani')");
     }
     s << QStringLiteral("create table t_basedata (billtype integer default 0, id varchar(20), name varchar(100), type varchar(20))")
       << QStringLiteral("create table t_inout (billtype integer default 0, id varchar(20), billid varchar(50), makedate %1, "

@@ -13,9 +13,7 @@ namespace {
 
 int comparePinyin(void *, int lenA, const void *a, int lenB, const void *b)
 {
-    const QString sa = QString::fromUtf8(static_cast<const char *>(a), lenA);
-    const QString sb = QString::fromUtf8(static_cast<const char *>(b), lenB);
-    return pinyin::compare(sa, sb);
+    return pinyin::compareUtf8(static_cast<const char *>(a), lenA, static_cast<const char *>(b), lenB);
 }
 
 } // namespace
