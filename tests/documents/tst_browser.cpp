@@ -1,0 +1,171 @@
+#include "document_fixture.h"
+
+#include "documents/browser.h"
+#include "documents/date_condition.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+class TestBrowser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every code lists its saved documents with the columns its form writes back, so a row read from the
+    // database and the row a form writes after saving are the same.
+    void listRowsMatchSavedHeaders_data()
+    {
+        QTest::addColumn<int>("code");
+        for (int code : {2001, 9201, 2002, 9202, 2003, 2004, 2012, 8002, 8003, 8004})
+            QTest::newRow(qPrintable(QString::number(code))) << code;
+    }
+
+    void listRowsMatchSavedHeaders()
+    {
+        QFETCH(int, code);
+        DocumentSet set;
+        Document d = newDocument(code, hasPartner(code) ? QStringLiteral("往来'甲") : QString());
+        if (hasLines(code))
+            d.lines << (code == 2012 ? transferLine(QStringLiteral("台灯"), QStringLiteral("2"), QStringLiteral("3.5"), QStringLiteral("A库"), QStringLiteral("B库"))
+                                     : goodsLine(QStringLiteral("台灯"), QStringLiteral("2"), QStringLiteral("3.5"), QStringLiteral("A库")));
+        d.type = code == 2003 ? QStringLiteral("收入货款") : QStringLiteral("支付货款");
+        d.amount = QStringLiteral("12.25");
+        d.settled = QStringLiteral("1.5");
+        d.voucher = QStringLiteral("V1");
+        d.purpose = QStringLiteral("门店");
+        d.remark = QStringLiteral("备注?问号");
+        QVERIFY(!set.saveOk(d).isEmpty());
+        // Another kind in the same period is not listed.
+        Document other = newDocument(code == 8004 ? 8003 : 8004, QStringLiteral("别人"));
+        QVERIFY(!set.saveOk(other).isEmpty());
+
+        ConditionInput in = defaultConditionInput(code);
+        QCOMPARE(in.from, QDate(2026, 3, 1));
+        QCOMPARE(in.to, QDate(2026, 3, 15));
+        const QList<QStringList> rows = runBrowserList(set.session(), code, BuildCondition(set.session(), code, in));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0], d.headerValues());
+        QCOMPARE(rows[0].size(), browserCaptions(code).size());
+
+        // Filters on the first list (quote included) and a period that excludes the document.
+        if (conditionLayout(code).show1) {
+            in.text1 = QStringLiteral("往来'甲");
+            QCOMPARE(runBrowserList(set.session(), code, BuildCondition(set.session(), code, in)).size(), 1);
+            in.text1 = QStringLiteral("往来");
+            QCOMPARE(runBrowserList(set.session(), code, BuildCondition(set.session(), code, in)).size(), 0);
+            in.text1.clear();
+        }
+        in.from = QDate(2026, 3, 11);
+        QCOMPARE(runBrowserList(set.session(), code, BuildCondition(set.session(), code, in)).size(), 0);
+
+        // Drill-down: a report's filter replaces the window's condition.
+        set.session().DrillDownFilter = QStringLiteral(" where \"单号\"=") + sqlQuote(d.id);
+        QCOMPARE(runBrowserList(set.session(), code, browserCondition(set.session(), BuildCondition(set.session(), code, in))).size(), 1);
+    }
+
+    void totals_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("touched");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("settled");
+        QTest::newRow("purchase") << 2001 << true << "40.5" << "12";
+        QTest::newRow("sales return") << 9202 << true << "40.5" << "12";
+        QTest::newRow("receipt") << 2003 << true << "40.5" << "0";
+        QTest::newRow("transfer") << 2012 << false << "" << "";
+        QTest::newRow("opening payable") << 8004 << false << "" << "";
+    }
+
+    void totals()
+    {
+        QFETCH(int, code);
+        const QList<QStringList> rows = {
+            {"A", "", "", "", "30.25", "10", ""},
+            {"B", "", "", "", "10.25", "", ""},
+            {"", "", "", "", "", "2", ""},
+        };
+        const BrowserTotals t = browserTotals(code, rows);
+        QTEST(t.touched, "touched");
+        QTEST(t.amount, "amount");
+        QTEST(t.settled, "settled");
+        QCOMPARE(browserTotals(code, {}).amount, t.touched ? QStringLiteral("0") : QString());
+    }
+
+    void conditionText_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text1");
+        QTest::addColumn<QString>("text2");
+        QTest::addColumn<QString>("expected");
+        const QString range = QStringLiteral(" and \"交易日期\">=D1 and \"交易日期\"<=D2");
+        QTest::newRow("purchase with both") << 2001 << "O'Neil" << "门店" << (" where 1=1 " + range + " and \"供货单位\"='O''Neil' and \"用途\"='门店'");
+        QTest::newRow("sale, empty lists") << 9202 << "" << "" << (" where 1=1 " + range);
+        QTest::newRow("payment") << 2004 << "甲" << "运费" << (" where 1=1 " + range + " and \"往来单位\"='甲' and \"支出类型\"='运费'");
+        QTest::newRow("transfer ignores lists") << 2012 << "甲" << "乙" << (" where 1=1 " + range);
+        QTest::newRow("purchase report") << 3010 << "甲" << "乙" << (" where 1=1 " + range + " and \"往来单位\"='甲'");
+        QTest::newRow("ranking starts empty") << 3006 << "按类别" << "文具" << range;
+        QTest::newRow("expense report by makedate") << 3018 << "" << "" << QString(" and makedate>=D1 and makedate<=D2");
+    }
+
+    void conditionText()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, expected);
+        DocumentSet set;
+        ConditionInput in;
+        in.from = QDate(2026, 2, 1);
+        in.to = QDate(2026, 2, 28);
+        QFETCH(QString, text1);
+        QFETCH(QString, text2);
+        in.text1 = text1;
+        in.text2 = text2;
+        const Dialect &d = set.db().dialect();
+        expected.replace(QStringLiteral("D1"), d.dateLiteral(QStringLiteral("2026-02-01")));
+        expected.replace(QStringLiteral("D2"), d.dateLiteral(QStringLiteral("2026-02-28")));
+        QCOMPARE(BuildCondition(set.session(), code, in), expected);
+    }
+
+    // 3009 keeps a warehouse or goods name only when it names a list entry, in the entry's spelling.
+    void goodsMovementNamesListEntries()
+    {
+        DocumentSet set;
+        set.openingStock(QStringLiteral("Lamp"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Main"));
+        ConditionInput in = defaultConditionInput(3009);
+        in.text1 = QStringLiteral("MAIN");
+        in.text2 = QStringLiteral("desk");
+        const QString w = BuildCondition(set.session(), 3009, in);
+        QVERIFY(w.startsWith(QStringLiteral(" and makedate>=")));
+        QCOMPARE(in.text1, QStringLiteral("Main"));
+        QCOMPARE(in.text2, QString());
+    }
+
+    void conditionLayouts()
+    {
+        DocumentSet set;
+        const ConditionLayout receipt = conditionLayout(2003);
+        QCOMPARE(receipt.label1, QStringLiteral("往来单位:"));
+        QCOMPARE(receipt.label2, QStringLiteral("收入类型:"));
+        QVERIFY(receipt.showAmountTotal && !receipt.showSettledTotal);
+        QCOMPARE(conditionItems(set.session(), receipt.source2), QStringList{QStringLiteral("收入货款")});
+        const ConditionLayout bill = conditionLayout(9201);
+        QVERIFY(bill.showAmountTotal && bill.showSettledTotal);
+        QCOMPARE(bill.label2, QStringLiteral("用    途:"));
+        const ConditionLayout ranking = conditionLayout(3006);
+        QVERIFY(ranking.show1 && !ranking.show2 && ranking.secondFollowsCategoryKind);
+        QCOMPARE(conditionItems(set.session(), ranking.source1).size(), 5);
+        QCOMPARE(defaultConditionInput(3006).text1, QStringLiteral("按货品"));
+        QVERIFY(!conditionLayout(8003).show1);
+
+        Document d = newDocument(2001, QStringLiteral("甲"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("1"), QString())});
+        d.purpose = QStringLiteral("门店");
+        set.saveOk(d);
+        Document s = newDocument(2002, QStringLiteral("乙"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("1"), QString())});
+        s.purpose = QStringLiteral("批发");
+        set.saveOk(s);
+        QCOMPARE(conditionItems(set.session(), bill.source2), QStringList{QStringLiteral("门店")});
+        QCOMPARE(conditionItems(set.session(), conditionLayout(2002).source1), QStringList{QStringLiteral("乙")});
+    }
+};
+
+VELMORA_TEST(TestBrowser)
+#include "tst_browser.moc"
