@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "app/text_format.h"
 #include "data/database.h"
+#include "security/rights.h"
 
 namespace velmora {
 
@@ -166,6 +167,18 @@ int rightKindFor(BrowserCommand command)
     case BrowserCommand::Search: return 4;
     }
     return 0;
+}
+
+bool browserCommandAllowed(Session &s, int code, BrowserCommand command)
+{
+    return HasRight(s.AdoConn, s.CurrentOperator, code, rightKindFor(command));
+}
+
+bool costColumnVisible(Session &s, int code)
+{
+    if (code != 2002 && code != 9202)
+        return false;
+    return HasRight(s.AdoConn, s.CurrentOperator, 2002, RightCostPrice) || HasRight(s.AdoConn, s.CurrentOperator, 9202, RightCostPrice);
 }
 
 } // namespace velmora

@@ -46,5 +46,11 @@ BrowserTotals browserTotals(int code, const QList<QStringList> &rows);
 // The browser's commands and the right kind each needs.
 enum class BrowserCommand { New, Modify, Delete, Search };
 int rightKindFor(BrowserCommand command);
+// Whether the operator of the session may use the command on the code (HasRight of the command's kind).
+bool browserCommandAllowed(Session &s, int code, BrowserCommand command);
+
+// Sales bills and sales returns show the cost-price column to operators who may see cost prices on
+// either of the two kinds; purchase bills never show it.
+bool costColumnVisible(Session &s, int code);
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "documents/browser.h"
 #include "documents/date_condition.h"
+#include "security/rights.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -137,6 +138,39 @@ private Q_SLOTS:
         QVERIFY(w.startsWith(QStringLiteral(" and makedate>=")));
         QCOMPARE(in.text1, QStringLiteral("Main"));
         QCOMPARE(in.text2, QString());
+    }
+
+    // Each command asks for its own right kind on the browser's code.
+    void commandRights_data()
+    {
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<QString>("priority");
+        QTest::addColumn<QList<bool>>("allowed");   // 新增, 修改, 删除, 查找, cost column on 2002
+        QTest::newRow("default rights") << "李四" << "1111111" << QList<bool>{true, true, true, true, false};
+        QTest::newRow("search only") << "李四" << "00010000" << QList<bool>{false, false, false, true, false};
+        QTest::newRow("delete and cost") << "李四" << "00100001" << QList<bool>{false, false, true, false, true};
+        QTest::newRow("super user") << "超级用户" << "00000000" << QList<bool>{true, true, true, true, true};
+    }
+
+    void commandRights()
+    {
+        QFETCH(QString, operatorName);
+        QFETCH(QString, priority);
+        QFETCH(QList<bool>, allowed);
+        DocumentSet set;
+        CreateDefaultRights(set.db(), QStringLiteral("李四"));
+        Query q(set.db(), QStringLiteral("update t_right set priority=:p where empid='李四' and billtype in (2002,9201)"));
+        q.bind(QStringLiteral("p"), priority).exec();
+        set.session().CurrentOperator = operatorName;
+        const QList<BrowserCommand> commands = {BrowserCommand::New, BrowserCommand::Modify, BrowserCommand::Delete, BrowserCommand::Search};
+        for (int i = 0; i < commands.size(); ++i) {
+            QCOMPARE(browserCommandAllowed(set.session(), 2002, commands[i]), allowed[i]);
+            // Another code keeps its own rights.
+            QCOMPARE(browserCommandAllowed(set.session(), 2001, commands[i]), i < 4);
+        }
+        QCOMPARE(costColumnVisible(set.session(), 2002), allowed[4]);
+        QCOMPARE(costColumnVisible(set.session(), 9202), allowed[4]);
+        QVERIFY(!costColumnVisible(set.session(), 9201));
     }
 
     void conditionLayouts()
