@@ -1,0 +1,202 @@
+#include "reports/query_form.h"
+
+#include "app/grid_layout.h"
+#include "app/message_box_dialog.h"
+#include "app/session.h"
+#include "data/db_error.h"
+#include "data/lookup_lists.h"
+#include "reports/full_condition_dialog.h"
+#include "reports/info_strip_dialog.h"
+#include "reports/list_condition_dialog.h"
+#include "reports/report_catalogue.h"
+#include "reports/report_condition_widget.h"
+#include "reports/report_grid_widget.h"
+#include "reports/report_runner.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace reports;
+
+namespace {
+
+ReportConditionWidget *createCondition(int code, QWidget *parent)
+{
+    const ReportDefinition *def = findReport(code);
+    if (!def)
+        return nullptr;
+    switch (def->condition) {
+    case ConditionWindow::OneList: return new TConFrm(code, parent);
+    case ConditionWindow::Full: return new TConFFrm(parent);
+    case ConditionWindow::Info: return new TconEFrm(parent);
+    case ConditionWindow::DateRange:
+    case ConditionWindow::None: break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TQueryFrm::TQueryFrm(QWidget *parent) : TRootFrm(parent)
+{
+    setObjectName(QStringLiteral("TQueryFrm"));
+    m_code = session().CurrentFunction.code;
+    resize(900, 600);
+
+    auto *layout = new QVBoxLayout(body());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    toolBar = new QToolBar(body());
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    TBSearch = toolBar->addAction(QStringLiteral("查找"), this, [this] { RunReport(); });
+    TBReset = toolBar->addAction(QStringLiteral("重置"), this, &TQueryFrm::resetConditions);
+    toolBar->addSeparator();
+    TBQuit = toolBar->addAction(QStringLiteral("退出"), this, &QDialog::close);
+    TBSearch->setObjectName(QStringLiteral("TBSearch"));
+    TBReset->setObjectName(QStringLiteral("TBReset"));
+    TBQuit->setObjectName(QStringLiteral("TBQuit"));
+    layout->addWidget(toolBar);
+
+    PNSearch = new QFrame(body());
+    PNSearch->setObjectName(QStringLiteral("PNSearch"));
+    PNSearch->setFrameShape(QFrame::StyledPanel);
+    PNSearch->setFixedHeight(83);
+    auto *panelLayout = new QVBoxLayout(PNSearch);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    PNSearchCaption = new QLabel(PNSearch);
+    PNSearchCaption->setAlignment(Qt::AlignCenter);
+    PNSearchCaption->setFont(condition_ui::songtiFont(PNSearchCaption->font(), 19, true));
+    PNSearchCaption->setStyleSheet(QStringLiteral("color: blue;"));
+    Label1 = new QLabel(QStringLiteral("(双击显示明细)"), PNSearch);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->hide();
+    panelLayout->addWidget(PNSearchCaption, 1);
+    panelLayout->addWidget(Label1);
+    layout->addWidget(PNSearch);
+
+    condition = createCondition(m_code, PNSearch);
+    if (condition) {
+        condition->hide();
+        panelLayout->addWidget(condition, 1);
+    }
+
+    grid = new ReportGridWidget(body());
+    grid->setObjectName(QStringLiteral("grid"));
+    layout->addWidget(grid, 1);
+
+    for (int width : {100, 100, 100, 150, 200}) {
+        auto *panel = new QLabel(StatusBar);
+        panel->setFixedWidth(width);
+        StatusBar->addWidget(panel);
+        m_statusPanels << panel;
+    }
+}
+
+TQueryFrm::~TQueryFrm()
+{
+    saveLayout();
+    // The grid must not read the result while the window's children go away after it.
+    grid->showResult(nullptr);
+}
+
+void TQueryFrm::showEvent(QShowEvent *event)
+{
+    TRootFrm::showEvent(event);
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TQueryFrm::FormShow()
+{
+    setWindowTitle(session().CurrentFunction.caption);
+    grid->showResult(nullptr);
+    m_result.reset();
+    SetupSearchPanel();
+    // A drill-down target runs at once; a report opened from the menu waits for 查找.
+    if (!session().DrillDownFilter.isEmpty())
+        RunReport();
+}
+
+void TQueryFrm::SetupSearchPanel()
+{
+    const ReportDefinition *def = findReport(m_code);
+    if (!def)
+        return;
+    PNSearch->setFixedHeight(def->searchPanelHeight);
+    if (condition) {
+        PNSearchCaption->hide();
+        Label1->hide();
+        condition->prepare(m_code);
+        condition->show();
+        condition->raise();
+        return;
+    }
+    PNSearchCaption->setText(def->panelCaption);
+    PNSearchCaption->setVisible(!def->panelCaption.isEmpty());
+    Label1->setVisible(def->showsHint);
+}
+
+bool TQueryFrm::RunReport()
+{
+    ReportConditions c = ReportConditions::defaults();
+    if (condition)
+        condition->readConditions(m_code, c);
+    switch (m_code) {
+    case 3012: c.goods = session().DrillDownFilter; break;
+    case 3007:
+    case 3013:
+    case 3014: c.drillDownFilter = session().DrillDownFilter; break;
+    default: break;
+    }
+    // The grid lets go of the last result before the next one is read: one result at a time.
+    grid->showResult(nullptr);
+    m_result.reset();
+    m_statusPanels[0]->clear();
+    try {
+        m_result = std::make_unique<ReportResult>(runReport(session().AdoConn, m_code, c));
+    } catch (const DbError &e) {
+        ShowMessageBox(e.message(), 2);
+        return false;
+    } catch (const UserError &e) {
+        ShowMessageBox(e.message(), 1);
+        return false;
+    }
+    m_conditions = c;
+    const QList<int> widths = loadReportGridWidths(session().gridIniPath(), m_code, m_result->columnCount());
+    grid->showResult(m_result.get(), widths);
+    if (auto *strip = qobject_cast<TconEFrm *>(condition))
+        strip->showStrip(stockDetailStrip(*m_result, c.goods));
+    m_statusPanels[0]->setText(QStringLiteral("共%1条").arg(m_result->rowCount()));
+    return true;
+}
+
+void TQueryFrm::resetConditions()
+{
+    if (condition)
+        condition->resetInputs();
+}
+
+void TQueryFrm::saveLayout()
+{
+    // A grid that never showed a result writes nothing.
+    if (!m_result)
+        return;
+    saveReportGridWidths(session().gridIniPath(), m_code, grid->columnWidths());
+}
+
+} // namespace velmora

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QFont>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+
+namespace velmora {
+
+namespace reports {
+struct ReportConditions;
+}
+
+// A condition window of the report window, embedded in its search panel. It gathers the user's
+// conditions; the report logic turns them into SQL.
+class ReportConditionWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ReportConditionWidget(QWidget *parent = nullptr) : QWidget(parent) {}
+
+    // Called each time the report window is shown: captions, defaults and pick-list items for the code.
+    virtual void prepare(int code) = 0;
+    // Writes the boxes this window has into the conditions (the window's BuildCondition).
+    virtual void readConditions(int code, reports::ReportConditions &conditions) = 0;
+    // 重置: texts and pick lists emptied, dates kept. False for windows without inputs.
+    virtual bool resetInputs();
+};
+
+// Helpers shared by the condition windows.
+namespace condition_ui {
+// An editable pick list with completion by contained text; typed names are kept.
+QComboBox *pickList(QWidget *parent);
+// Replaces the items and leaves the box empty.
+void setItems(QComboBox *box, const QStringList &items);
+QDateEdit *datePicker(QWidget *parent);
+QFont songtiFont(const QFont &base, int pixelSize, bool bold);
+// The header strip naming the current function: bold green 19-pixel 宋体.
+QLabel *headerStrip(QWidget *parent);
+QLabel *blueValue(QWidget *parent);
+// The box's text as typed or chosen.
+QString boxText(const QComboBox *box);
+} // namespace condition_ui
+
+} // namespace velmora
