@@ -1,0 +1,256 @@
+// Document benchmarks on a large account set: opening it (the nine lookup lists), saving, re-saving and
+// deleting a 20-line purchase bill, and the browser's list of one month and one year of purchase bills.
+//
+//   velmora-bench --engine sqlite --path /tmp/large.db [--saves 200] [--scale large|demo]
+//   velmora-bench --engine pg --host /tmp/velmora-dev-pg --port 5432 --user postgres --path velmora_large
+//
+// The account set is generated first when it does not exist yet (in a child process, so that the peak
+// memory reported is that of the program with the account set open).
+
+#include "account_generator.h"
+
+#include "app/clock.h"
+#include "app/session.h"
+#include "data/database.h"
+#include "data/lookup_lists.h"
+#include "data/schema.h"
+#include "data/server_admin.h"
+#include "documents/browser.h"
+#include "documents/date_condition.h"
+#include "documents/document_logic.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+
+using namespace velmora;
+
+namespace {
+
+QTextStream out(stdout);
+
+double percentile(QList<double> v, double p)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype i = qsizetype(std::ceil(p * double(v.size()))) - 1;
+    return v[std::clamp<qsizetype>(i, 0, v.size() - 1)];
+}
+
+QString memoryLine(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return QString::fromLatin1(line.mid(qstrlen(field))).trimmed();
+    }
+    return QString();
+}
+
+ConnectionSettings settingsFrom(const QCommandLineParser &p)
+{
+    if (p.value(QStringLiteral("engine")) == QLatin1String("pg")) {
+        ConnectionSettings s;
+        s.engine = Engine::Postgres;
+        s.host = p.value(QStringLiteral("host"));
+        s.port = p.value(QStringLiteral("port")).toInt();
+        s.user = p.value(QStringLiteral("user"));
+        s.database = p.value(QStringLiteral("path"));
+        return s;
+    }
+    return ConnectionSettings::sqlite(p.value(QStringLiteral("path")));
+}
+
+bool accountSetExists(const ConnectionSettings &s)
+{
+    if (s.engine == Engine::Sqlite)
+        return QFileInfo::exists(s.sqliteFile);
+    ConnectionSettings server = s;
+    server.database.clear();
+    return postgresDatabaseExists(server, s.database);
+}
+
+int generate(const ConnectionSettings &s, const PlanScale &scale)
+{
+    if (s.engine == Engine::Postgres) {
+        ConnectionSettings server = s;
+        server.database.clear();
+        dropPostgresDatabase(server, s.database);
+        createPostgresDatabase(server, s.database);
+    } else {
+        QFile::remove(s.sqliteFile);
+        QFile::remove(s.sqliteFile + QStringLiteral("-wal"));
+        QFile::remove(s.sqliteFile + QStringLiteral("-shm"));
+    }
+    Database db;
+    db.open(s);
+    createSchema(db);
+    QElapsedTimer t;
+    t.start();
+    generateAccountSet(db, scale, QStringLiteral("超级用户"), [&](qint64 n) {
+        std::fprintf(stderr, "\r%lld documents, %.0f s", qlonglong(n), t.elapsed() / 1000.0);
+    });
+    if (s.engine == Engine::Sqlite)
+        db.exec(QStringLiteral("analyze"));
+    else
+        db.exec(QStringLiteral("vacuum analyze"));
+    std::fprintf(stderr, "\n");
+    Query n(db, QStringLiteral("select (select count(*) from t_inout) as docs, (select count(*) from t_inoutd) as lines"));
+    n.exec();
+    n.next();
+    out << "generated in " << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s: " << n.integer(QStringLiteral("docs"))
+        << " goods documents, " << n.integer(QStringLiteral("lines")) << " lines" << Qt::endl;
+    return 0;
+}
+
+QString ms(double v)
+{
+    return QString::number(v, 'f', v < 10 ? 2 : 1) + QStringLiteral(" ms");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addHelpOption();
+    p.addOption({QStringLiteral("engine"), QStringLiteral("sqlite or pg"), QStringLiteral("engine"), QStringLiteral("sqlite")});
+    p.addOption({QStringLiteral("path"), QStringLiteral("SQLite file, or PostgreSQL database name"), QStringLiteral("path")});
+    p.addOption({QStringLiteral("host"), QStringLiteral("PostgreSQL host or socket folder"), QStringLiteral("host")});
+    p.addOption({QStringLiteral("port"), QStringLiteral("PostgreSQL port"), QStringLiteral("port"), QStringLiteral("5432")});
+    p.addOption({QStringLiteral("user"), QStringLiteral("PostgreSQL user"), QStringLiteral("user"), QStringLiteral("postgres")});
+    p.addOption({QStringLiteral("saves"), QStringLiteral("bills saved, re-saved and deleted"), QStringLiteral("n"), QStringLiteral("200")});
+    p.addOption({QStringLiteral("scale"), QStringLiteral("large or demo"), QStringLiteral("scale"), QStringLiteral("large")});
+    p.addOption({QStringLiteral("generate-only"), QStringLiteral("(re)create the account set and stop")});
+    p.addOption({QStringLiteral("regenerate"), QStringLiteral("create the account set again even when it exists")});
+    p.process(app);
+    if (!p.isSet(QStringLiteral("path"))) {
+        out << "--path is required" << Qt::endl;
+        return 2;
+    }
+    const PlanScale scale = p.value(QStringLiteral("scale")) == QLatin1String("demo") ? PlanScale::demo() : PlanScale::large();
+    const ConnectionSettings settings = settingsFrom(p);
+
+    try {
+        if (p.isSet(QStringLiteral("generate-only")))
+            return generate(settings, scale);
+        if (p.isSet(QStringLiteral("regenerate")) || !accountSetExists(settings)) {
+            QStringList args = app.arguments().mid(1);
+            args.removeAll(QStringLiteral("--regenerate"));
+            args << QStringLiteral("--generate-only");
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(app.applicationFilePath(), args);
+            if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+                out << "generating the account set failed" << Qt::endl;
+                return 1;
+            }
+        }
+
+        SessionScope scope;
+        Session &s = scope.get();
+        s.CurrentOperator = QStringLiteral("超级用户");
+        QElapsedTimer t;
+        t.start();
+        s.AdoConn.open(settings);
+        s.lists().LoadLookupLists(s.AdoConn);
+        const double openMs = t.nsecsElapsed() / 1e6;
+        const QString peakAfterOpen = memoryLine("VmHWM:");
+
+        Query counts(s.AdoConn, QStringLiteral("select (select count(*) from t_inout) as docs, (select count(*) from t_inoutd) as lines, "
+                                               "(select count(*) from t_basedata where billtype=1005) as goods"));
+        counts.exec();
+        counts.next();
+
+        // New bills on the last day of the period, from known goods and partners.
+        DocumentPlanner planner(scale);
+        setToday(scale.to);
+        const int saves = qMax(1, p.value(QStringLiteral("saves")).toInt());
+        QList<double> saveMs, resaveMs, deleteMs;
+        QStringList ids;
+        for (int i = 0; i < saves; ++i) {
+            Document d = planner.purchaseBill(20, scale.to);
+            addNewNames(s.lists(), d);
+            QElapsedTimer one;
+            one.start();
+            checkDocument(s, d);
+            const SaveResult r = saveDocument(s, d, 1);
+            saveMs << one.nsecsElapsed() / 1e6;
+            if (!r.ok) {
+                out << "save failed: " << r.fullMessage() << Qt::endl;
+                return 1;
+            }
+            ids << r.id;
+        }
+        for (const QString &id : std::as_const(ids)) {
+            Document d = loadDocument(s, 2001, id);
+            for (DocumentLine &l : d.lines)
+                l.quantity = QString::number(l.quantity.toInt() + 1);
+            QElapsedTimer one;
+            one.start();
+            checkDocument(s, d);
+            const SaveResult r = saveDocument(s, d, 2);
+            resaveMs << one.nsecsElapsed() / 1e6;
+            if (!r.ok) {
+                out << "re-save failed: " << r.fullMessage() << Qt::endl;
+                return 1;
+            }
+        }
+        for (const QString &id : std::as_const(ids)) {
+            QElapsedTimer one;
+            one.start();
+            deleteDocuments(s, 2001, {id});
+            deleteMs << one.nsecsElapsed() / 1e6;
+        }
+
+        // The browser's list of purchase bills: one month, one year (query and every row as text).
+        auto listTime = [&](const QDate &from, const QDate &to, int *rows) {
+            QList<double> runs;
+            for (int k = 0; k < 5; ++k) {
+                QElapsedTimer one;
+                one.start();
+                ConditionInput in;
+                in.from = from;
+                in.to = to;
+                *rows = int(runBrowserList(s, 2001, BuildCondition(s, 2001, in)).size());
+                runs << one.nsecsElapsed() / 1e6;
+            }
+            return percentile(runs, 0.5);
+        };
+        int monthRows = 0, yearRows = 0;
+        const QDate last = scale.to;
+        const double monthMs = listTime(QDate(last.year(), last.month(), 1), last, &monthRows);
+        const double yearMs = listTime(QDate(last.year(), 1, 1), last, &yearRows);
+
+        const QString engine = settings.engine == Engine::Sqlite ? QStringLiteral("SQLite (WAL, synchronous=FULL)") : QStringLiteral("PostgreSQL");
+        out << "| measure | " << engine << " |\n|---|---|\n";
+        out << "| account set | " << counts.integer(QStringLiteral("docs")) << " goods documents, " << counts.integer(QStringLiteral("lines"))
+            << " lines, " << counts.integer(QStringLiteral("goods")) << " goods |\n";
+        out << "| opening (connect + nine lists) | " << ms(openMs) << " |\n";
+        out << "| peak memory after opening (VmHWM) | " << peakAfterOpen << " |\n";
+        out << "| save new 20-line bill, median / p99 (" << saves << " saves) | " << ms(percentile(saveMs, 0.5)) << " / "
+            << ms(percentile(saveMs, 0.99)) << " |\n";
+        out << "| re-save changed bill, median / p99 | " << ms(percentile(resaveMs, 0.5)) << " / " << ms(percentile(resaveMs, 0.99)) << " |\n";
+        out << "| delete bill, median / p99 | " << ms(percentile(deleteMs, 0.5)) << " / " << ms(percentile(deleteMs, 0.99)) << " |\n";
+        out << "| browser list, one month (" << monthRows << " rows) | " << ms(monthMs) << " |\n";
+        out << "| browser list, one year (" << yearRows << " rows) | " << ms(yearMs) << " |\n";
+        out << "| peak memory at the end (VmHWM) | " << memoryLine("VmHWM:") << " |" << Qt::endl;
+    } catch (const DbError &e) {
+        out << "database error: " << e.message() << Qt::endl;
+        return 1;
+    } catch (const UserError &e) {
+        out << e.message() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
