@@ -1,0 +1,110 @@
+#pragma once
+
+// Driving document windows by keyboard, as a clerk does: keys go to whatever holds the focus, Chinese
+// text arrives through the input method.
+
+#include "test_support.h"
+
+#include "app/clock.h"
+#include "app/message_box_dialog.h"
+#include "app/session.h"
+#include "data/lookup_lists.h"
+#include "security/super_user.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTableWidget>
+#include <QTest>
+
+namespace velmora::test {
+
+// An account set with its lists loaded, a fixed day and the super user logged in.
+class UiSet : public TestAccountSet
+{
+public:
+    explicit UiSet(const QString &operatorName = SuperUserName())
+    {
+        setToday(QDate(2026, 3, 15));
+        session().CurrentOperator = operatorName;
+        session().lists().LoadLookupLists(db());
+    }
+    ~UiSet() { setToday(QDate()); }
+
+    // Sets CurrentFunction as the browser does before it opens a form.
+    void select(int code, int editMode)
+    {
+        SelectFunction(code);
+        session().CurrentFunction.editMode = editMode;
+    }
+
+    QString text(const QString &sql) { return scalar(sql).toString(); }
+    double number(const QString &sql) { return scalar(sql).toDouble(); }
+};
+
+inline QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+// Types text into the focused control: ASCII by key clicks, anything else by an input-method commit.
+inline void type(const QString &text)
+{
+    QString chinese;
+    auto flush = [&] {
+        if (chinese.isEmpty())
+            return;
+        QInputMethodEvent commit;
+        commit.setCommitString(chinese);
+        QApplication::sendEvent(focused(), &commit);
+        chinese.clear();
+    };
+    for (QChar c : text) {
+        if (c.unicode() < 128) {
+            flush();
+            QTest::keyClick(focused(), c.toLatin1());
+        } else {
+            chinese.append(c);
+        }
+    }
+    flush();
+}
+
+inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(focused(), key, modifiers);
+}
+
+inline void enter()
+{
+    press(Qt::Key_Return);
+}
+
+// Types a value and presses Enter.
+inline void field(const QString &text)
+{
+    type(text);
+    enter();
+}
+
+inline QString cell(const QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// Alt+S: the save button clicks itself a moment later; waits until the save has asked or told something.
+inline void pressSave(const MessageBoxAnswerer &answers)
+{
+    const qsizetype before = answers.calls().size();
+    press(Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY(answers.calls().size() > before);
+}
+
+inline bool showAndActivate(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+} // namespace velmora::test
