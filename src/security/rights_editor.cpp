@@ -32,6 +32,46 @@ QString SetRightKind(const QString &priority, int kind, bool grant)
     return text;
 }
 
+QList<RightNode> ReadRightTree(Database &db, const QString &operatorName)
+{
+    QList<RightNode> rows;
+    Query q(db, QStringLiteral("select * from t_right where empid=:empid order by seqn"));
+    q.bind(QStringLiteral("empid"), operatorName).exec();
+    while (q.next()) {
+        RightNode n;
+        n.id = q.text(QStringLiteral("id"));
+        n.EmpID = q.text(QStringLiteral("empid"));
+        n.modal = q.text(QStringLiteral("modal"));
+        n.priority = q.text(QStringLiteral("priority"));
+        n.seqn = q.text(QStringLiteral("seqn"));
+        n.flag = q.text(QStringLiteral("flag"));
+        n.billType = int(q.integer(QStringLiteral("billtype")));
+        rows.append(n);
+    }
+    // seqn is text and sorts as text; sorting here as well keeps both engines to the same order
+    // whatever collation the server uses.
+    std::stable_sort(rows.begin(), rows.end(), [](const RightNode &a, const RightNode &b) { return a.seqn < b.seqn; });
+
+    QList<RightNode> tree;
+    int lastAtLevel[7] = {-1, -1, -1, -1, -1, -1, -1};
+    for (RightNode &n : rows) {
+        n.level = RightLevel(n.id);
+        if (n.level == 0)
+            continue;
+        // The parent is the latest node of the level above (or of a higher level when there is none yet).
+        n.parent = -1;
+        for (int up = n.level - 1; up >= 1; --up) {
+            if (lastAtLevel[up] >= 0) {
+                n.parent = lastAtLevel[up];
+                break;
+            }
+        }
+        lastAtLevel[n.level] = int(tree.size());
+        tree.append(n);
+    }
+    return tree;
+}
+
 RightsEditorModel::RightsEditorModel()
     : m_session(session())
 {
@@ -77,49 +117,15 @@ void RightsEditorModel::loadRights()
     if (m_operator.isEmpty())
         return;
     Database &db = m_session.AdoConn;
-    auto read = [&] {
-        QList<RightNode> rows;
-        Query q(db, QStringLiteral("select * from t_right where empid=:empid order by seqn"));
-        q.bind(QStringLiteral("empid"), m_operator).exec();
-        while (q.next()) {
-            RightNode n;
-            n.id = q.text(QStringLiteral("id"));
-            n.EmpID = q.text(QStringLiteral("empid"));
-            n.modal = q.text(QStringLiteral("modal"));
-            n.priority = q.text(QStringLiteral("priority"));
-            n.seqn = q.text(QStringLiteral("seqn"));
-            n.flag = q.text(QStringLiteral("flag"));
-            n.billType = int(q.integer(QStringLiteral("billtype")));
-            rows.append(n);
-        }
-        return rows;
-    };
-    QList<RightNode> rows = read();
-    if (rows.isEmpty()) {
+    Query any(db, QStringLiteral("select count(*) from t_right where empid=:empid"));
+    any.bind(QStringLiteral("empid"), m_operator).exec();
+    if (any.next() && any.value(0).toInt() == 0) {
+        // An operator without rows gets the defaults when the editor first shows it.
         Transaction t(db);
         CreateDefaultRights(db, m_operator);
         t.commit();
-        rows = read();
     }
-    // seqn is text and sorts as text; sorting here as well keeps both engines to the same order
-    // whatever collation the server uses.
-    std::stable_sort(rows.begin(), rows.end(), [](const RightNode &a, const RightNode &b) { return a.seqn < b.seqn; });
-
-    int lastAtLevel[7] = {-1, -1, -1, -1, -1, -1, -1};
-    for (RightNode &n : rows) {
-        n.level = RightLevel(n.id);
-        if (n.level == 0)
-            continue;
-        n.parent = -1;
-        for (int up = n.level - 1; up >= 1; --up) {
-            if (lastAtLevel[up] >= 0) {
-                n.parent = lastAtLevel[up];
-                break;
-            }
-        }
-        lastAtLevel[n.level] = int(m_nodes.size());
-        m_nodes.append(n);
-    }
+    m_nodes = ReadRightTree(db, m_operator);
 }
 
 QString RightsEditorModel::beginEdit()

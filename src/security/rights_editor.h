@@ -6,6 +6,7 @@
 
 namespace velmora {
 
+class Database;
 class Session;
 
 namespace RightsEditorText {
@@ -32,6 +33,11 @@ struct RightNode
 // The tree level of a rights id: its trimmed length must be a sum of the leading digits of "333333"
 // (3 → 1, 6 → 2, … 18 → 6); 0 when it is none of them, and such a row is not shown.
 int RightLevel(const QString &id);
+
+// The rights tree of one operator as stored, without creating anything: the operator's T_Right rows in
+// seqn order, each with its level and parent; rows without a level are left out. Empty when the operator
+// has no rows.
+QList<RightNode> ReadRightTree(Database &db, const QString &operatorName);
 
 // The rights editor (权限管理) without its window. The operator tree lists every operator except the
 // super user; the rights tree is the rows of the selected operator in seqn order. Rights change only

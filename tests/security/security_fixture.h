@@ -34,4 +34,19 @@ inline int rightsRows(TestAccountSet &set, const QString &name)
     return q.next() ? q.value(0).toInt() : -1;
 }
 
+// Makes the engine refuse every <event> ("insert", "update", "delete") on a table whose new or old row
+// meets the condition, so that a test can break a command half-way and look at what stayed written.
+inline void refuseStatements(TestAccountSet &set, const QString &table, const QString &event, const QString &when = QStringLiteral("1=1"))
+{
+    if (onPostgres()) {
+        set.db().exec(QStringLiteral("create or replace function velmora_refuse() returns trigger language plpgsql as "
+                                     "$f$ begin raise exception 'refused by the test'; end $f$"));
+        set.db().exec(QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 for each row when (%3) execute function velmora_refuse()")
+                          .arg(table, event, when));
+    } else {
+        set.db().exec(QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 when %3 begin select raise(abort, 'refused by the test'); end")
+                          .arg(table, event, when));
+    }
+}
+
 } // namespace velmora::test

@@ -218,6 +218,51 @@ private Q_SLOTS:
         QVERIFY(!set.db().inTransaction());
     }
 
+    // A command that fails half-way leaves operators and rights as they were.
+    void commandsAreAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("add: rights rows refused") << "add" << "t_right" << "insert";
+        QTest::newRow("rename: operator row refused") << "rename" << "t_pwd" << "update";
+        QTest::newRow("delete: operator row refused") << "delete" << "t_pwd" << "delete";
+    }
+
+    void commandsAreAllOrNothing()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, table);
+        QFETCH(QString, event);
+        TestAccountSet set;
+        EnsureSuperUser();
+        insertOperatorRow(set, QStringLiteral("001"), QStringLiteral("张三"), QStringLiteral("pw"));
+        {
+            Transaction t(set.db());
+            CreateDefaultRights(QStringLiteral("张三"));
+            t.commit();
+        }
+        const QStringList before = operatorTable(set);
+        refuseStatements(set, table, event);
+
+        bool failed = false;
+        try {
+            if (command == QLatin1String("add"))
+                AddOperator(QStringLiteral("2"), QStringLiteral("李四"), QStringLiteral("pw"));
+            else if (command == QLatin1String("rename"))
+                ModifyOperator(QStringLiteral("001"), QStringLiteral("张三丰"), std::nullopt);
+            else
+                DeleteOperator(QStringLiteral("001"));
+        } catch (const DbError &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QVERIFY(!set.db().inTransaction());
+        QCOMPARE(operatorTable(set), before);
+        QCOMPARE(rightsRows(set, QStringLiteral("张三")), 46);
+        QCOMPARE(set.count(QStringLiteral("t_right")), 46);
+    }
+
     void changePassword_data()
     {
         QTest::addColumn<QString>("stored");
@@ -232,10 +277,10 @@ private Q_SLOTS:
         const QString oldWrong = QStringLiteral("操作员密码错误,请重新输入!");
         const QString differ = QStringLiteral("两次输入的密码不同，不能保存！");
         QTest::newRow("saved") << "Pw" << true << "Pw" << "new1" << "new1" << QStringList{QString(), saved} << "new1";
-        QTest::newRow("old password in other case") << "Pw" << true << "pw" << "new1" << "new1" << QStringList{oldWrong, oldWrong} << "Pw";
-        QTest::newRow("confirmation differs") << "Pw" << true << "Pw" << "new1" << "new2" << QStringList{QString(), differ} << "Pw";
+        QTest::newRow("old password in other case") << "Pw" << false << "pw" << "new1" << "new1" << QStringList{oldWrong, oldWrong} << "Pw";
+        QTest::newRow("confirmation differs") << "Pw" << false << "Pw" << "new1" << "new2" << QStringList{QString(), differ} << "Pw";
         QTest::newRow("compared trimmed, stored as typed") << "Pw" << true << "Pw" << " ab" << "ab " << QStringList{QString(), saved} << " ab";
-        QTest::newRow("two empty passwords") << "Pw" << true << "Pw" << "" << "" << QStringList{QString(), saved} << "";
+        QTest::newRow("two empty passwords") << "Pw" << false << "Pw" << "" << "" << QStringList{QString(), saved} << "";
         QTest::newRow("plain-text old password") << "old" << false << "old" << "new1" << "new1" << QStringList{QString(), saved} << "new1";
     }
 

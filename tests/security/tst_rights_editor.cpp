@@ -208,6 +208,30 @@ private Q_SLOTS:
         QCOMPARE(model.nodes().at(nodeOf(model, QStringLiteral("存货明细表"))).priority, QStringLiteral("1111111"));
     }
 
+    // A save that fails on one row writes none, and the changes stay on screen to be saved again.
+    void failedSaveWritesNothing()
+    {
+        TestAccountSet set;
+        twoOperators(set);
+        RightsEditorModel model;
+        model.open();
+        model.beginEdit();
+        model.toggleKind(nodeOf(model, QStringLiteral("进货单")), RightCostPrice);
+        model.toggleAll(nodeOf(model, QStringLiteral("销售退换明细表")));
+        refuseStatements(set, QStringLiteral("t_right"), QStringLiteral("update"), QStringLiteral("new.seqn='3015'"));
+        bool failed = false;
+        try {
+            model.save();
+        } catch (const DbError &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QVERIFY(model.editMode());
+        QVERIFY(model.modified());
+        QCOMPARE(model.nodes().at(nodeOf(model, QStringLiteral("进货单"))).priority, QStringLiteral("11111111"));
+        QCOMPARE(set.count(QStringLiteral("t_right"), QStringLiteral("priority='1111111'")), 46);
+    }
+
     void onlyTheSuperUserMeansNoOneToGrant()
     {
         TestAccountSet set;
