@@ -40,9 +40,9 @@ ConnectionSettings ConnectionSettings::postgres(const QString &hostAndPort, cons
     s.user = user;
     s.database = database;
     s.host = hostAndPort.trimmed();
-    // "host:port"; a socket folder ("/run/pg") has no colon.
+    // "host:port"; a socket folder may carry the port the same way ("/run/pg:5433").
     const int colon = s.host.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0 && !s.host.startsWith(QLatin1Char('/'))) {
+    if (colon > 0) {
         bool ok = false;
         const int port = s.host.mid(colon + 1).toInt(&ok);
         if (ok) {
@@ -68,44 +68,46 @@ void Database::open(const ConnectionSettings &settings)
     close();
     m_settings = settings;
     m_dialect = Dialect(settings.engine);
-    if (settings.engine == Engine::Sqlite) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(settings.sqliteFile);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
-        if (!db.open()) {
-            const QString msg = errorText(db.lastError());
-            close();
-            throw DbError(msg);
+    bool opened = false;
+    QString failure;
+    {
+        // The handle lives only in this block: close() below removes the connection, which must not be
+        // in use by then.
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            settings.engine == Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_connectionName);
+        if (settings.engine == Engine::Sqlite) {
+            db.setDatabaseName(settings.sqliteFile);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
+        } else {
+            db.setHostName(settings.host);
+            if (settings.port > 0)
+                db.setPort(settings.port);
+            db.setUserName(settings.user);
+            db.setDatabaseName(settings.database);
+            db.setConnectOptions(QStringLiteral("connect_timeout=60"));
         }
-        installSqliteCollations(db);
-        try {
+        opened = db.open();
+        if (!opened)
+            failure = errorText(db.lastError());
+        else if (settings.engine == Engine::Sqlite)
+            installSqliteCollations(db);
+    }
+    if (!opened) {
+        close();
+        throw DbError(failure);
+    }
+    try {
+        if (settings.engine == Engine::Sqlite) {
             // Reading the catalogue proves the file is a database at all.
             Query(*this, QStringLiteral("select count(*) from sqlite_master")).exec();
             exec(QStringLiteral("pragma journal_mode=wal"));
             exec(QStringLiteral("pragma synchronous=full"));
-        } catch (...) {
-            close();
-            throw;
-        }
-    } else {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
-        db.setHostName(settings.host);
-        if (settings.port > 0)
-            db.setPort(settings.port);
-        db.setUserName(settings.user);
-        db.setDatabaseName(settings.database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=60"));
-        if (!db.open()) {
-            const QString msg = errorText(db.lastError());
-            close();
-            throw DbError(msg);
-        }
-        try {
+        } else {
             exec(QStringLiteral("set client_min_messages to warning"));
-        } catch (...) {
-            close();
-            throw;
         }
+    } catch (...) {
+        close();
+        throw;
     }
 }
 

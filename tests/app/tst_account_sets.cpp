@@ -1,0 +1,452 @@
+#include "test_support.h"
+
+#include "app/account_sets.h"
+#include "data/lookup_lists.h"
+#include "data/schema.h"
+#include "data/server_admin.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+QAtomicInt codeCounter;
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// A fresh program folder with its own session, configured for the engine under test: on a pg run
+// config.ini points [DataSource] at the test server, so account sets are databases there.
+class AppFolder
+{
+public:
+    AppFolder()
+    {
+        m_appDir = m_dir.path() + QLatin1Char('/');
+        session().AppDir = m_appDir;
+        QDir().mkpath(m_appDir + QStringLiteral("data"));
+        if (onPostgres()) {
+            const ConnectionSettings server = postgresServer();
+            QString source = server.host;
+            if (server.port > 0)
+                source += QLatin1Char(':') + QString::number(server.port);
+            writeFile(configPath(), QStringLiteral("[DataSource]\r\nNet=1\r\nuserid=%1\r\ndatasource=%2\r\n")
+                                        .arg(server.user, source).toUtf8());
+        }
+    }
+    ~AppFolder()
+    {
+        session().AdoConn.close();
+        if (!onPostgres())
+            return;
+        for (const QString &code : std::as_const(m_codes)) {
+            try {
+                dropPostgresDatabase(postgresServer(), code);
+            } catch (...) {
+            }
+        }
+    }
+
+    Session &session() { return m_scope.get(); }
+    QString appDir() const { return m_appDir; }
+    QString configPath() const { return m_appDir + QStringLiteral("config.ini"); }
+    QString dbFile(const QString &code) const { return m_appDir + QStringLiteral("data/") + code + QStringLiteral(".db"); }
+
+    // A code no other test run uses (databases on the shared server outlive a crashed run).
+    QString newCode()
+    {
+        const QString code = QStringLiteral("vacc_%1_%2").arg(QCoreApplication::applicationPid()).arg(codeCounter.fetchAndAddRelaxed(1));
+        m_codes << code;
+        if (onPostgres())
+            dropPostgresDatabase(postgresServer(), code);
+        return code;
+    }
+    // Whether the account set exists where the engine under test keeps it.
+    bool exists(const QString &code) const
+    {
+        if (onPostgres())
+            return postgresDatabaseExists(postgresServer(), code);
+        return QFileInfo::exists(dbFile(code));
+    }
+    QStringList listedCodes() const
+    {
+        QStringList out;
+        for (const AccountSetEntry &e : ConfigIni(configPath()).accountSets())
+            out << e.code + QLatin1Char('=') + e.name;
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_appDir;
+    SessionScope m_scope;
+    QStringList m_codes;
+};
+
+} // namespace
+
+class TestAccountSets : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A new account set (the template made on the way) can be entered: the connection is open, the
+    // nine lists are loaded and every progress text came in order.
+    void createThenEnter()
+    {
+        AppFolder app;
+        const QString code = app.newCode();
+        const AccountSetResult created = createAccountSet(app.appDir(), code, QStringLiteral("测试公司"));
+        QCOMPARE(created.message, QStringLiteral("创建账套成功！"));
+        QVERIFY(created.ok);
+        QVERIFY(app.exists(code));
+        QCOMPARE(app.listedCodes(), QStringList{code + QStringLiteral("=测试公司")});
+        QCOMPARE(ConfigIni(app.configPath()).accountSetDir(code), app.appDir() + QStringLiteral("data/"));
+
+        QStringList progress;
+        const EnterResult entered = enterAccountSet(app.session(), code, [&](const QString &t) { progress << t; });
+        QCOMPARE(entered.fullText(), QString());
+        QVERIFY(entered.ok());
+        QCOMPARE(progress, accountSetProgressTexts());
+        QCOMPARE(progress.last(), QStringLiteral("正在初始化商品类别信息..."));
+        Session &s = app.session();
+        QVERIFY(s.AdoConn.isOpen());
+        QVERIFY(hasSchema(s.AdoConn));
+        QVERIFY(s.lists().loaded());
+        // The income and expense lists ensure their built-in rows when they load.
+        QCOMPARE(s.lists().incomeTypes.Count(), 1);
+        QCOMPARE(s.CurrentAccountSet.code, code);
+        QCOMPARE(s.CurrentAccountSet.dir, app.appDir() + QStringLiteral("data/"));
+        QCOMPARE(s.CurrentAccountSet.serverKind, onPostgres() ? 1 : 0);
+        QCOMPARE(s.CurrentAccountSet.dbFile, onPostgres() ? QString() : app.dbFile(code));
+    }
+
+    void templateIsMadeWhenMissing()
+    {
+        if (onPostgres())
+            return; // account sets on a server are made from the schema, not from a template file
+        AppFolder app;
+        const QString tpl = templatePath(app.appDir());
+        QVERIFY(!QFileInfo::exists(tpl));
+        QVERIFY(createAccountSet(app.appDir(), app.newCode(), QStringLiteral("甲")).ok);
+        QVERIFY(QFileInfo::exists(tpl));
+        // No operator yet: the first login creates 超级用户 with an empty password.
+        Database db;
+        db.open(ConnectionSettings::sqlite(tpl));
+        QVERIFY(hasSchema(db));
+        Query q(db, QStringLiteral("select count(*) as n from t_pwd"));
+        q.exec();
+        QVERIFY(q.next());
+        QCOMPARE(q.integer(QStringLiteral("n")), 0);
+        db.close();
+        // A second account set is another copy of the same template.
+        const QByteArray before = readFile(tpl);
+        QVERIFY(createAccountSet(app.appDir(), app.newCode(), QStringLiteral("乙")).ok);
+        QCOMPARE(readFile(tpl), before);
+    }
+
+    void createRefusals_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QString() << QStringLiteral("请输入账套名称！");
+        QTest::newRow("blanks only") << QStringLiteral("   ") << QStringLiteral("请输入账套名称！");
+        QTest::newRow("same name") << QStringLiteral("listed") << QStringLiteral("已存在同名的账套！");
+        QTest::newRow("same name in another case") << QStringLiteral("LISTED") << QStringLiteral("已存在同名的账套！");
+        QTest::newRow("leaves the data folder") << QStringLiteral("../outside") << QStringLiteral("账套名称不能含有 \\ / : * ? \" < > | 等字符！");
+        QTest::newRow("hidden file") << QStringLiteral(".x") << QStringLiteral("账套名称不能以“.”开头！");
+    }
+
+    // A refused account set writes nothing: config.ini and the folders stay as they were.
+    void createRefusals()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        AppFolder app;
+        writeFile(app.configPath(), readFile(app.configPath()) + QByteArray("[Accounts]\r\nlisted=已有\r\n"));
+        const QByteArray config = readFile(app.configPath());
+        const AccountSetResult r = createAccountSet(app.appDir(), code, QStringLiteral("名称"));
+        QCOMPARE(r.message, expected);
+        QVERIFY(!r.ok);
+        QCOMPARE(readFile(app.configPath()), config);
+        QCOMPARE(QDir(app.appDir() + QStringLiteral("data")).entryList(QDir::Files), QStringList());
+        QVERIFY(!QFileInfo::exists(app.appDir() + QStringLiteral("outside.db")));
+    }
+
+    // A copy that fails is reported, leaves no account-set file and no config.ini entry.
+    void failedCopyIsReported_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("template is not a database") << QStringLiteral("template");
+        QTest::newRow("copy cannot be written") << QStringLiteral("blocked");
+        QTest::newRow("file of that name exists") << QStringLiteral("exists");
+    }
+
+    void failedCopyIsReported()
+    {
+        QFETCH(QString, fault);
+        if (onPostgres())
+            return; // file copies are a SQLite matter; the server case is serverDatabaseExists
+        AppFolder app;
+        const QString code = app.newCode();
+        writeFile(app.configPath(), "[Accounts]\r\nother=别的\r\n");
+        const QByteArray config = readFile(app.configPath());
+        if (fault == QLatin1String("template"))
+            writeFile(templatePath(app.appDir()), QByteArray(8192, 'x'));
+        else if (fault == QLatin1String("blocked"))
+            QDir().mkpath(app.dbFile(code) + QStringLiteral(".part"));
+        else
+            writeFile(app.dbFile(code), "data of an account set whose entries were deleted");
+        const QByteArray existing = readFile(app.dbFile(code));
+
+        const AccountSetResult r = createAccountSet(app.appDir(), code, QStringLiteral("失败"));
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message != QStringLiteral("创建账套成功！") && !r.message.isEmpty(), qPrintable(r.message));
+        QCOMPARE(readFile(app.configPath()), config);
+        QCOMPARE(readFile(app.dbFile(code)), existing);
+        QCOMPARE(QFileInfo::exists(app.dbFile(code)), fault == QLatin1String("exists"));
+    }
+
+    void serverDatabaseExists()
+    {
+        if (!onPostgres())
+            return; // a file of that name is failedCopyIsReported
+        AppFolder app;
+        const QString code = app.newCode();
+        createPostgresDatabase(postgresServer(), code);
+        const QByteArray config = readFile(app.configPath());
+        const AccountSetResult r = createAccountSet(app.appDir(), code, QStringLiteral("重复"));
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(code), qPrintable(r.message));
+        QCOMPARE(readFile(app.configPath()), config);
+    }
+
+    void emptyCodeIsRefused()
+    {
+        AppFolder app;
+        QStringList progress;
+        const EnterResult r = enterAccountSet(app.session(), QStringLiteral(" "), [&](const QString &t) { progress << t; });
+        QCOMPARE(r.status, EnterStatus::EmptyCode);
+        QCOMPARE(r.message, QStringLiteral("不能选择空账套，请新建或选择其他非空账套！"));
+        QCOMPARE(progress, QStringList());
+        QVERIFY(!app.session().AdoConn.isOpen());
+    }
+
+    // The account set is gone (file deleted, database dropped, or never there): its entries are
+    // removed at once and the others stay.
+    void missingAccountSetRemovesItsEntries()
+    {
+        AppFolder app;
+        const QString kept = app.newCode();
+        const QString gone = app.newCode();
+        QVERIFY(createAccountSet(app.appDir(), kept, QStringLiteral("留下")).ok);
+        QVERIFY(createAccountSet(app.appDir(), gone, QStringLiteral("删掉")).ok);
+        if (onPostgres())
+            dropPostgresDatabase(postgresServer(), gone);
+        else
+            QVERIFY(QFile::remove(app.dbFile(gone)));
+
+        const EnterResult r = enterAccountSet(app.session(), gone);
+        QCOMPARE(r.status, EnterStatus::Missing);
+        QCOMPARE(r.message, QStringLiteral("此套帐不存在，请重新选择！"));
+        QVERIFY(r.entriesRemoved);
+        QCOMPARE(app.listedCodes(), QStringList{kept + QStringLiteral("=留下")});
+        ConfigIni config(app.configPath());
+        QVERIFY(!config.ini().hasKey(QStringLiteral("Path"), gone));
+        QVERIFY(config.ini().hasKey(QStringLiteral("Path"), kept));
+        QVERIFY(!app.session().AdoConn.isOpen());
+        QVERIFY(!app.session().lists().loaded());
+        QCOMPARE(app.session().CurrentAccountSet.code, QString());
+    }
+
+    // A listed account set without [Path] is looked for in the current folder.
+    void entryWithoutPath()
+    {
+        if (onPostgres())
+            return; // a server account set has no folder
+        AppFolder app;
+        writeFile(app.configPath(), "[Accounts]\r\nnopath=无路径\r\n");
+        const EnterResult r = enterAccountSet(app.session(), QStringLiteral("nopath"));
+        QCOMPARE(r.status, EnterStatus::Missing);
+        QCOMPARE(app.listedCodes(), QStringList());
+    }
+
+    // An unreachable server is not a missing account set: the entry stays.
+    void unreachableServerKeepsTheEntry()
+    {
+        AppFolder app;
+        const QByteArray config("[Accounts]\r\nremote=远程\r\n[DataSource]\r\nNet=1\r\nuserid=nobody\r\ndatasource=127.0.0.1:1\r\n");
+        writeFile(app.configPath(), config);
+        const EnterResult r = enterAccountSet(app.session(), QStringLiteral("remote"));
+        QCOMPARE(r.status, EnterStatus::ServerUnreachable);
+        QVERIFY2(r.message.contains(QStringLiteral("127.0.0.1:1")), qPrintable(r.message));
+        QVERIFY(!r.entriesRemoved);
+        QCOMPARE(readFile(app.configPath()), config);
+    }
+
+    // A file under the account set's name that is not a database: refused, nothing changes.
+    void fileThatIsNotADatabase_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray(4096, 'x');
+        QTest::newRow("empty file") << QByteArray();
+    }
+
+    void fileThatIsNotADatabase()
+    {
+        QFETCH(QByteArray, content);
+        if (onPostgres())
+            return; // a file-only concern; tablesMissing covers the server
+        AppFolder app;
+        writeFile(app.configPath(), QStringLiteral("[Accounts]\r\nbad=坏\r\n[Path]\r\nbad=%1data/\r\n").arg(app.appDir()).toUtf8());
+        writeFile(app.dbFile(QStringLiteral("bad")), content);
+        const QByteArray config = readFile(app.configPath());
+        const EnterResult r = enterAccountSet(app.session(), QStringLiteral("bad"));
+        QCOMPARE(r.status, EnterStatus::NotADatabase);
+        QVERIFY2(r.message.contains(app.dbFile(QStringLiteral("bad"))), qPrintable(r.message));
+        QCOMPARE(readFile(app.configPath()), config);
+        QCOMPARE(readFile(app.dbFile(QStringLiteral("bad"))), content);
+        QCOMPARE(QDir(app.appDir() + QStringLiteral("data")).entryList(QDir::Files), QStringList{QStringLiteral("bad.db")});
+        QVERIFY(!app.session().AdoConn.isOpen());
+    }
+
+    // A database without the account-set tables fails the list loading: "初始化失败！", the
+    // connection is closed again and the lists are freed.
+    void tablesMissing()
+    {
+        AppFolder app;
+        const QString code = app.newCode();
+        if (onPostgres()) {
+            createPostgresDatabase(postgresServer(), code);
+        } else {
+            Database db;
+            db.open(ConnectionSettings::sqlite(app.dbFile(code)));
+            db.exec(QStringLiteral("create table unrelated (a integer)"));
+        }
+        ConfigIni config(app.configPath());
+        config.setAccountSetName(code, QStringLiteral("空库"));
+        config.setAccountSetDir(code, app.appDir() + QStringLiteral("data/"));
+        config.save();
+        QStringList progress;
+        const EnterResult r = enterAccountSet(app.session(), code, [&](const QString &t) { progress << t; });
+        QCOMPARE(r.status, EnterStatus::InitFailed);
+        QCOMPARE(r.message, QStringLiteral("初始化失败！"));
+        QVERIFY2(r.detail.contains(QStringLiteral("t_basedata"), Qt::CaseInsensitive), qPrintable(r.detail));
+        QCOMPARE(progress, QStringList{accountSetProgressTexts().first()});
+        QVERIFY(!app.session().AdoConn.isOpen());
+        QVERIFY(!app.session().lists().loaded());
+        QCOMPARE(app.listedCodes(), QStringList{code + QStringLiteral("=空库")});
+    }
+
+    // config.ini that is not a settings file: every command refuses with a message naming it and
+    // nothing is written over it.
+    void garbageConfigIsNeverOverwritten()
+    {
+        AppFolder app;
+        const QByteArray garbage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        writeFile(app.configPath(), garbage);
+        const QString where = QFileInfo(app.configPath()).absoluteFilePath();
+
+        const EnterResult entered = enterAccountSet(app.session(), QStringLiteral("001"));
+        QCOMPARE(entered.status, EnterStatus::ConfigUnreadable);
+        QVERIFY2(entered.message.contains(where), qPrintable(entered.message));
+        for (const AccountSetResult &r : {createAccountSet(app.appDir(), QStringLiteral("001"), QStringLiteral("甲")),
+                                          ensureDefaultAccountSet(app.appDir()),
+                                          renameAccountSet(app.appDir(), QStringLiteral("001"), QStringLiteral("乙")),
+                                          removeAccountSetEntries(app.appDir(), QStringLiteral("001"))}) {
+            QVERIFY(!r.ok);
+            QVERIFY2(r.message.contains(where), qPrintable(r.message));
+        }
+        QCOMPARE(readFile(app.configPath()), garbage);
+        QVERIFY(!QFileInfo::exists(app.dbFile(QStringLiteral("001"))));
+    }
+
+    // A first start creates 001 默认账套 as a SQLite file and enters it; later starts change nothing.
+    void defaultAccountSet()
+    {
+        AppFolder app;
+        if (onPostgres())
+            QFile::remove(app.configPath()); // a first start has no config.ini at all
+        const AccountSetResult first = ensureDefaultAccountSet(app.appDir());
+        QVERIFY2(first.ok, qPrintable(first.message));
+        QCOMPARE(app.listedCodes(), QStringList{QStringLiteral("001=默认账套")});
+        QVERIFY(QFileInfo::exists(app.dbFile(QStringLiteral("001"))));
+        QVERIFY(enterAccountSet(app.session(), QStringLiteral("001")).ok());
+        app.session().AdoConn.close();
+
+        const QByteArray config = readFile(app.configPath());
+        QVERIFY(ensureDefaultAccountSet(app.appDir()).ok);
+        QCOMPARE(readFile(app.configPath()), config);
+
+        // Entries deleted, file kept: the file is listed again, not replaced by an empty copy.
+        QVERIFY(removeAccountSetEntries(app.appDir(), QStringLiteral("001")).ok);
+        QVERIFY(QFileInfo::exists(app.dbFile(QStringLiteral("001"))));
+        {
+            Database db;
+            db.open(ConnectionSettings::sqlite(app.dbFile(QStringLiteral("001"))));
+            db.exec(QStringLiteral("insert into t_basedata(billtype,id,name) values(1005,'GD0001','保留的货品')"));
+        }
+        QVERIFY(ensureDefaultAccountSet(app.appDir()).ok);
+        QCOMPARE(app.listedCodes(), QStringList{QStringLiteral("001=默认账套")});
+        QVERIFY(enterAccountSet(app.session(), QStringLiteral("001")).ok());
+        QCOMPARE(app.session().lists().goods.idOfName(QStringLiteral("保留的货品")), QStringLiteral("GD0001"));
+    }
+
+    // 选择 lists a .db file from anywhere under its code; 改账套名称 and 删除 touch only config.ini.
+    void selectRenameDelete()
+    {
+        if (onPostgres())
+            return; // choosing a file is a SQLite matter
+        AppFolder app;
+        QTemporaryDir elsewhere;
+        const QString file = elsewhere.filePath(QStringLiteral("分店.db"));
+        {
+            Database db;
+            db.open(ConnectionSettings::sqlite(file));
+            createSchema(db);
+        }
+        QCOMPARE(accountCodeOfFile(file), QStringLiteral("分店"));
+        QCOMPARE(accountCodeOfFile(QStringLiteral("/x/a.db.bak")), QStringLiteral("a"));
+        QCOMPARE(accountCodeOfFile(QStringLiteral("/x/readme.txt")), QString());
+
+        QVERIFY(addAccountSetFile(app.appDir(), file, QStringLiteral("分店账套")).ok);
+        QCOMPARE(ConfigIni(app.configPath()).accountSetDir(QStringLiteral("分店")), elsewhere.path() + QLatin1Char('/'));
+        // Listed already: nothing happens, not even a message.
+        const AccountSetResult again = addAccountSetFile(app.appDir(), file, QStringLiteral("另一个名字"));
+        QVERIFY(!again.ok);
+        QCOMPARE(again.message, QString());
+        const QString notDb = elsewhere.filePath(QStringLiteral("照片.db"));
+        writeFile(notDb, "JFIF");
+        QVERIFY(!addAccountSetFile(app.appDir(), notDb, QStringLiteral("照片")).ok);
+
+        QVERIFY(renameAccountSet(app.appDir(), QStringLiteral("分店"), QStringLiteral("新名称")).ok);
+        QCOMPARE(app.listedCodes(), QStringList{QStringLiteral("分店=新名称")});
+        QVERIFY(enterAccountSet(app.session(), QStringLiteral("分店")).ok());
+        QCOMPARE(app.session().CurrentAccountSet.dbFile, file);
+        app.session().AdoConn.close();
+
+        QVERIFY(removeAccountSetEntries(app.appDir(), QStringLiteral("分店")).ok);
+        QCOMPARE(app.listedCodes(), QStringList());
+        QVERIFY(QFileInfo::exists(file));
+    }
+};
+
+VELMORA_TEST(TestAccountSets)
+#include "tst_account_sets.moc"
