@@ -6,6 +6,7 @@
 #include "data/db_error.h"
 #include "data/lookup_lists.h"
 #include "reports/full_condition_dialog.h"
+#include "reports/grid_export.h"
 #include "reports/info_strip_dialog.h"
 #include "reports/list_condition_dialog.h"
 #include "reports/report_catalogue.h"
@@ -14,6 +15,7 @@
 #include "reports/report_runner.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -61,6 +63,8 @@ TQueryFrm::TQueryFrm(QWidget *parent) : TRootFrm(parent)
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     TBSearch = toolBar->addAction(QStringLiteral("查找"), this, [this] { RunReport(); });
     TBReset = toolBar->addAction(QStringLiteral("重置"), this, &TQueryFrm::resetConditions);
+    TBExport = toolBar->addAction(QStringLiteral("导出"), this, &TQueryFrm::exportCommand);
+    TBExport->setObjectName(QStringLiteral("TBExport"));
     toolBar->addSeparator();
     TBQuit = toolBar->addAction(QStringLiteral("退出"), this, &QDialog::close);
     TBSearch->setObjectName(QStringLiteral("TBSearch"));
@@ -189,6 +193,30 @@ void TQueryFrm::resetConditions()
 {
     if (condition)
         condition->resetInputs();
+}
+
+void TQueryFrm::exportCommand()
+{
+    if (!m_result) {
+        ShowMessageBox(QStringLiteral("没有数据，不能导出！"), 1);
+        return;
+    }
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), windowTitle() + QStringLiteral(".xlsx"),
+                                                      QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    if (!path.isEmpty())
+        exportTo(path);
+}
+
+bool TQueryFrm::exportTo(const QString &path)
+{
+    if (!m_result)
+        return false;
+    QString error;
+    if (!writeGridXlsx(path, grid->exportView(windowTitle(), describeConditions(m_code, m_conditions)), &error)) {
+        ShowMessageBox(error, 2);
+        return false;
+    }
+    return true;
 }
 
 void TQueryFrm::saveLayout()

@@ -33,6 +33,8 @@ public:
     bool RunReport();
     // 重置: empties the pick lists and texts of the condition window; dates stay.
     void resetConditions();
+    // 导出: the grid as shown to an .xlsx file; false (and the reason shown) when it failed.
+    bool exportTo(const QString &path);
 
     const reports::ReportResult *result() const { return m_result.get(); }
     const reports::ReportConditions &lastConditions() const { return m_conditions; }
@@ -40,6 +42,7 @@ public:
     QToolBar *toolBar = nullptr;
     QAction *TBSearch = nullptr;
     QAction *TBReset = nullptr;
+    QAction *TBExport = nullptr;
     QAction *TBQuit = nullptr;
     QFrame *PNSearch = nullptr;
     QLabel *PNSearchCaption = nullptr;
@@ -54,6 +57,7 @@ private:
     void FormShow();
     void SetupSearchPanel();
     void saveLayout();
+    void exportCommand();
 
     int m_code = 0;
     bool m_shown = false;

@@ -2,6 +2,7 @@
 
 #include "app/text_format.h"
 #include "data/pinyin.h"
+#include "reports/grid_export.h"
 #include "reports/report_result.h"
 
 #include <QHeaderView>
@@ -269,6 +270,33 @@ QString ReportGridWidget::footerText(int column) const
 int ReportGridWidget::footerHeight() const
 {
     return m_footer->height();
+}
+
+reports::GridExport ReportGridWidget::exportView(const QString &title, const QString &conditions) const
+{
+    reports::GridExport g;
+    g.title = title;
+    g.conditions = conditions;
+    const ReportResult *r = m_model->result();
+    if (!r)
+        return g;
+    QHeaderView *header = m_view->horizontalHeader();
+    QList<int> shown;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        if (!header->isSectionHidden(c))
+            shown << c;
+    }
+    for (int c : shown)
+        g.columns.append({r->column(c).title, header->sectionSize(c)});
+    g.rowCount = r->rowCount();
+    const ReportTableModel *model = m_model;
+    g.cell = [model, shown](int row, int column) { return model->result()->value(model->resultRow(row), shown[column]); };
+    if (r->hasFooter()) {
+        for (int c : shown)
+            g.footer << r->footer(c);
+    }
+    return g;
 }
 
 void ReportGridWidget::titleClicked(int column)

@@ -10,6 +10,7 @@ namespace velmora {
 
 namespace reports {
 class ReportResult;
+struct GridExport;
 }
 
 // The model of a report grid: reads the cells of the result it is given (never copies them) and
@@ -62,6 +63,9 @@ public:
     // The footer cell as drawn: "合计", the sum, or empty.
     QString footerText(int column) const;
     int footerHeight() const;
+    // The grid as shown, for the spreadsheet export: shown columns in their order and widths, rows in
+    // their shown order, the footer. The cells are read from the result when written.
+    reports::GridExport exportView(const QString &title, const QString &conditions) const;
 
 Q_SIGNALS:
     void rowActivated(int resultRow);
