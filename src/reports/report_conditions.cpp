@@ -1,9 +1,11 @@
 #include "reports/report_conditions.h"
 
 #include "app/clock.h"
+#include "app/session.h"
 #include "app/text_format.h"
 #include "data/dialect.h"
 #include "data/lookup_lists.h"
+#include "documents/date_condition.h"
 
 namespace velmora::reports {
 
@@ -45,42 +47,37 @@ QString buildCondition(int code, const ReportConditions &c, const Dialect &d)
 {
     const QString where = QStringLiteral(" where 1=1 ");
     switch (code) {
+    // The one-list window: goods, warehouse or category.
     case 3004: return where + filter(QStringLiteral("name"), c.goods);
     case 3005: return where + filter(QStringLiteral("storage"), c.warehouse);
     case 3016: return where + filter(QStringLiteral("typename"), c.category);
-    case 3006: return dateRange(QStringLiteral("交易日期"), c, d);
-    case 3018: return dateRange(QStringLiteral("makedate"), c, d);
-    case 3010:
-    case 3011:
-    case 3019:
-    case 3020:
-    case 9310:
-    case 9311: return where + dateRange(QStringLiteral("交易日期"), c, d) + filter(QStringLiteral("往来单位"), c.partner);
+    // The five-list window of 货品进销明细表.
     case 3021:
         return where + dateRange(QStringLiteral("交易日期"), c, d) + filter(QStringLiteral("品名"), c.goods)
             + filter(QStringLiteral("活动类型"), c.activity) + filter(QStringLiteral("客户"), c.customer)
             + filter(QStringLiteral("供应商"), c.supplier) + filter(QStringLiteral("货位"), c.warehouse);
+    // The date-range window the reports share with the document browser.
+    case 3006:
+    case 3010:
+    case 3011:
+    case 3018:
+    case 3019:
+    case 3020:
+    case 9310:
+    case 9311: {
+        ConditionInput input{c.from, c.to, code == 3006 ? c.kind : c.partner, code == 3006 ? c.category : QString()};
+        return BuildCondition(session(), code, input);
+    }
     default: return QString();
     }
-}
-
-QString matchListEntry(const QStringList &entries, const QString &typed)
-{
-    if (typed.isEmpty())
-        return QString();
-    for (const QString &e : entries) {
-        if (e.compare(typed, Qt::CaseInsensitive) == 0)
-            return e;
-    }
-    return QString();
 }
 
 void resolveListEntries(int code, ReportConditions &c, LookupLists &lists)
 {
     if (code != 3009)
         return;
-    c.warehouse = matchListEntry(lists.warehouses.names(), c.warehouse);
-    c.goods = matchListEntry(lists.goods.names(), c.goods);
+    c.warehouse = c.warehouse.isEmpty() ? QString() : matchingEntry(lists.warehouses.names(), c.warehouse);
+    c.goods = c.goods.isEmpty() ? QString() : matchingEntry(lists.goods.names(), c.goods);
 }
 
 QString describeConditions(int code, const ReportConditions &c)

@@ -3,6 +3,7 @@
 // A result written as plain text, one line per row, for comparing whole reports with a file.
 
 #include "app/text_format.h"
+#include "reports/charts.h"
 #include "reports/report_result.h"
 
 #include <QStringList>
@@ -36,6 +37,19 @@ inline QStringList resultLines(const reports::ReportResult &r)
         lines << QStringLiteral("footer: ") + cells.join(QStringLiteral(" | "));
     }
     return lines;
+}
+
+// A chart as its month axis, then one line per series with its colour and points.
+inline QStringList chartLines(const reports::ChartData &c)
+{
+    QStringList out{c.title + QStringLiteral(" months: ") + c.months.join(QLatin1Char(','))};
+    for (const reports::ChartSeries &s : c.series) {
+        QStringList points;
+        for (const reports::ChartPoint &p : s.points)
+            points << p.label + QLatin1Char('=') + formatNumber(p.value);
+        out << s.title + QLatin1Char(' ') + s.color + QStringLiteral(": ") + points.join(QLatin1Char(','));
+    }
+    return out;
 }
 
 } // namespace velmora::test

@@ -4,6 +4,9 @@
 #include "report_text.h"
 
 #include "app/clock.h"
+#include "reports/charts.h"
+#include "reports/ledger.h"
+#include "reports/performance_statement.h"
 #include "reports/report_runner.h"
 
 #include <QDir>
@@ -80,6 +83,18 @@ class TestReportEngines : public QObject
             lines << QStringLiteral("== %1 %2 [%3]").arg(run.code).arg(r.title(), run.label);
             lines << resultLines(r);
         }
+        ReportConditions ledger;
+        ledger.from = QDate(2025, 12, 1);
+        ledger.to = QDate(2026, 1, 31);
+        for (int code : {3022, 3023, 3024, 3025}) {
+            ledger.partner = code == 3022 ? QStringLiteral("华丰公司") : code == 3023 ? QStringLiteral("东方商场") : QString();
+            const ReportResult r = runLedger(db, code, ledger);
+            lines << QStringLiteral("== %1 %2 [%3]").arg(code).arg(r.title(), ledger.partner);
+            lines << resultLines(r);
+        }
+        lines << QStringLiteral("== 3015 [2026-02]") << resultLines(runPerformanceStatement(db, today()));
+        for (int code : {4001, 4002, 4003, 4004})
+            lines << QStringLiteral("== %1").arg(code) << chartLines(runChart(db, code));
         return lines;
     }
 

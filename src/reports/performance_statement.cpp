@@ -1,0 +1,98 @@
+#include "reports/performance_statement.h"
+
+#include "data/database.h"
+#include "reports/report_catalogue.h"
+
+#include <QStringList>
+
+namespace velmora::reports {
+
+namespace {
+
+const QString CashIn = QStringLiteral("现金收入");
+const QString CashOut = QStringLiteral("现金支出");
+const QString NetCash = QStringLiteral("净收入");
+const QString NewClaims = QStringLiteral("增加债权");
+const QString NewDebts = QStringLiteral("增加债务");
+const QString NetClaims = QStringLiteral("净债权");
+
+QStringList typeNames(Database &db, int billtype)
+{
+    Query q(db);
+    q.prepare(QStringLiteral("select name from t_basedata where billtype=:billtype order by id"));
+    q.bind(QStringLiteral("billtype"), billtype).exec();
+    QStringList names;
+    while (q.next())
+        names << q.text(QStringLiteral("name"));
+    return names;
+}
+
+// Adds one month's income (sales, purchase-return refunds, receipts) or expense (purchases, sales-
+// return refunds, payments) rows into column `column`. A type without a line of its own still
+// counts in the totals; two lines with the same caption both show the type's figure.
+void addMonth(Database &db, ReportResult &r, int column, const QDate &first, bool income)
+{
+    const QString sql = income
+        ? QStringLiteral("select type,sum(abs(mustprice)-abs(inprice)-abs(outprice)) as mp,sum(abs(inprice)-outprice) as price "
+                         "from t_balance where (billtype=2002 or billtype=9201 or billtype=2003) and makedate>=:first and makedate<=:last "
+                         "group by type")
+        : QStringLiteral("select type,sum(abs(mustprice)-abs(inprice)-abs(outprice)) as mp,sum(abs(outprice)-inprice) as price "
+                         "from t_balance where (billtype=2001 or billtype=9202 or billtype=2004) and makedate>=:first and makedate<=:last "
+                         "group by type");
+    Query q(db);
+    q.prepare(sql);
+    q.bind(QStringLiteral("first"), first).bind(QStringLiteral("last"), first.addMonths(1).addDays(-1)).exec();
+    const double sign = income ? 1 : -1;
+    while (q.next()) {
+        const QString type = q.text(QStringLiteral("type"));
+        const double mp = q.number(QStringLiteral("mp"));
+        const double price = q.number(QStringLiteral("price"));
+        for (int row = 0; row < r.rowCount(); ++row) {
+            const QString caption = r.text(row, 0);
+            const double cell = r.number(row, column);
+            if (caption == type)
+                r.setNumber(row, column, price);
+            else if (caption == (income ? CashIn : CashOut))
+                r.setNumber(row, column, cell + price);
+            else if (caption == NetCash)
+                r.setNumber(row, column, cell + sign * price);
+            else if (caption == (income ? NewClaims : NewDebts))
+                r.setNumber(row, column, cell + mp);
+            else if (caption == NetClaims)
+                r.setNumber(row, column, cell + sign * mp);
+        }
+    }
+}
+
+} // namespace
+
+ReportResult runPerformanceStatement(Database &db, const QDate &today)
+{
+    ReportResult r(3015, reportTitle(3015),
+                   {{QStringLiteral("条目"), ColumnType::Text}, {QStringLiteral("本月经营业绩"), ColumnType::Number},
+                    {QStringLiteral("上月经营业绩"), ColumnType::Number}});
+    r.footerLabelColumn = -1;
+    QStringList captions{QStringLiteral("销售")};
+    captions << typeNames(db, 1009) << QStringLiteral("进货退货") << CashIn << QStringLiteral("进货") << typeNames(db, 1010)
+             << QStringLiteral("销售退货") << CashOut << NetCash << NewClaims << NewDebts << NetClaims;
+    for (const QString &caption : captions) {
+        const int row = r.appendRow();
+        r.setText(row, 0, caption);
+        r.setNumber(row, 1, 0);
+        r.setNumber(row, 2, 0);
+    }
+    const QDate thisMonth(today.year(), today.month(), 1);
+    const QDate lastMonth = thisMonth.addMonths(-1);
+    for (bool income : {true, false}) {
+        addMonth(db, r, 1, thisMonth, income);
+        addMonth(db, r, 2, lastMonth, income);
+    }
+    return r;
+}
+
+bool isPerformanceTotalLine(const QString &caption)
+{
+    return caption == CashIn || caption == CashOut || caption == NetCash || caption == NetClaims;
+}
+
+} // namespace velmora::reports

@@ -1,0 +1,144 @@
+#include "reports/report_output.h"
+
+#include "app/text_format.h"
+#include "reports/charts.h"
+#include "reports/report_result.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace velmora::reports {
+
+namespace {
+
+QJsonValue jsonCell(const ReportResult &r, int row, int c)
+{
+    if (r.isNull(row, c))
+        return QJsonValue::Null;
+    switch (r.column(c).type) {
+    case ColumnType::Number: return r.number(row, c);
+    case ColumnType::Date:
+    case ColumnType::Text: return r.text(row, c);
+    }
+    return QJsonValue::Null;
+}
+
+QString csvField(const QString &value)
+{
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n'))
+        && !value.contains(QLatin1Char('\r')))
+        return value;
+    QString v = value;
+    v.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + v + QLatin1Char('"');
+}
+
+QByteArray csvLine(const QStringList &fields)
+{
+    QStringList out;
+    for (const QString &f : fields)
+        out << csvField(f);
+    return out.join(QLatin1Char(',')).toUtf8() + "\r\n";
+}
+
+} // namespace
+
+QByteArray reportJson(const ReportResult &r)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("code"), r.code());
+    o.insert(QStringLiteral("title"), r.title());
+    QJsonArray columns;
+    QJsonArray hidden;
+    for (int c = 0; c < r.columnCount(); ++c) {
+        columns.append(r.column(c).title);
+        if (r.isHidden(c))
+            hidden.append(c);
+    }
+    o.insert(QStringLiteral("columns"), columns);
+    o.insert(QStringLiteral("hidden"), hidden);
+    QJsonArray rows;
+    for (int row = 0; row < r.rowCount(); ++row) {
+        QJsonArray cells;
+        for (int c = 0; c < r.columnCount(); ++c)
+            cells.append(jsonCell(r, row, c));
+        rows.append(cells);
+    }
+    o.insert(QStringLiteral("rows"), rows);
+    QJsonObject footer;
+    for (int c : r.footerSumColumns)
+        footer.insert(r.column(c).title, r.footerSum(c));
+    o.insert(QStringLiteral("footer"), footer);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray chartJson(const ChartData &chart)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("code"), chart.code);
+    o.insert(QStringLiteral("title"), chart.title);
+    QJsonArray series;
+    for (const ChartSeries &s : chart.series) {
+        QJsonArray points;
+        for (const ChartPoint &p : s.points)
+            points.append(QJsonObject{{QStringLiteral("label"), p.label}, {QStringLiteral("value"), p.value}});
+        series.append(QJsonObject{{QStringLiteral("title"), s.title}, {QStringLiteral("color"), s.color}, {QStringLiteral("points"), points}});
+    }
+    o.insert(QStringLiteral("series"), series);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray reportCsv(const ReportResult &r)
+{
+    QList<int> visible;
+    for (int c = 0; c < r.columnCount(); ++c) {
+        if (!r.isHidden(c))
+            visible << c;
+    }
+    QByteArray out;
+    QStringList fields;
+    for (int c : visible)
+        fields << r.column(c).title;
+    out += csvLine(fields);
+    for (int row = 0; row < r.rowCount(); ++row) {
+        fields.clear();
+        for (int c : visible)
+            fields << r.text(row, c);
+        out += csvLine(fields);
+    }
+    if (r.hasFooter()) {
+        fields.clear();
+        for (int c : visible) {
+            const QVariant f = r.footer(c);
+            fields << (f.typeId() == QMetaType::Double ? formatNumber(f.toDouble()) : f.toString());
+        }
+        out += csvLine(fields);
+    }
+    return out;
+}
+
+QByteArray chartCsv(const ChartData &chart)
+{
+    QStringList fields{QStringLiteral("月份")};
+    QList<QHash<QString, double>> values;
+    for (const ChartSeries &s : chart.series) {
+        fields << s.title;
+        QHash<QString, double> byMonth;
+        for (const ChartPoint &p : s.points)
+            byMonth.insert(p.label, p.value);
+        values << byMonth;
+    }
+    QByteArray out = csvLine(fields);
+    for (const QString &month : chart.months) {
+        fields = {month};
+        for (const QHash<QString, double> &v : values)
+            fields << (v.contains(month) ? formatNumber(v.value(month)) : QString());
+        out += csvLine(fields);
+    }
+    return out;
+}
+
+} // namespace velmora::reports
