@@ -255,30 +255,50 @@ Document loadDocument(Session &s, int code, const QString &id, bool orderByGoods
 
 // ---- delete -----------------------------------------------------------------------------------
 
+namespace {
+
+// One document's deletion inside the caller's transaction: stock given back, lines, head, balance row.
+void deleteOne(Database &db, int code, const QString &id)
+{
+    if (hasLines(code)) {
+        TakeBackStoredLines(db, code, id);
+        Query(db, QStringLiteral("delete from t_inoutd where id=:id")).bind(QStringLiteral("id"), id).exec();
+        Query(db, QStringLiteral("delete from t_inout where id=:id")).bind(QStringLiteral("id"), id).exec();
+    } else {
+        // The head of a money document is its balance row.
+        Query(db, QStringLiteral("delete from t_balance where id=:id")).bind(QStringLiteral("id"), id).exec();
+    }
+    if (code == 2001 || code == 9201 || code == 2002 || code == 9202 || code == 8002) {
+        BalanceRow row;
+        row.billtype = code;
+        row.id = id;
+        PostBalance(db, BalanceAction::Delete, row);
+    }
+}
+
+} // namespace
+
 void deleteDocuments(Session &s, int code, const QStringList &ids)
 {
     if (!isDocumentCode(code))
         throw UserError(QStringLiteral("不是单据类型：%1").arg(code));
-    Database &db = s.AdoConn;
-    const bool lines = hasLines(code);
-    const bool balanceRow = code == 2001 || code == 9201 || code == 2002 || code == 9202 || code == 8002;
-    Transaction t(db);
-    Query deleteLines(db, QStringLiteral("delete from t_inoutd where id=:id"));
-    Query deleteHead(db, lines ? QStringLiteral("delete from t_inout where id=:id") : QStringLiteral("delete from t_balance where id=:id"));
+    Transaction t(s.AdoConn);
     for (const QString &id : ids) {
-        if (id.isEmpty())
-            continue;
-        if (lines) {
-            TakeBackStoredLines(db, code, id);
-            deleteLines.bind(QStringLiteral("id"), id).exec();
-        }
-        deleteHead.bind(QStringLiteral("id"), id).exec();
-        if (balanceRow) {
-            BalanceRow row;
-            row.billtype = code;
-            row.id = id;
-            PostBalance(db, BalanceAction::Delete, row);
-        }
+        if (!id.isEmpty())
+            deleteOne(s.AdoConn, code, id);
+    }
+    t.commit();
+}
+
+void deleteDocumentsByNumber(Session &s, const QStringList &ids)
+{
+    Database &db = s.AdoConn;
+    Transaction t(db);
+    for (const QString &id : ids) {
+        const int code = documentCodeOf(db, id);
+        if (code == 0)
+            throw UserError(QStringLiteral("单据“%1”不存在").arg(id));
+        deleteOne(db, code, id);
     }
     t.commit();
 }

@@ -76,6 +76,9 @@ void loadLines(Session &s, Document &doc, bool orderByGoods);
 // Deletes documents of one kind in one transaction, giving back their stock and removing their
 // balance rows. Throws DbError after rolling back, so a failure deletes nothing.
 void deleteDocuments(Session &s, int code, const QStringList &ids);
+// Deletes documents of any kinds, named by number, in one transaction. A number that names no document
+// is refused with UserError before anything is deleted.
+void deleteDocumentsByNumber(Session &s, const QStringList &ids);
 // The kind of the stored document with the number, 0 when there is none.
 int documentCodeOf(Database &db, const QString &id);
 
