@@ -94,6 +94,9 @@ int generate(const ConnectionSettings &s, const PlanScale &scale)
     Database db;
     db.open(s);
     createSchema(db);
+    // Generating needs no durable commits; the benchmark itself runs with the program's settings.
+    if (s.engine == Engine::Sqlite)
+        db.exec(QStringLiteral("pragma synchronous=off"));
     QElapsedTimer t;
     t.start();
     generateAccountSet(db, scale, QStringLiteral("超级用户"), [&](qint64 n) {

@@ -76,7 +76,7 @@ PlanScale PlanScale::large()
     s.goodsDocuments = 100000;
     s.moneyDocuments = 20000;
     s.linesMin = 1;
-    s.linesMax = 19;
+    s.linesMax = 20;
     s.from = QDate(2025, 1, 1);
     s.to = QDate(2026, 12, 31);
     s.seed = 1000000;

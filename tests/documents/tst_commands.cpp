@@ -1,0 +1,126 @@
+#include "document_fixture.h"
+
+#include "documents/document_commands.h"
+
+#include <QFile>
+#include <QTextStream>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+const char kEveryKind[] = R"({"documents":[
+ {"kind":8002,"date":"2026-03-01","handler":"张三","lines":[{"goods":"台灯","unit":"个","warehouse":"A库","qty":10,"price":3}]},
+ {"kind":2001,"date":"2026-03-02","partner":"供应商甲","handler":"张三","voucher":"V1","purpose":"补货","settled":"20",
+  "lines":[{"goods":"台灯","unit":"个","warehouse":"A库","qty":5,"price":4}]},
+ {"kind":9201,"date":"2026-03-02","partner":"供应商甲","handler":"张三","lines":[{"goods":"台灯","unit":"个","warehouse":"A库","qty":1,"price":4}]},
+ {"kind":2002,"date":"2026-03-03","partner":"客户乙","handler":"张三","lines":[{"goods":"台灯","unit":"个","warehouse":"A库","qty":100,"price":8}]},
+ {"kind":2002,"date":"2026-03-03","partner":"客户乙","handler":"张三","settled":16,"lines":[{"goods":"台灯","unit":"个","warehouse":"A库","qty":"2","price":8}]},
+ {"kind":9202,"date":"2026-03-04","partner":"客户乙","handler":"张三","lines":[{"goods":"台灯","unit":"个","warehouse":"A库","qty":1,"price":8,"cost":3.5}]},
+ {"kind":2012,"date":"2026-03-05","handler":"张三","lines":[{"goods":"台灯","unit":"个","from":"A库","to":"B库","qty":3,"price":4}]},
+ {"kind":2003,"date":"2026-03-06","partner":"客户乙","handler":"张三","type":"收入货款","amount":16},
+ {"kind":2004,"date":"2026-03-06","partner":"供应商甲","handler":"张三","type":"运费","amount":"5.5"},
+ {"kind":8003,"date":"2026-03-01","partner":"客户乙","handler":"张三","amount":100},
+ {"kind":8004,"date":"2026-03-01","partner":"供应商甲","handler":"张三","amount":50}
+]})";
+
+QString writeFile(const QString &dir, const QByteArray &content)
+{
+    const QString path = dir + QStringLiteral("docs.json");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(content);
+    return path;
+}
+
+} // namespace
+
+class TestCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void importDeleteAndCheck()
+    {
+        DocumentSet set;
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        const QString file = writeFile(set.appDir(), QByteArray(kEveryKind));
+
+        // The sales bill above stock is refused (answered No) and reported by position; the rest is saved.
+        QCOMPARE(importCommand(set.session(), file, false, out, err), 1);
+        const QStringList ids = outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(ids.size(), 10);
+        QCOMPARE(errText.trimmed(), QStringLiteral("第4张单据未保存：【A库】中【台灯】的销售数量【100】大于库存数【14】,是否真的要销售？"));
+        QCOMPARE(ids[0], QStringLiteral("FG26031500001"));
+        QCOMPARE(ids[3], QStringLiteral("SU26031500001"));
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 6);
+        QCOMPARE(set.count(QStringLiteral("t_balance")), 9);
+        QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("台灯")), 10.0);
+        QCOMPARE(set.stock(QStringLiteral("B库"), QStringLiteral("台灯")), 3.0);
+        // The sales line's cost is the unit value when it was entered; a given cost is kept.
+        QCOMPARE(set.scalar(QStringLiteral("select cost from t_inoutd where id='%1'").arg(ids[3])).toDouble(), 4.0);
+        QCOMPARE(set.scalar(QStringLiteral("select cost from t_inoutd where id='%1'").arg(ids[4])).toDouble(), 3.5);
+        QCOMPARE(set.scalar(QStringLiteral("select billid from t_inout where id='%1'").arg(ids[1])).toString(), QStringLiteral("V1"));
+        QCOMPARE(set.scalar(QStringLiteral("select outprice from t_balance where id='%1'").arg(ids[7])).toDouble(), 5.5);
+        QCOMPARE(set.session().lists().customers.pendingCount(), 0);
+
+        // With --yes the question is answered Yes; with an id the stored document is changed.
+        const QByteArray more = QStringLiteral(R"({"documents":[
+            {"kind":2002,"date":"2026-03-07","partner":"客户乙","handler":"张三","lines":[{"goods":"台灯","warehouse":"A库","qty":12,"price":8}]},
+            {"kind":2003,"id":"%1","date":"2026-03-06","partner":"客户乙","handler":"张三","type":"收入货款","amount":20},
+            {"kind":2003,"id":"RR000","date":"2026-03-06","partner":"客户乙","handler":"张三","type":"收入货款","amount":20}]})")
+                                   .arg(ids[6]).toUtf8();
+        outText.clear();
+        errText.clear();
+        QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), more), true, out, err), 1);
+        QCOMPARE(errText.trimmed(), QStringLiteral("第3张单据未保存：单据“RR000”不存在"));
+        QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("台灯")), -2.0);
+        QCOMPARE(set.scalar(QStringLiteral("select inprice from t_balance where id='%1'").arg(ids[6])).toDouble(), 20.0);
+        QCOMPARE(checkCommand(set.session(), out, err), 0);
+
+        // Deleting by number: an unknown number deletes nothing; known ones of several kinds go together.
+        QCOMPARE(deleteCommand(set.session(), {ids[1], QStringLiteral("RU000")}, out, err), 1);
+        QCOMPARE(set.count(QStringLiteral("t_inout"), QStringLiteral("id='%1'").arg(ids[1])), 1);
+        QCOMPARE(deleteCommand(set.session(), {ids[1], ids[5], ids[9]}, out, err), 0);
+        QCOMPARE(set.count(QStringLiteral("t_inout"), QStringLiteral("id in ('%1','%2')").arg(ids[1], ids[5])), 0);
+        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("id in ('%1','%2')").arg(ids[1], ids[9])), 0);
+        QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("台灯")), -4.0);
+        QCOMPARE(set.stock(QStringLiteral("B库"), QStringLiteral("台灯")), 0.0);
+        outText.clear();
+        QCOMPARE(checkCommand(set.session(), out, err), 0);
+        QCOMPARE(outText.trimmed(), QStringLiteral("未发现问题"));
+
+        set.db().exec(QStringLiteral("update t_stock set num=num+1"));
+        outText.clear();
+        QCOMPARE(checkCommand(set.session(), out, err), 1);
+        QVERIFY(outText.contains(QStringLiteral("单据合计为")));
+    }
+
+    void unreadableFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("not json") << QByteArray("{documents") << "JSON 格式错误";
+        QTest::newRow("no list") << QByteArray("{\"docs\":[]}") << "JSON 中没有 documents 数组";
+        QTest::newRow("unknown kind") << QByteArray("{\"documents\":[{\"kind\":3001,\"date\":\"2026-03-01\"}]}") << "第1张单据：kind“3001”不是单据类型";
+        QTest::newRow("bad date") << QByteArray("{\"documents\":[{\"kind\":2003,\"date\":\"2026/03/01\"}]}") << "第1张单据：date“2026/03/01”不是 YYYY-MM-DD 日期";
+    }
+
+    void unreadableFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        DocumentSet set;
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), content), true, out, err), 1);
+        QVERIFY2(errText.startsWith(error), qPrintable(errText));
+        QCOMPARE(outText, QString());
+        QCOMPARE(set.count(QStringLiteral("t_inout")) + set.count(QStringLiteral("t_balance")), 0);
+    }
+};
+
+VELMORA_TEST(TestCommands)
+#include "tst_commands.moc"
