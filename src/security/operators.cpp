@@ -27,10 +27,16 @@ std::optional<OperatorRow> findByNumber(Database &db, const QString &userid)
 
 bool EnsureSuperUser(Database &db)
 {
+    auto empty = [&db] {
+        Query count(db, QStringLiteral("select count(*) from t_pwd"));
+        count.exec();
+        return count.next() && count.value(0).toInt() == 0;
+    };
+    // Only an empty table needs the write lock, so a login never writes to an account set that has operators.
+    if (!empty())
+        return false;
     Transaction t(db);
-    Query count(db, QStringLiteral("select count(*) from t_pwd"));
-    count.exec();
-    if (count.next() && count.value(0).toInt() > 0)
+    if (!empty())
         return false;
     Query insert(db, QStringLiteral("insert into t_pwd(userid,username,userpass,prompt) values(:userid,:username,:userpass,:prompt)"));
     insert.bind(QStringLiteral("userid"), QStringLiteral("000"))
@@ -98,6 +104,8 @@ LoginCheck::Result LoginCheck::attempt(const QString &name, const QString &passw
         return {EmptyName, OperatorText::EmptyName()};
 
     Database &db = m_session.AdoConn;
+    // A caller that did not fill a pick list first (the command-line tool) still finds the super user.
+    EnsureSuperUser(db);
     Query q(db, QStringLiteral("select username, userpass from t_pwd where username=:username order by userid"));
     q.bind(QStringLiteral("username"), name).exec();
     if (!q.next()) {

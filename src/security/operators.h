@@ -82,6 +82,7 @@ public:
     explicit LoginCheck(Session &session);
 
     // One press of 确定 with the pick-list text (as typed, not trimmed) and the password box text.
+    // An empty T_Pwd gets the super user first, as when the login window is shown.
     Result attempt(const QString &name, const QString &password);
     int loginAttempt() const { return m_loginAttempt; }
 

@@ -32,6 +32,15 @@ private Q_SLOTS:
         QCOMPARE(set.session().CurrentOperator, QStringLiteral("超级用户"));
     }
 
+    // The command-line tool logs in without filling a pick list first.
+    void directLoginIntoEmptyTable()
+    {
+        TestAccountSet set;
+        QCOMPARE(LoginCheck().attempt(QStringLiteral("超级用户"), QString()).outcome, LoginCheck::LoggedIn);
+        QCOMPARE(set.count(QStringLiteral("t_pwd")), 1);
+        QCOMPARE(set.session().CurrentOperator, QStringLiteral("超级用户"));
+    }
+
     void attempts_data()
     {
         QTest::addColumn<Attempts>("attempts");
