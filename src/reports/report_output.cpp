@@ -44,7 +44,33 @@ QByteArray csvLine(const QStringList &fields)
     return out.join(QLatin1Char(',')).toUtf8() + "\r\n";
 }
 
+int defaultWidth(ColumnType type)
+{
+    return type == ColumnType::Text ? 120 : 90;
+}
+
 } // namespace
+
+GridExport reportGridExport(const ReportResult &r, const QString &title, const QString &conditions)
+{
+    GridExport g;
+    g.title = title;
+    g.conditions = conditions;
+    QList<int> shown;
+    for (int c = 0; c < r.columnCount(); ++c) {
+        if (!r.isHidden(c)) {
+            shown << c;
+            g.columns << GridExportColumn{r.column(c).title, defaultWidth(r.column(c).type)};
+        }
+    }
+    g.rowCount = r.rowCount();
+    g.cell = [&r, shown](int row, int column) { return r.value(row, shown.at(column)); };
+    if (r.hasFooter()) {
+        for (int c : shown)
+            g.footer << r.footer(c);
+    }
+    return g;
+}
 
 QByteArray reportJson(const ReportResult &r)
 {

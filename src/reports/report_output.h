@@ -1,11 +1,18 @@
 #pragma once
 
+#include "reports/grid_export.h"
+
 #include <QByteArray>
 
 namespace velmora::reports {
 
 class ReportResult;
 struct ChartData;
+
+// A result as a freshly opened grid shows it, for the spreadsheet export: the visible columns in
+// result order with widths that suit their kind, the rows in result order and the footer. It reads
+// the result's cells, so the result must outlive it.
+GridExport reportGridExport(const ReportResult &result, const QString &title, const QString &conditions);
 
 // {"code":3001,"title":"应付账款汇总表","columns":[...],"hidden":[indexes],"rows":[[...]],
 //  "footer":{"column title":sum}} — every column (hidden ones listed in "hidden"), figures as JSON
