@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cctype>
 #include <cstring>
 
 // The table generated at build time from the Unicode Han database (tools/pinyin).
@@ -437,6 +438,16 @@ int compareCodePoints(const CodePoints &wholeA, const CodePoints &wholeB)
 
 // ---- Matching --------------------------------------------------------------------------------
 
+// Reading sets are marked in the search keys as kSetMark + set: clear of the separators and of
+// surrogates (there are far fewer sets than 0xD800 - kSetMark).
+constexpr char16_t kSetMark = 0x100;
+
+ReadingSet readingSetOfMark(char16_t mark)
+{
+    const unsigned set = unsigned(mark - kSetMark);
+    return {table::setData + table::setOffsets[set], table::setData + table::setOffsets[set + 1]};
+}
+
 struct Syllables
 {
     std::array<std::uint8_t, 1024> length{};
@@ -539,86 +550,58 @@ QString fold(const QString &text)
 SearchKeys searchKeys(const QString &name)
 {
     SearchKeys keys;
-    keys.text = fold(name);
-    CodePoints cps;
-    decode(keys.text, cps);
-
-    // One unit per character that pinyin keys spell: Han by its readings, letters and digits by
-    // themselves; punctuation is left out of the pinyin keys.
-    struct Unit
-    {
-        ReadingSet readings;
-        char32_t literal;
-    };
-    QVarLengthArray<Unit, 32> units;
+    const QString folded = fold(name);
     const Syllables &info = syllableInfo();
+
+    // Per UTF-16 unit of the folded name: its reading set + 1, or 0 (not Han, or the second half of a
+    // surrogate pair). Initials and full pinyin under the preferred readings; letters and digits stand
+    // for themselves, punctuation is left out.
+    QString sets(folded.size(), QChar(0));
+    QString initials;
+    QString full;
     bool anyReading = false;
-    for (const char32_t cp : cps) {
-        const ReadingSet set = readingSetOf(entryOf(cp));
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        char32_t cp = folded[i].unicode();
+        const bool pair = folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate();
+        if (pair)
+            cp = QChar::surrogateToUcs4(folded[i], folded[i + 1]);
+        const std::uint32_t entry = entryOf(cp);
+        const ReadingSet set = readingSetOf(entry);
         if (!set.isEmpty()) {
-            units.append({set, 0});
             anyReading = true;
-            for (const std::uint16_t *s = set.begin; s != set.end; ++s)
-                keys.letters |= info.letters[*s];
+            sets[i] = QChar(char16_t(kSetMark + (entry & 0xFFFF)));
+            for (const std::uint16_t *id = set.begin; id != set.end; ++id)
+                keys.letters |= info.letters[*id];
+            const char *preferred = table::syllables[*set.begin];
+            initials += QLatin1Char(preferred[0]);
+            full += QLatin1StringView(preferred);
         } else {
             keys.letters |= letterBit(cp);
-            if (isLetterOrNumber(cp))
-                units.append({{}, cp});
-        }
-    }
-    if (!anyReading)
-        return keys;
-
-    QVarLengthArray<int, 32> choice(units.size());
-    std::fill(choice.begin(), choice.end(), 0);
-    QStringList initials;
-    QStringList full;
-    for (int combination = 0; combination < kMaxCombinations; ++combination) {
-        QString i;
-        QString f;
-        for (qsizetype u = 0; u < units.size(); ++u) {
-            if (units[u].readings.isEmpty()) {
-                const char32_t c = units[u].literal;
-                const QString text = QChar::requiresSurrogates(c) ? QString::fromUcs4(&c, 1) : QString(QChar(char16_t(c)));
-                i += text;
-                f += text;
-            } else {
-                const char *s = table::syllables[units[u].readings.begin[choice[u]]];
-                i += QLatin1Char(s[0]);
-                f += QLatin1StringView(s);
+            if (isLetterOrNumber(cp)) {
+                initials += folded.mid(i, pair ? 2 : 1);
+                full += folded.mid(i, pair ? 2 : 1);
             }
         }
-        if (!initials.contains(i))
-            initials << i;
-        if (!full.contains(f))
-            full << f;
-        // Next combination (odometer over the polyphonic characters).
-        qsizetype u = units.size() - 1;
-        for (; u >= 0; --u) {
-            if (units[u].readings.isEmpty())
-                continue;
-            if (++choice[u] < units[u].readings.end - units[u].readings.begin)
-                break;
-            choice[u] = 0;
-        }
-        if (u < 0)
-            break;
+        if (pair)
+            ++i;
     }
-    const QChar separator(0x01);
-    for (const QString &k : std::as_const(initials))
-        keys.text += separator + k;
-    for (const QString &k : std::as_const(full))
-        keys.text += separator + k;
+    keys.text = folded;
+    if (anyReading)
+        keys.text += QChar(0x01) + initials + QChar(0x01) + full;
+    keys.text += QChar(0x02) + sets;
+    keys.text.squeeze();
     return keys;
 }
 
 Matcher::Matcher(const QString &typed) : m_typed(fold(typed))
 {
-    CodePoints cps;
-    decode(m_typed, cps);
-    m_typedUcs4.assign(cps.begin(), cps.end());
-    for (const char32_t c : cps)
-        m_letters |= letterBit(c);
+    for (const QChar c : std::as_const(m_typed)) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 && (std::isalnum(u)))
+            m_letters |= letterBit(u);
+        else
+            m_literals += c;
+    }
 }
 
 bool Matcher::matches(const SearchKeys &keys) const
@@ -627,25 +610,39 @@ bool Matcher::matches(const SearchKeys &keys) const
         return true;
     if (m_letters & ~keys.letters)
         return false;
-    if (keys.text.contains(m_typed))
+    const QStringView all(keys.text);
+    const qsizetype setsAt = all.indexOf(QChar(0x02));
+    const qsizetype nameEnd = all.indexOf(QChar(0x01));
+    const QStringView name = all.left(nameEnd >= 0 ? nameEnd : setsAt);
+    // Anything but ASCII letters and digits can only be matched by the name's own characters.
+    for (const QChar c : m_literals) {
+        if (!name.contains(c))
+            return false;
+    }
+    if (all.left(setsAt).contains(m_typed))
         return true;
-    const qsizetype end = keys.text.indexOf(QChar(0x01));
-    return spells(QStringView(keys.text).left(end < 0 ? keys.text.size() : end));
+    return spells(name, all.mid(setsAt + 1, name.size()));
 }
 
-// Whether the typed text spells consecutive characters of the (folded) name: each character by
-// itself, by one of its full readings, by a reading's initial (or zh/ch/sh), or, at the end of the
-// typed text, by the start of a reading; punctuation in the name may be passed over.
-bool Matcher::spells(QStringView name) const
+// Whether the typed text spells consecutive characters of the folded name: each character by itself,
+// by one of its full readings, by a reading's initial (or zh/ch/sh), or, at the end of the typed text,
+// by the start of a reading; the first one may also be spelt by the end of a reading, so that the text
+// may begin inside a syllable. Punctuation in the name may be passed over.
+bool Matcher::spells(QStringView name, QStringView sets) const
 {
-    CodePoints s;
-    decode(name, s);
-    const qsizetype n = s.size();
-    const qsizetype m = qsizetype(m_typedUcs4.size());
-    const char32_t *t = m_typedUcs4.data();
+    const qsizetype n = name.size();
+    const qsizetype m = m_typed.size();
+    const QChar *t = m_typed.constData();
     const Syllables &info = syllableInfo();
     QVarLengthArray<std::uint8_t, 1024> failed(n * (m + 1));
     std::fill(failed.begin(), failed.end(), std::uint8_t(0));
+
+    auto matchesFrom = [&](const char *r, qsizetype len, qsizetype p) {
+        qsizetype common = 0;
+        while (common < len && p + common < m && t[p + common].unicode() == char16_t(r[common]))
+            ++common;
+        return common;
+    };
 
     auto go = [&](auto &&self, qsizetype i, qsizetype p) -> bool {
         if (p == m)
@@ -655,37 +652,55 @@ bool Matcher::spells(QStringView name) const
         std::uint8_t &known = failed[i * (m + 1) + p];
         if (known)
             return false;
-        const char32_t c = s[i];
+        const QChar c = name[i];
+        const qsizetype next = c.isHighSurrogate() ? i + 2 : i + 1;
         if (c == t[p] && self(self, i + 1, p + 1))
             return true;
-        const ReadingSet set = readingSetOf(entryOf(c));
-        if (!set.isEmpty()) {
-            for (const std::uint16_t *id = set.begin; id != set.end; ++id) {
+        if (const char16_t mark = sets[i].unicode()) {
+            const ReadingSet set = readingSetOfMark(mark);
+            const std::uint16_t *begin = set.begin;
+            const std::uint16_t *end = set.end;
+            for (const std::uint16_t *id = begin; id != end; ++id) {
                 const char *r = table::syllables[*id];
                 const qsizetype len = info.length[*id];
-                qsizetype common = 0;
-                while (common < len && p + common < m && t[p + common] == char32_t(r[common]))
-                    ++common;
+                const qsizetype common = matchesFrom(r, len, p);
                 if (common == 0)
                     continue;
                 if (p + common == m)
                     return true;
-                if (common == len && self(self, i + 1, p + common))
+                if (common == len && self(self, next, p + common))
                     return true;
-                if (self(self, i + 1, p + 1))
+                if (self(self, next, p + 1))
                     return true;
-                if (common >= 2 && r[1] == 'h' && (r[0] == 'z' || r[0] == 'c' || r[0] == 's') && self(self, i + 1, p + 2))
+                if (common >= 2 && r[1] == 'h' && (r[0] == 'z' || r[0] == 'c' || r[0] == 's') && self(self, next, p + 2))
                     return true;
             }
-        } else if (!isLetterOrNumber(c) && self(self, i + 1, p)) {
+        } else if (!c.isLetterOrNumber() && !c.isSurrogate() && self(self, i + 1, p)) {
             return true;
         }
         known = 1;
         return false;
     };
+
     for (qsizetype i = 0; i < n; ++i) {
         if (go(go, i, 0))
             return true;
+        // Starting inside a syllable of this character: the rest of the reading, then the next ones.
+        if (const char16_t mark = sets[i].unicode()) {
+            const qsizetype next = name[i].isHighSurrogate() ? i + 2 : i + 1;
+            const ReadingSet set = readingSetOfMark(mark);
+            const std::uint16_t *begin = set.begin;
+            const std::uint16_t *end = set.end;
+            for (const std::uint16_t *id = begin; id != end; ++id) {
+                const char *r = table::syllables[*id];
+                const qsizetype len = info.length[*id];
+                for (qsizetype o = 1; o < len; ++o) {
+                    const qsizetype common = matchesFrom(r + o, len - o, 0);
+                    if (common == m || (common == len - o && go(go, next, common)))
+                        return true;
+                }
+            }
+        }
     }
     return false;
 }

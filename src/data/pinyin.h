@@ -19,26 +19,26 @@ int compareUtf8(const char *a, qsizetype lengthA, const char *b, qsizetype lengt
 QStringList readings(char32_t ch);
 
 // What a pick list matches typed text against, computed once per name: the folded name (lower case,
-// full-width letters and digits as ASCII, no spaces), then the initials and the full pinyin of the name
-// under each combination of readings of its polyphonic characters (at most kMaxCombinations).
+// full-width letters and digits as ASCII, no spaces), its initials and full pinyin under the preferred
+// readings, and the reading set of each of its characters, through which every other reading of a
+// polyphonic character is matched without storing each combination of readings.
 struct SearchKeys
 {
-    QString text;           // keys joined by '\x01'; the first is the folded name
+    QString text;           // name, '\x01' initials, '\x01' full pinyin, '\x02' one reading-set mark per unit
     quint32 letters = 0;    // which ASCII letters and digits any reading or the name itself can offer
 };
-
-inline constexpr int kMaxCombinations = 64;
 
 SearchKeys searchKeys(const QString &name);
 
 // Lower case, full-width ASCII as ASCII, spaces and control characters dropped.
 QString fold(const QString &text);
 
-// Typed text matches a name when, ignoring case and spaces, it is a substring of the name or of one of
-// its initials or full-pinyin keys, or when it spells consecutive characters of the name, each by its
-// full reading, by its initial (or zh/ch/sh), or by itself, the last one possibly by the start of a
-// reading ("bijib", "bjben" and "bijibe" all find 笔记本). Every reading of a polyphonic character
-// counts. Empty text matches every name.
+// Typed text matches a name when, ignoring case and spaces, it is a substring of the name, of its
+// initials or of its full pinyin under any combination of readings, or when it spells consecutive
+// characters of the name, each by its full reading, by its initial (or zh/ch/sh), or by itself, the
+// last one possibly by the start of a reading ("bijib", "bjben" and "bijibe" all find 笔记本). Every
+// reading of a polyphonic character counts (长城: "cc", "zc", "changcheng", "zhangcheng"). Empty text
+// matches every name.
 class Matcher
 {
 public:
@@ -47,10 +47,10 @@ public:
     bool matchesEverything() const { return m_typed.isEmpty(); }
 
 private:
-    bool spells(QStringView name) const;
+    bool spells(QStringView name, QStringView sets) const;
 
     QString m_typed;
-    std::u32string m_typedUcs4;
+    QString m_literals;     // typed characters other than ASCII letters and digits
     quint32 m_letters = 0;
 };
 

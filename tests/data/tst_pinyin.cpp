@@ -100,6 +100,8 @@ private Q_SLOTS:
         QTest::newRow("initials then a full syllable") << QStringLiteral("笔记本") << QStringLiteral("bjben") << true;
         QTest::newRow("start of the last syllable") << QStringLiteral("笔记本") << QStringLiteral("bijibe") << true;
         QTest::newRow("inside the name") << QStringLiteral("笔记本") << QStringLiteral("jb") << true;
+        QTest::newRow("inside a syllable of the full pinyin") << QStringLiteral("笔记本") << QStringLiteral("ijib") << true;
+        QTest::newRow("inside a syllable of another reading") << QStringLiteral("银行") << QStringLiteral("nhang") << true;
         QTest::newRow("part of the name itself") << QStringLiteral("笔记本") << QStringLiteral("记本") << true;
         QTest::newRow("upper case and spaces ignored") << QStringLiteral("笔记本") << QStringLiteral("B J B") << true;
         QTest::newRow("full-width letters typed") << QStringLiteral("笔记本") << QStringLiteral("ｂｊｂ") << true;
@@ -122,6 +124,9 @@ private Q_SLOTS:
         QTest::newRow("Latin and digits in the name") << QStringLiteral("A4纸") << QStringLiteral("a4z") << true;
         QTest::newRow("Latin, digits and full pinyin") << QStringLiteral("A4纸 70g") << QStringLiteral("a4zhi70g") << true;
         QTest::newRow("punctuation in the name passed over") << QStringLiteral("毛巾（大）") << QStringLiteral("mjd") << true;
+        QTest::newRow("characters typed around punctuation") << QStringLiteral("毛巾（大）") << QStringLiteral("毛巾大") << true;
+        QTest::newRow("character the name lacks") << QStringLiteral("毛巾（大）") << QStringLiteral("毛巾小") << false;
+        QTest::newRow("characters and pinyin mixed") << QStringLiteral("笔记本") << QStringLiteral("笔jb") << true;
         QTest::newRow("nothing typed") << QStringLiteral("电脑") << QString() << true;
     }
     void matching()
@@ -132,17 +137,18 @@ private Q_SLOTS:
         QCOMPARE(pinyin::matches(pinyin::searchKeys(name), typed), found);
     }
 
-    // Twelve polyphonic characters have 2^12 reading combinations: the stored keys stay bounded, and a
-    // combination beyond the bound is still found.
-    void manyPolyphonicCharactersStayBounded()
+    // Twelve polyphonic characters have 2^12 reading combinations: the stored keys grow only with the
+    // length of the name, and every combination is still found.
+    void manyPolyphonicCharacters()
     {
         const QString name = QString(12, QChar(0x957F));   // 长 × 12
         const pinyin::SearchKeys keys = pinyin::searchKeys(name);
-        QVERIFY(keys.text.count(QChar(0x01)) <= 2 * pinyin::kMaxCombinations);
-        const QString typed = QStringLiteral("changzhang").repeated(6);
-        QVERIFY(pinyin::matches(keys, typed));
+        QVERIFY2(keys.text.size() <= 10 * name.size(), qPrintable(QString::number(keys.text.size())));
+        QVERIFY(pinyin::matches(keys, QStringLiteral("changzhang").repeated(6)));
+        QVERIFY(pinyin::matches(keys, QStringLiteral("zhangchang").repeated(5) + QStringLiteral("zc")));
         QVERIFY(pinyin::matches(keys, QStringLiteral("zczczczczczc")));
         QVERIFY(!pinyin::matches(keys, QStringLiteral("zczczczczczcz")));
+        QVERIFY(!pinyin::matches(keys, QStringLiteral("changchangx")));
     }
 };
 

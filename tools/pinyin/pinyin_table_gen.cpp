@@ -291,7 +291,8 @@ int main(int argc, char **argv)
         }
         setOf[cp] = it->second;
     }
-    if (sets.size() >= 0xFFFF) {
+    // The search keys mark reading sets as 0x100 + set, which must stay below the surrogates.
+    if (sets.size() >= 0xD800 - 0x100) {
         std::fprintf(stderr, "pinyin_table_gen: too many reading sets\n");
         return 1;
     }
