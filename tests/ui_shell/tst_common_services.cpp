@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "ui_helpers.h"
 
 #include "app/message_box_dialog.h"
 #include "app/root_window.h"
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
 
@@ -32,14 +34,6 @@ void whenModalShown(std::function<void(QWidget *)> act)
         QVERIFY(w);
         act(w);
     });
-}
-
-// Chinese text arrives through the input method, as a commit.
-void typeText(QWidget *w, const QString &text)
-{
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(w, &commit);
 }
 
 QStringList buttonTexts(QMessageBox *box)

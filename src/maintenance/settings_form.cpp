@@ -1,0 +1,138 @@
+#include "maintenance/settings_form.h"
+
+#include "app/config.h"
+#include "app/form_factory_window.h"
+#include "app/message_box_dialog.h"
+#include "app/session.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+ConfigIni openConfig()
+{
+    return ConfigIni(ConfigIni::pathIn(session().AppDir));
+}
+
+// Runs a settings change; a config.ini that cannot be read or written is reported, not lost silently.
+template <typename F>
+bool guarded(F f)
+{
+    try {
+        f();
+        return true;
+    } catch (const UserError &e) {
+        ShowMessageBox(e.message(), 2);
+        return false;
+    }
+}
+
+} // namespace
+
+TSysParamFrm::TSysParamFrm(QWidget *parent)
+    : TRootFrm(parent)
+{
+    setWindowTitle(QStringLiteral("系统参数设置"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    body()->setFixedSize(270, 204);
+    auto *layout = new QVBoxLayout(body());
+    layout->setContentsMargins(24, 24, 24, 16);
+    chk = new QCheckBox(QStringLiteral("启用找零功能"), body());
+    btnOk = new QPushButton(QStringLiteral("确定"), body());
+    btnOk->setFlat(true);
+    btnOk->setAutoDefault(false);
+    layout->addWidget(chk);
+    layout->addStretch(1);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(btnOk);
+    layout->addLayout(row);
+    connect(btnOk, &QPushButton::clicked, this, &TSysParamFrm::save);
+    guarded([this] { chk->setChecked(openConfig().changePanelEnabled()); });
+}
+
+void TSysParamFrm::save()
+{
+    if (guarded([this] {
+            ConfigIni config = openConfig();
+            config.setChangePanelEnabled(chk->isChecked());
+            config.save();
+        }))
+        accept();
+}
+
+TImeFrm::TImeFrm(QWidget *parent)
+    : TRootFrm(parent)
+{
+    setWindowTitle(QStringLiteral("输入法设置"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    body()->setFixedSize(329, 161);
+    auto *layout = new QVBoxLayout(body());
+    layout->setContentsMargins(24, 24, 24, 16);
+    auto *label = new QLabel(QStringLiteral("请选择输入法："), body());
+    CBIme = new QComboBox(body());
+    CBIme->setEditable(true);
+    CBIme->setInsertPolicy(QComboBox::NoInsert);
+    label->setBuddy(CBIme);
+    btnOk = new QPushButton(QStringLiteral("确定"), body());
+    btnOk->setAutoDefault(false);
+    layout->addWidget(label);
+    layout->addWidget(CBIme);
+    layout->addStretch(1);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(btnOk);
+    layout->addLayout(row);
+    connect(btnOk, &QPushButton::clicked, this, &TImeFrm::save);
+    CBIme->addItems(installedInputMethods());
+    guarded([this] { CBIme->setEditText(openConfig().ime()); });
+}
+
+QStringList TImeFrm::installedInputMethods()
+{
+    QStringList names;
+    const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforminputcontexts"));
+    const auto files = plugins.entryList({QStringLiteral("lib*platforminputcontextplugin.so")}, QDir::Files, QDir::Name);
+    for (QString f : files) {
+        f.remove(0, 3);
+        f.chop(int(qstrlen("platforminputcontextplugin.so")));
+        if (!f.isEmpty() && !names.contains(f))
+            names.append(f);
+    }
+    return names;
+}
+
+void TImeFrm::save()
+{
+    const QString name = CBIme->currentText();
+    if (guarded([&] {
+            ConfigIni config = openConfig();
+            config.setIme(name);
+            config.save();
+        })) {
+        session().ImeName = name;
+        accept();
+    }
+}
+
+namespace {
+const FormRegistration sysParamCommand(QStringLiteral("AtSysParam"), [](QWidget *parent) {
+    TSysParamFrm form(parent);
+    form.exec();
+});
+const FormRegistration imeCommand(QStringLiteral("AtIme"), [](QWidget *parent) {
+    TImeFrm form(parent);
+    form.exec();
+});
+} // namespace
+
+} // namespace velmora
