@@ -3,6 +3,7 @@
 //
 //   velmora-bench --engine sqlite --path /tmp/large.db [--saves 200] [--scale large|demo]
 //   velmora-bench --engine pg --host /tmp/velmora-dev-pg --port 5432 --user postgres --path velmora_large
+//   --pragma "pragma synchronous=normal" runs a statement after connecting (to see what a setting costs).
 //
 // The account set is generated first when it does not exist yet (in a child process, so that the peak
 // memory reported is that of the program with the account set open).
@@ -28,6 +29,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace velmora;
 
@@ -115,6 +117,14 @@ int generate(const ConnectionSettings &s, const PlanScale &scale)
     return 0;
 }
 
+// CPU time of this thread, in ms: what a step costs when the machine is busy with other work.
+double cpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 QString ms(double v)
 {
     return QString::number(v, 'f', v < 10 ? 2 : 1) + QStringLiteral(" ms");
@@ -134,6 +144,7 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("user"), QStringLiteral("PostgreSQL user"), QStringLiteral("user"), QStringLiteral("postgres")});
     p.addOption({QStringLiteral("saves"), QStringLiteral("bills saved, re-saved and deleted"), QStringLiteral("n"), QStringLiteral("200")});
     p.addOption({QStringLiteral("scale"), QStringLiteral("large or demo"), QStringLiteral("scale"), QStringLiteral("large")});
+    p.addOption({QStringLiteral("pragma"), QStringLiteral("a statement run after connecting (repeatable)"), QStringLiteral("sql")});
     p.addOption({QStringLiteral("generate-only"), QStringLiteral("(re)create the account set and stop")});
     p.addOption({QStringLiteral("regenerate"), QStringLiteral("create the account set again even when it exists")});
     p.process(app);
@@ -166,8 +177,27 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         s.AdoConn.open(settings);
-        s.lists().LoadLookupLists(s.AdoConn);
+        const double connectMs = t.nsecsElapsed() / 1e6;
+        // Experiments with the engine's settings (for example "pragma synchronous=normal") go here.
+        for (const QString &statement : p.values(QStringLiteral("pragma")))
+            s.AdoConn.exec(statement);
+        double goodsListMs = 0;
+        s.lists().LoadLookupLists(s.AdoConn, [&](int i) {
+            if (i == 0)
+                goodsListMs = t.nsecsElapsed() / 1e6 - connectMs;
+        });
         const double openMs = t.nsecsElapsed() / 1e6;
+        // Where the goods list's time goes: its sorted query alone.
+        QElapsedTimer qt;
+        qt.start();
+        {
+            Query goods(s.AdoConn, QStringLiteral("select id,name from t_basedata where billtype=1005 order by name collate pinyin"));
+            goods.setForwardOnly(true);
+            goods.exec();
+            while (goods.next()) {
+            }
+        }
+        const double goodsQueryMs = qt.nsecsElapsed() / 1e6;
         const QString peakAfterOpen = memoryLine("VmHWM:");
 
         Query counts(s.AdoConn, QStringLiteral("select (select count(*) from t_inout) as docs, (select count(*) from t_inoutd) as lines, "
@@ -179,16 +209,18 @@ int main(int argc, char **argv)
         DocumentPlanner planner(scale);
         setToday(scale.to);
         const int saves = qMax(1, p.value(QStringLiteral("saves")).toInt());
-        QList<double> saveMs, resaveMs, deleteMs;
+        QList<double> saveMs, resaveMs, deleteMs, saveCpuMs;
         QStringList ids;
         for (int i = 0; i < saves; ++i) {
             Document d = planner.purchaseBill(20, scale.to);
             addNewNames(s.lists(), d);
             QElapsedTimer one;
             one.start();
+            const double cpu = cpuMs();
             checkDocument(s, d);
             const SaveResult r = saveDocument(s, d, 1);
             saveMs << one.nsecsElapsed() / 1e6;
+            saveCpuMs << cpuMs() - cpu;
             if (!r.ok) {
                 out << "save failed: " << r.fullMessage() << Qt::endl;
                 return 1;
@@ -240,9 +272,13 @@ int main(int argc, char **argv)
         out << "| account set | " << counts.integer(QStringLiteral("docs")) << " goods documents, " << counts.integer(QStringLiteral("lines"))
             << " lines, " << counts.integer(QStringLiteral("goods")) << " goods |\n";
         out << "| opening (connect + nine lists) | " << ms(openMs) << " |\n";
+        out << "| of which: connect / goods list (sorted query alone) | " << ms(connectMs) << " / " << ms(goodsListMs) << " ("
+            << ms(goodsQueryMs) << ") |\n";
         out << "| peak memory after opening (VmHWM) | " << peakAfterOpen << " |\n";
         out << "| save new 20-line bill, median / p99 (" << saves << " saves) | " << ms(percentile(saveMs, 0.5)) << " / "
             << ms(percentile(saveMs, 0.99)) << " |\n";
+        out << "| save new 20-line bill, CPU time of the program, median / p99 | " << ms(percentile(saveCpuMs, 0.5)) << " / "
+            << ms(percentile(saveCpuMs, 0.99)) << " |\n";
         out << "| re-save changed bill, median / p99 | " << ms(percentile(resaveMs, 0.5)) << " / " << ms(percentile(resaveMs, 0.99)) << " |\n";
         out << "| delete bill, median / p99 | " << ms(percentile(deleteMs, 0.5)) << " / " << ms(percentile(deleteMs, 0.99)) << " |\n";
         out << "| browser list, one month (" << monthRows << " rows) | " << ms(monthMs) << " |\n";
