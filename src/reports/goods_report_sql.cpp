@@ -24,18 +24,37 @@ QString quoted(const QString &value)
 // Stock movements per goods id and warehouse id: incoming lines (purchases, purchase returns,
 // opening stock) add their quantity valued at the purchase price, sales and sales returns take
 // theirs away at cost, and a transfer takes its quantity away at cost where the goods leave and
-// adds it where they enter. Grouping by ids first keeps the name joins off the line count.
-QString movementsByWarehouse()
+// adds it where they enter. Grouping by ids first keeps the name joins off the line count. A goods
+// or warehouse chosen in the condition window narrows the lines read (the outer condition still
+// decides); `goods`, `warehouse` and `category` are names.
+QString movementsByWarehouse(const QString &goods = QString(), const QString &warehouse = QString(),
+                             const QString &category = QString())
 {
+    QString lines;
+    if (!goods.isEmpty())
+        lines += QStringLiteral(" and b.name in (select id from t_basedata where name=") + quoted(goods) + QLatin1Char(')');
+    if (!category.isEmpty()) {
+        lines += QStringLiteral(" and b.name in (select id from t_basedata where type in (select id from t_basedata where name=")
+            + quoted(category) + QStringLiteral("))");
+    }
+    QString leaving = lines;
+    QString entering = lines;
+    if (!warehouse.isEmpty()) {
+        const QString ids = QStringLiteral(" in (select id from t_basedata where name=") + quoted(warehouse) + QLatin1Char(')');
+        leaving += QStringLiteral(" and b.storage") + ids;
+        entering += QStringLiteral(" and b.storage1") + ids;
+    }
     return QStringLiteral(
-        "select b.name as goods,b.storage as store,"
-        "sum(case when a.billtype in (2002,9202,2012) then -coalesce(b.num,0) else coalesce(b.num,0) end) as num,"
-        "sum(case when a.billtype in (2002,9202,2012) then -coalesce(b.num,0)*b.cost else coalesce(b.num,0)*b.unitprice end) as price "
-        "from t_inout a left join t_inoutd b on a.id=b.id "
-        "where a.billtype in (2001,9201,8002,2002,9202,2012) group by b.name,b.storage "
-        "union all "
-        "select b.name,b.storage1,sum(coalesce(b.num,0)),sum(coalesce(b.num,0)*b.cost) "
-        "from t_inout a left join t_inoutd b on a.id=b.id where a.billtype=2012 group by b.name,b.storage1");
+               "select b.name as goods,b.storage as store,"
+               "sum(case when a.billtype in (2002,9202,2012) then -coalesce(b.num,0) else coalesce(b.num,0) end) as num,"
+               "sum(case when a.billtype in (2002,9202,2012) then -coalesce(b.num,0)*b.cost else coalesce(b.num,0)*b.unitprice end) as price "
+               "from t_inout a left join t_inoutd b on a.id=b.id "
+               "where a.billtype in (2001,9201,8002,2002,9202,2012)")
+        + leaving
+        + QStringLiteral(" group by b.name,b.storage union all "
+                         "select b.name,b.storage1,sum(coalesce(b.num,0)),sum(coalesce(b.num,0)*b.cost) "
+                         "from t_inout a left join t_inoutd b on a.id=b.id where a.billtype=2012")
+        + entering + QStringLiteral(" group by b.name,b.storage1");
 }
 
 QString stockOnHand(const Dialect &d)
@@ -51,21 +70,22 @@ QString stockOnHand(const Dialect &d)
         + byName(QStringLiteral("c.name"));
 }
 
-QString stockByWarehouse(const QString &condition, const Dialect &d)
+QString stockByWarehouse(const QString &condition, const ReportConditions &c, const Dialect &d)
 {
     return QStringLiteral("select name as 品名,storage as 货位,sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
-        + QStringLiteral(" as 存货金额 from (select c.name as name,d.name as storage,t.num,t.price from (") + movementsByWarehouse()
+        + QStringLiteral(" as 存货金额 from (select c.name as name,d.name as storage,t.num,t.price from (")
+        + movementsByWarehouse(c.goods, c.warehouse)
         + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id) u") + condition
         + QStringLiteral(" group by storage,name order by ") + byName(QStringLiteral("name")) + QLatin1Char(',')
         + byName(QStringLiteral("storage"));
 }
 
-QString stockByCategory(const QString &condition, const Dialect &d)
+QString stockByCategory(const QString &condition, const QString &category, const Dialect &d)
 {
     return QStringLiteral("select typename as 商品类别,name as 品名,storage as 货位,sum(num) as 存货数量,")
         + d.round(QStringLiteral("sum(price)"), 7)
         + QStringLiteral(" as 存货金额 from (select e.name as typename,c.name as name,d.name as storage,t.num,t.price from (")
-        + movementsByWarehouse()
+        + movementsByWarehouse(QString(), QString(), category)
         + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id "
                          "left join t_basedata e on c.type=e.id) u")
         + condition + QStringLiteral(" group by typename,storage,name order by ") + byName(QStringLiteral("typename"))
@@ -213,8 +233,13 @@ QString goodsReportSql(int code, const ReportConditions &c, const Dialect &d)
     switch (code) {
     case 3003: return stockOnHand(d);
     case 3004:
-    case 3005: return stockByWarehouse(condition, d);
-    case 3016: return stockByCategory(condition, d);
+    case 3005: {
+        // The box of each window: goods for 3004, warehouse for 3005.
+        ReportConditions narrowed;
+        (code == 3004 ? narrowed.goods : narrowed.warehouse) = code == 3004 ? c.goods : c.warehouse;
+        return stockByWarehouse(condition, narrowed, d);
+    }
+    case 3016: return stockByCategory(condition, c.category, d);
     case 3012: return stockDetail(c.goods);
     case 3009: return goodsInOut(c, d);
     case 3021: return goodsMovementDetail(condition);
