@@ -6,7 +6,7 @@
 #include "data/db_error.h"
 #include "data/lookup_lists.h"
 #include "reports/full_condition_dialog.h"
-#include "reports/grid_export.h"
+#include "reports/report_export_widget.h"
 #include "reports/info_strip_dialog.h"
 #include "reports/list_condition_dialog.h"
 #include "reports/report_catalogue.h"
@@ -15,7 +15,6 @@
 #include "reports/report_runner.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -197,26 +196,12 @@ void TQueryFrm::resetConditions()
 
 void TQueryFrm::exportCommand()
 {
-    if (!m_result) {
-        ShowMessageBox(QStringLiteral("没有数据，不能导出！"), 1);
-        return;
-    }
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), windowTitle() + QStringLiteral(".xlsx"),
-                                                      QStringLiteral("Excel 工作簿 (*.xlsx)"));
-    if (!path.isEmpty())
-        exportTo(path);
+    runExportCommand(this, bool(m_result), grid->exportView(windowTitle(), describeConditions(m_code, m_conditions)));
 }
 
 bool TQueryFrm::exportTo(const QString &path)
 {
-    if (!m_result)
-        return false;
-    QString error;
-    if (!writeGridXlsx(path, grid->exportView(windowTitle(), describeConditions(m_code, m_conditions)), &error)) {
-        ShowMessageBox(error, 2);
-        return false;
-    }
-    return true;
+    return m_result && exportGridTo(path, grid->exportView(windowTitle(), describeConditions(m_code, m_conditions)));
 }
 
 void TQueryFrm::saveLayout()
