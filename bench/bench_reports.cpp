@@ -215,6 +215,8 @@ int main(int argc, char **argv)
         }
         // The one-list windows with their box filled, as they are mostly used.
         for (int code : {3004, 3005, 3016}) {
+            if (code == 3016 && category.isEmpty())
+                continue;
             ReportConditions c = month;
             const QString box = code == 3004 ? (c.goods = goods) : code == 3005 ? (c.warehouse = warehouse) : (c.category = category);
             add(code, reportTitle(code) + QStringLiteral("：") + box, [&db, code, c] { return runReport(db, code, c).rowCount(); });

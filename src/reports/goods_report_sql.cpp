@@ -44,17 +44,18 @@ QString movementsByWarehouse(const QString &goods = QString(), const QString &wa
         leaving += QStringLiteral(" and b.storage") + ids;
         entering += QStringLiteral(" and b.storage1") + ids;
     }
+    // With a filter the lines lead, found through their goods; documents without lines drop out,
+    // as the filter on their (missing) names would drop them anyway.
+    const QString from = lines.isEmpty() && warehouse.isEmpty() ? QStringLiteral(" from t_inout a left join t_inoutd b on a.id=b.id ")
+                                                                : QStringLiteral(" from t_inoutd b join t_inout a on a.id=b.id ");
     return QStringLiteral(
                "select b.name as goods,b.storage as store,"
                "sum(case when a.billtype in (2002,9202,2012) then -coalesce(b.num,0) else coalesce(b.num,0) end) as num,"
-               "sum(case when a.billtype in (2002,9202,2012) then -coalesce(b.num,0)*b.cost else coalesce(b.num,0)*b.unitprice end) as price "
-               "from t_inout a left join t_inoutd b on a.id=b.id "
-               "where a.billtype in (2001,9201,8002,2002,9202,2012)")
-        + leaving
+               "sum(case when a.billtype in (2002,9202,2012) then -coalesce(b.num,0)*b.cost else coalesce(b.num,0)*b.unitprice end) as price")
+        + from + QStringLiteral("where a.billtype in (2001,9201,8002,2002,9202,2012)") + leaving
         + QStringLiteral(" group by b.name,b.storage union all "
-                         "select b.name,b.storage1,sum(coalesce(b.num,0)),sum(coalesce(b.num,0)*b.cost) "
-                         "from t_inout a left join t_inoutd b on a.id=b.id where a.billtype=2012")
-        + entering + QStringLiteral(" group by b.name,b.storage1");
+                         "select b.name,b.storage1,sum(coalesce(b.num,0)),sum(coalesce(b.num,0)*b.cost)")
+        + from + QStringLiteral("where a.billtype=2012") + entering + QStringLiteral(" group by b.name,b.storage1");
 }
 
 QString stockOnHand(const Dialect &d)
@@ -99,9 +100,10 @@ QString stockDetail(const QString &goods)
     const QString f = goods.isEmpty()
         ? QString()
         : QStringLiteral(" and b.name in (select id from t_basedata where name=") + quoted(goods) + QLatin1Char(')');
-    const QString joins = QStringLiteral(
-        " from t_inout a left join t_inoutd b on a.id=b.id left join t_balance d on a.id=d.id "
-        "left join t_basedata f on d.depa=f.id where ");
+    // For one goods the lines lead, found through the goods index.
+    const QString joins = (goods.isEmpty() ? QStringLiteral(" from t_inout a left join t_inoutd b on a.id=b.id ")
+                                           : QStringLiteral(" from t_inoutd b join t_inout a on a.id=b.id "))
+        + QStringLiteral("left join t_balance d on a.id=d.id left join t_basedata f on d.depa=f.id where ");
     return QStringLiteral(
                "select 交易日期,交易类型,往来单位,进货单价,进货数量,进货金额,销售单价,销售数量,销售金额 from ("
                "select 1 as k,a.id as sid,a.makedate as 交易日期,'期初存货' as 交易类型,f.name as 往来单位,"
