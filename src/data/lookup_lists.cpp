@@ -155,6 +155,13 @@ void LookupList::load(Database &db)
     QString sql = QStringLiteral("select id,name from t_basedata where billtype=:billtype");
     if (m_billtype == 1005)
         sql += QStringLiteral(" order by ") + Dialect::pinyinOrder(QStringLiteral("name"));
+    // Sized once: a large goods list would otherwise grow and rehash many times while loading.
+    Query count(db, QStringLiteral("select count(*) from t_basedata where billtype=:billtype"));
+    count.bind(QStringLiteral("billtype"), m_billtype).exec();
+    const qsizetype rows = count.next() ? count.value(0).toLongLong() : 0;
+    m_entries.reserve(rows);
+    m_firstByName.reserve(rows);
+    m_firstById.reserve(rows);
     Query q(db, sql);
     q.setForwardOnly(true);
     q.bind(QStringLiteral("billtype"), m_billtype).exec();

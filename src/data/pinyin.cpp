@@ -511,10 +511,32 @@ int compare(const QString &a, const QString &b)
 
 int compareUtf8(const char *a, qsizetype lengthA, const char *b, qsizetype lengthB)
 {
+    // Names sorted together often share a long start: skip the identical bytes, back to the start of
+    // the character where they differ and over characters that may form one sorting unit with the
+    // next, and decode only the rest.
+    qsizetype k = 0;
+    const qsizetype common = std::min(lengthA, lengthB);
+    while (k < common && a[k] == b[k])
+        ++k;
+    if (k == lengthA && k == lengthB)
+        return 0;
+    const char *differing = k < lengthA ? a : b;
+    while (k > 0 && (static_cast<unsigned char>(differing[k]) & 0xC0) == 0x80)
+        --k;
+    while (k > 0) {
+        qsizetype start = k - 1;
+        while (start > 0 && (static_cast<unsigned char>(a[start]) & 0xC0) == 0x80)
+            --start;
+        CodePoints previous;
+        decodeUtf8(a + start, k - start, previous);
+        if (previous.size() != 1 || !inContraction(previous[0]))
+            break;
+        k = start;
+    }
     CodePoints ca;
     CodePoints cb;
-    decodeUtf8(a, lengthA, ca);
-    decodeUtf8(b, lengthB, cb);
+    decodeUtf8(a + k, lengthA - k, ca);
+    decodeUtf8(b + k, lengthB - k, cb);
     return compareCodePoints(ca, cb);
 }
 

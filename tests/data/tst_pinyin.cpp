@@ -60,6 +60,8 @@ private Q_SLOTS:
         QTest::newRow("same reading: fewer strokes first, character by character") << QStringLiteral("中国银行") << QStringLiteral("钟表");
         QTest::newRow("重庆 reads chong") << QStringLiteral("重庆小面") << QStringLiteral("崇明岛");
         QTest::newRow("重 alone reads zhong") << QStringLiteral("中性笔") << QStringLiteral("重量");
+        QTest::newRow("重庆 against 重量: the shared 重 is read with what follows") << QStringLiteral("重庆") << QStringLiteral("重量");
+        QTest::newRow("long shared start") << QStringLiteral("得力笔记本A5") << QStringLiteral("得力笔记本大号");
         QTest::newRow("ü after u, before luan") << QStringLiteral("卤蛋") << QStringLiteral("绿茶");
         QTest::newRow("shorter first") << QStringLiteral("电脑") << QStringLiteral("电脑A");
         QTest::newRow("space before a character") << QStringLiteral("张 三") << QStringLiteral("张三");

@@ -115,6 +115,16 @@ const SortContraction kContractions[] = {
     {0x91CD, 0x5E86, "chóng"},   // 重庆
 };
 
+// Characters whose place in the ICU order follows another reading than their preferred one.
+struct SortReading
+{
+    char32_t ch;
+    const char *reading;
+};
+const SortReading kSortReadings[] = {
+    {0x5452, "fǔ"},   // 呒
+};
+
 QString cString(const QString &s)
 {
     return QLatin1Char('"') + s + QLatin1Char('"');
@@ -242,7 +252,13 @@ int main(int argc, char **argv)
             continue;
         const bool byReading = cp >= 0x4E00 && cp <= 0x9FA5;
         if (byReading) {
-            const Reading preferred = info.mandarin.isEmpty() ? info.others.first() : info.mandarin.first();
+            Reading preferred = info.mandarin.isEmpty() ? info.others.first() : info.mandarin.first();
+            for (const SortReading &o : kSortReadings) {
+                if (o.ch == cp && !parseReading(QString::fromUtf8(o.reading), preferred)) {
+                    std::fprintf(stderr, "pinyin_table_gen: bad sort reading for U+%04X\n", unsigned(cp));
+                    return 1;
+                }
+            }
             order.push_back({pinyinKey(preferred, info, cp), cp});
         } else {
             order.push_back({Key{1, QString(), 0, 0, info.radical, info.simplifiedRadical, info.residual, 0, cp}, cp});
