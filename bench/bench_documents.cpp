@@ -176,6 +176,7 @@ int main(int argc, char **argv)
         s.CurrentOperator = QStringLiteral("超级用户");
         QElapsedTimer t;
         t.start();
+        const double openCpuStart = cpuMs();
         s.AdoConn.open(settings);
         const double connectMs = t.nsecsElapsed() / 1e6;
         // Experiments with the engine's settings (for example "pragma synchronous=normal") go here.
@@ -187,6 +188,7 @@ int main(int argc, char **argv)
                 goodsListMs = t.nsecsElapsed() / 1e6 - connectMs;
         });
         const double openMs = t.nsecsElapsed() / 1e6;
+        const double openCpuMs = cpuMs() - openCpuStart;
         // Where the goods list's time goes: its sorted query alone.
         QElapsedTimer qt;
         qt.start();
@@ -272,6 +274,7 @@ int main(int argc, char **argv)
         out << "| account set | " << counts.integer(QStringLiteral("docs")) << " goods documents, " << counts.integer(QStringLiteral("lines"))
             << " lines, " << counts.integer(QStringLiteral("goods")) << " goods |\n";
         out << "| opening (connect + nine lists) | " << ms(openMs) << " |\n";
+        out << "| opening, CPU time of the program | " << ms(openCpuMs) << " |\n";
         out << "| of which: connect / goods list (sorted query alone) | " << ms(connectMs) << " / " << ms(goodsListMs) << " ("
             << ms(goodsQueryMs) << ") |\n";
         out << "| peak memory after opening (VmHWM) | " << peakAfterOpen << " |\n";
