@@ -44,6 +44,25 @@ QByteArray csvLine(const QStringList &fields)
     return out.join(QLatin1Char(',')).toUtf8() + "\r\n";
 }
 
+// JSON text of one value.
+QByteArray json(const QJsonValue &v)
+{
+    const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return a.mid(1, a.size() - 2);
+}
+
+// An object with its members in the order given (QJsonObject would sort them).
+QByteArray orderedObject(const QList<QPair<QByteArray, QByteArray>> &members)
+{
+    QByteArray out = "{";
+    for (const auto &m : members) {
+        if (out.size() > 1)
+            out += ',';
+        out += json(QString::fromUtf8(m.first)) + ':' + m.second;
+    }
+    return out + '}';
+}
+
 int defaultWidth(ColumnType type)
 {
     return type == ColumnType::Text ? 120 : 90;
@@ -74,9 +93,6 @@ GridExport reportGridExport(const ReportResult &r, const QString &title, const Q
 
 QByteArray reportJson(const ReportResult &r)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("code"), r.code());
-    o.insert(QStringLiteral("title"), r.title());
     QJsonArray columns;
     QJsonArray hidden;
     for (int c = 0; c < r.columnCount(); ++c) {
@@ -84,37 +100,44 @@ QByteArray reportJson(const ReportResult &r)
         if (r.isHidden(c))
             hidden.append(c);
     }
-    o.insert(QStringLiteral("columns"), columns);
-    o.insert(QStringLiteral("hidden"), hidden);
-    QJsonArray rows;
+    QByteArray rows = "[";
     for (int row = 0; row < r.rowCount(); ++row) {
         QJsonArray cells;
         for (int c = 0; c < r.columnCount(); ++c)
             cells.append(jsonCell(r, row, c));
-        rows.append(cells);
+        if (row > 0)
+            rows += ',';
+        rows += json(cells);
     }
-    o.insert(QStringLiteral("rows"), rows);
-    QJsonObject footer;
+    rows += ']';
+    QList<QPair<QByteArray, QByteArray>> footer;
     for (int c : r.footerSumColumns)
-        footer.insert(r.column(c).title, r.footerSum(c));
-    o.insert(QStringLiteral("footer"), footer);
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+        footer.append({r.column(c).title.toUtf8(), json(r.footerSum(c))});
+    return orderedObject({{"code", json(r.code())},
+                          {"title", json(r.title())},
+                          {"columns", json(columns)},
+                          {"hidden", json(hidden)},
+                          {"rows", rows},
+                          {"footer", orderedObject(footer)}});
 }
 
 QByteArray chartJson(const ChartData &chart)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("code"), chart.code);
-    o.insert(QStringLiteral("title"), chart.title);
-    QJsonArray series;
+    QByteArray series = "[";
     for (const ChartSeries &s : chart.series) {
-        QJsonArray points;
-        for (const ChartPoint &p : s.points)
-            points.append(QJsonObject{{QStringLiteral("label"), p.label}, {QStringLiteral("value"), p.value}});
-        series.append(QJsonObject{{QStringLiteral("title"), s.title}, {QStringLiteral("color"), s.color}, {QStringLiteral("points"), points}});
+        QByteArray points = "[";
+        for (const ChartPoint &p : s.points) {
+            if (points.size() > 1)
+                points += ',';
+            points += orderedObject({{"label", json(p.label)}, {"value", json(p.value)}});
+        }
+        points += ']';
+        if (series.size() > 1)
+            series += ',';
+        series += orderedObject({{"title", json(s.title)}, {"color", json(s.color)}, {"points", points}});
     }
-    o.insert(QStringLiteral("series"), series);
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    series += ']';
+    return orderedObject({{"code", json(chart.code)}, {"title", json(chart.title)}, {"series", series}});
 }
 
 QByteArray reportCsv(const ReportResult &r)
