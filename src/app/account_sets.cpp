@@ -31,10 +31,16 @@ QString dataDir(const QString &appDir)
     return appDir + QStringLiteral("data/");
 }
 
+void removeDatabaseLogs(const QString &path)
+{
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(path + suffix);
+}
+
 void removeDatabaseFile(const QString &path)
 {
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-        QFile::remove(path + suffix);
+    QFile::remove(path);
+    removeDatabaseLogs(path);
 }
 
 AccountSetResult failure(const QString &message, const QString &code = QString())
@@ -142,8 +148,9 @@ AccountSetResult createFile(const QString &appDir, ConfigIni &config, const QStr
             removeDatabaseFile(part);
             throw;
         }
-        removeDatabaseFile(part + QStringLiteral("-wal"));
-        removeDatabaseFile(part + QStringLiteral("-shm"));
+        removeDatabaseLogs(part);
+        // A log left behind by a deleted file of that name would be replayed into the new one.
+        removeDatabaseLogs(target);
         if (!QFile::rename(part, target)) {
             removeDatabaseFile(part);
             return failure(QStringLiteral("创建账套失败：无法建立文件 %1").arg(QDir::toNativeSeparators(target)));

@@ -224,6 +224,26 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(app.dbFile(code)), fault == QLatin1String("exists"));
     }
 
+    // The file of a deleted account set is gone but its write-ahead log is not: a new account set of
+    // that name must not take over the old one's pages.
+    void staleLogIsNotReplayed()
+    {
+        if (onPostgres())
+            return; // write-ahead log files are a SQLite matter
+        AppFolder app;
+        const QString code = app.newCode();
+        {
+            Database old;
+            old.open(ConnectionSettings::sqlite(app.appDir() + QStringLiteral("old.db")));
+            createSchema(old);
+            old.exec(QStringLiteral("insert into t_basedata(billtype,id,name) values(1005,'GD0001','旧货品')"));
+            QVERIFY(QFile::copy(app.appDir() + QStringLiteral("old.db-wal"), app.dbFile(code) + QStringLiteral("-wal")));
+        }
+        QVERIFY(createAccountSet(app.appDir(), code, QStringLiteral("新")).ok);
+        QVERIFY(enterAccountSet(app.session(), code).ok());
+        QCOMPARE(app.session().lists().goods.Count(), 0);
+    }
+
     void serverDatabaseExists()
     {
         if (!onPostgres())
