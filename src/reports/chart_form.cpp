@@ -1,5 +1,6 @@
 #include "reports/chart_form.h"
 
+#include "app/form_factory_window.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
 #include "data/db_error.h"
@@ -20,6 +21,10 @@
 namespace velmora {
 
 using namespace reports;
+
+namespace {
+const FormRegistration registration(FormKind::TChartFrm, [](QWidget *parent) -> QDialog * { return new TChartFrm(parent); });
+} // namespace
 
 TChartFrm::TChartFrm(QWidget *parent) : TRootFrm(parent)
 {

@@ -1,6 +1,7 @@
 #include "reports/deal_in_form.h"
 
 #include "app/clock.h"
+#include "app/form_factory_window.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
 #include "data/db_error.h"
@@ -23,6 +24,8 @@ namespace velmora {
 using namespace reports;
 
 namespace {
+
+const FormRegistration registration(FormKind::TDealInFrm, [](QWidget *parent) -> QDialog * { return new TDealInFrm(parent); });
 
 // The fixed column and the title row: red 234, green 233, blue 215.
 const QColor FixedBackground(234, 233, 215);

@@ -1,5 +1,6 @@
 #include "reports/ledger_form.h"
 
+#include "app/form_factory_window.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
 #include "app/string_grid_widget.h"
@@ -26,6 +27,12 @@ namespace velmora {
 using namespace reports;
 
 namespace {
+
+const FormRegistration payDetail(FormKind::TPayBalanceFrm, [](QWidget *p) -> QDialog * { return new TPayBalanceFrm(p); });
+const FormRegistration receiveDetail(FormKind::TRecBalanceFrm, [](QWidget *p) -> QDialog * { return new TRecBalanceFrm(p); });
+const FormRegistration paySummary(FormKind::TPayBalanceAmountFrm, [](QWidget *p) -> QDialog * { return new TPayBalanceAmountFrm(p); });
+const FormRegistration receiveSummary(FormKind::TRecBalanceAmountFrm,
+                                      [](QWidget *p) -> QDialog * { return new TRecBalanceAmountFrm(p); });
 
 bool isDetail(int code)
 {

@@ -1,5 +1,6 @@
 #include "reports/query_form.h"
 
+#include "app/form_factory_window.h"
 #include "app/grid_layout.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
@@ -30,6 +31,8 @@ namespace velmora {
 using namespace reports;
 
 namespace {
+
+const FormRegistration registration(FormKind::TQueryFrm, [](QWidget *parent) -> QDialog * { return new TQueryFrm(parent); });
 
 ReportConditionWidget *createCondition(int code, QWidget *parent)
 {
@@ -98,6 +101,7 @@ TQueryFrm::TQueryFrm(QWidget *parent) : TRootFrm(parent)
 
     grid = new ReportGridWidget(body());
     grid->setObjectName(QStringLiteral("grid"));
+    connect(grid, &ReportGridWidget::rowActivated, this, &TQueryFrm::drillDown);
     layout->addWidget(grid, 1);
 
     for (int width : {100, 100, 100, 150, 200}) {
@@ -192,6 +196,32 @@ void TQueryFrm::resetConditions()
 {
     if (condition)
         condition->resetInputs();
+}
+
+void TQueryFrm::drillDown(int resultRow)
+{
+    if (!m_result || m_result->rowCount() == 0)
+        return;
+    const DrillDown target = drillDownFor(*m_result, resultRow);
+    if (target.kind == DrillKind::None)
+        return;
+    Session &s = session();
+    const QString remembered = s.DrillDownFilter;
+    s.DrillDownFilter = target.filter;
+    try {
+        if (target.kind == DrillKind::Report)
+            OpenFunctionForm(FormKind::TQueryFrm, target.code, this);
+        else
+            OpenBrowser(target.code, this);
+    } catch (const DbError &e) {
+        ShowMessageBox(e.message(), 2);
+    } catch (const UserError &e) {
+        ShowMessageBox(e.message(), 1);
+    }
+    // A detail report hands nothing back; a document list gives the detail its own selection back.
+    s.DrillDownFilter = target.kind == DrillKind::Document ? remembered : QString();
+    SelectFunction(m_code);
+    RunReport();
 }
 
 void TQueryFrm::exportCommand()

@@ -33,6 +33,9 @@ public:
     bool RunReport();
     // 重置: empties the pick lists and texts of the condition window; dates stay.
     void resetConditions();
+    // The double-click on a grid row (a row of the result): opens the detail report or the document,
+    // then makes the own code current again and runs the report again.
+    void drillDown(int resultRow);
     // 导出: the grid as shown to an .xlsx file; false (and the reason shown) when it failed.
     bool exportTo(const QString &path);
 
