@@ -2,9 +2,9 @@
 
 #include "app/session.h"
 #include "data/lookup_lists.h"
+#include "documents/pick_list_widget.h"
 #include "reports/report_conditions.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
@@ -35,7 +35,7 @@ TConFFrm::TConFFrm(QWidget *parent) : ReportConditionWidget(parent)
     cb5 = condition_ui::pickList(this);
     dtfrom->setObjectName(QStringLiteral("dtfrom"));
     dtto->setObjectName(QStringLiteral("dtto"));
-    const QList<QComboBox *> boxes{cb1, cb2, cb3, cb4, cb5};
+    const QList<PickList *> boxes{cb1, cb2, cb3, cb4, cb5};
     for (int i = 0; i < boxes.size(); ++i)
         boxes[i]->setObjectName(QStringLiteral("cb%1").arg(i + 1));
     condition_ui::setItems(cb2, {QStringLiteral("进货"), QStringLiteral("进货退回"), QStringLiteral("销售"), QStringLiteral("销售退回")});
@@ -63,10 +63,10 @@ void TConFFrm::prepare(int)
     dtfrom->setDate(d.from);
     dtto->setDate(d.to);
     LookupLists &lists = session().lists();
-    condition_ui::setItems(cb1, lists.goods.names());
-    condition_ui::setItems(cb3, lists.customers.names());
-    condition_ui::setItems(cb4, lists.suppliers.names());
-    condition_ui::setItems(cb5, lists.warehouses.names());
+    condition_ui::setItems(cb1, &lists.goods);
+    condition_ui::setItems(cb3, &lists.customers);
+    condition_ui::setItems(cb4, &lists.suppliers);
+    condition_ui::setItems(cb5, &lists.warehouses);
 }
 
 void TConFFrm::readConditions(int, reports::ReportConditions &c)

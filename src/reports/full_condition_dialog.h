@@ -2,11 +2,12 @@
 
 #include "reports/report_condition_widget.h"
 
-class QComboBox;
 class QDateEdit;
 class QLabel;
 
 namespace velmora {
+
+class PickList;
 
 // The condition of 货品进销明细表 (3021): a period and five pick lists (goods, activity, customer,
 // supplier, warehouse).
@@ -23,11 +24,11 @@ public:
     QLabel *Panel1 = nullptr;
     QDateEdit *dtfrom = nullptr;
     QDateEdit *dtto = nullptr;
-    QComboBox *cb1 = nullptr;   // 货品名称
-    QComboBox *cb2 = nullptr;   // 活动类型
-    QComboBox *cb3 = nullptr;   // 客户
-    QComboBox *cb4 = nullptr;   // 供应商
-    QComboBox *cb5 = nullptr;   // 货位
+    PickList *cb1 = nullptr;   // 货品名称
+    PickList *cb2 = nullptr;   // 活动类型
+    PickList *cb3 = nullptr;   // 客户
+    PickList *cb4 = nullptr;   // 供应商
+    PickList *cb5 = nullptr;   // 货位
 };
 
 } // namespace velmora

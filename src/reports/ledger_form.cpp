@@ -6,13 +6,13 @@
 #include "app/string_grid_widget.h"
 #include "data/db_error.h"
 #include "data/lookup_lists.h"
+#include "documents/pick_list_widget.h"
 #include "reports/ledger.h"
 #include "reports/report_catalogue.h"
 #include "reports/report_condition_widget.h"
 #include "reports/report_export_widget.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -129,7 +129,7 @@ void TLedgerFrm::FormShow()
     dtfrom->setDate(d.from);
     dtto->setDate(d.to);
     LookupLists &lists = session().lists();
-    condition_ui::setItems(cbCust, isReceivableLedger(m_code) ? lists.customers.names() : lists.suppliers.names());
+    condition_ui::setItems(cbCust, isReceivableLedger(m_code) ? &lists.customers : &lists.suppliers);
 }
 
 bool TLedgerFrm::search()

@@ -4,7 +4,6 @@
 #include "reports/report_conditions.h"
 
 class QAction;
-class QComboBox;
 class QDateEdit;
 class QLabel;
 class QTableWidget;
@@ -12,6 +11,8 @@ class QToolBar;
 class QWidget;
 
 namespace velmora {
+
+class PickList;
 
 namespace reports {
 class ReportResult;
@@ -44,7 +45,7 @@ public:
     QDateEdit *dtfrom = nullptr;
     QDateEdit *dtto = nullptr;
     QLabel *partnerLabel = nullptr;
-    QComboBox *cbCust = nullptr;
+    PickList *cbCust = nullptr;
     QTableWidget *Grid = nullptr;
 
 protected:

@@ -2,10 +2,10 @@
 
 #include "app/session.h"
 #include "data/lookup_lists.h"
+#include "documents/pick_list_widget.h"
 #include "reports/report_catalogue.h"
 #include "reports/report_conditions.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -50,7 +50,7 @@ TConFrm::TConFrm(int code, QWidget *parent) : ReportConditionWidget(parent)
     Label1->setBuddy(cb1);
     // The list is filled once, when the window is created.
     if (LookupList *list = listOf(code))
-        condition_ui::setItems(cb1, list->names());
+        condition_ui::setItems(cb1, list);
 }
 
 void TConFrm::prepare(int code)

@@ -2,10 +2,11 @@
 
 #include "reports/report_condition_widget.h"
 
-class QComboBox;
 class QLabel;
 
 namespace velmora {
+
+class PickList;
 
 // The one-pick-list condition of the stock reports: goods (3004), warehouse (3005) or goods
 // category (3016), with the hint that a double-click shows the detail.
@@ -20,7 +21,7 @@ public:
     void readConditions(int code, reports::ReportConditions &conditions) override;
 
     QLabel *Label1 = nullptr;
-    QComboBox *cb1 = nullptr;
+    PickList *cb1 = nullptr;
     QLabel *hint = nullptr;
 };
 

@@ -1,9 +1,9 @@
 #include "reports/report_condition_widget.h"
 
 #include "app/string_grid_widget.h"
+#include "documents/pick_list_widget.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,25 +32,24 @@ QFont songtiFont(const QFont &base, int pixelSize, bool bold)
     return f;
 }
 
-QComboBox *pickList(QWidget *parent)
+PickList *pickList(QWidget *parent)
 {
-    auto *box = new QComboBox(parent);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMaxVisibleItems(20);
+    auto *box = new PickList(parent);
+    box->setAcceptsNewNames(false);
     box->setMinimumWidth(140);
-    box->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    box->completer()->setFilterMode(Qt::MatchContains);
-    box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     return box;
 }
 
-void setItems(QComboBox *box, const QStringList &items)
+void setItems(PickList *box, const QStringList &items)
 {
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->clearEditText();
+    box->setPlainItems(items);
+    box->setText(QString());
+}
+
+void setItems(PickList *box, LookupList *list)
+{
+    box->bindList(list);
+    box->setText(QString());
 }
 
 QDateEdit *datePicker(QWidget *parent)

@@ -10,6 +10,9 @@ class QLabel;
 
 namespace velmora {
 
+class LookupList;
+class PickList;
+
 namespace reports {
 struct ReportConditions;
 }
@@ -33,10 +36,13 @@ public:
 
 // Helpers shared by the condition windows.
 namespace condition_ui {
-// An editable pick list with completion by contained text; typed names are kept.
-QComboBox *pickList(QWidget *parent);
-// Replaces the items and leaves the box empty.
-void setItems(QComboBox *box, const QStringList &items);
+// A filter pick list: finds names by pinyin as the document forms do; a typed name is used as it
+// stands and never becomes master data.
+PickList *pickList(QWidget *parent);
+// Fixed items, the box left empty.
+void setItems(PickList *box, const QStringList &items);
+// The names of a lookup list, the box left empty.
+void setItems(PickList *box, LookupList *list);
 QDateEdit *datePicker(QWidget *parent);
 QFont songtiFont(const QFont &base, int pixelSize, bool bold);
 // The header strip naming the current function: bold green 19-pixel 宋体.

@@ -2,6 +2,7 @@
 #include "xlsx_reader.h"
 
 #include "app/message_box_dialog.h"
+#include "documents/pick_list_widget.h"
 #include "reports/chart_form.h"
 #include "reports/deal_in_form.h"
 #include "reports/ledger_form.h"
@@ -131,7 +132,7 @@ private Q_SLOTS:
         ReportWindowSet data;
         MessageBoxAnswerer answers;
         auto frm = openLedger(3022);
-        QCOMPARE(frm->cbCust->count(), 2);
+        QCOMPARE(frm->cbCust->items(), (QStringList{"华丰公司", "王'记商行"}));
         frm->dtfrom->setDate(QDate(2025, 12, 1));
         frm->cbCust->setEditText(QStringLiteral("华丰公司"));
         frm->TBSearch->trigger();

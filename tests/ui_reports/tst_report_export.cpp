@@ -2,6 +2,7 @@
 #include "xlsx_reader.h"
 
 #include "app/message_box_dialog.h"
+#include "documents/pick_list_widget.h"
 #include "reports/list_condition_dialog.h"
 
 #include <QAction>

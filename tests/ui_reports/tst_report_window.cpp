@@ -3,6 +3,7 @@
 #include "app/ini_file.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
+#include "documents/pick_list_widget.h"
 #include "reports/full_condition_dialog.h"
 #include "reports/info_strip_dialog.h"
 #include "reports/list_condition_dialog.h"
@@ -198,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(c->dtto->date(), QDate(2026, 1, 31));
         c->dtfrom->setDate(QDate(2025, 11, 1));
         c->dtto->setDate(QDate(2026, 12, 31));
-        c->cb2->setCurrentIndex(c->cb2->findText(QStringLiteral("销售")));
+        c->cb2->setText(QStringLiteral("销售"));
         typeInto(c->cb5, QStringLiteral("西库"));
         frm->TBSearch->trigger();
         // Sales lines from 西库: 大米 10 and 20, 香蕉 8 and 10, 苹果 10.
@@ -209,7 +210,7 @@ private Q_SLOTS:
         frm->TBReset->trigger();
         QCOMPARE(c->cb2->currentText(), QString());
         QCOMPARE(c->cb5->currentText(), QString());
-        QCOMPARE(c->cb2->count(), 4);
+        QCOMPARE(c->cb2->items(), (QStringList{"进货", "进货退回", "销售", "销售退回"}));
         QCOMPARE(c->dtfrom->date(), QDate(2025, 11, 1));
         QCOMPARE(c->dtto->date(), QDate(2026, 12, 31));
         QCOMPARE(frm->grid->view()->model()->rowCount(), 5);
