@@ -1,1 +1,84 @@
-int main() { return 0; }
+#include "app/account_dialog.h"
+#include "app/account_sets.h"
+#include "app/app_dir.h"
+#include "app/config.h"
+#include "app/main_window.h"
+#include "app/message_box_dialog.h"
+#include "app/root_window.h"
+#include "app/session.h"
+#include "app/splash_window.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScreen>
+#include <QTimer>
+
+using namespace velmora;
+
+// Start-up: splash, the folder of settings and account sets, a default account set on a first start,
+// the account-set dialog, the login, then the main window maximised.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setApplicationDisplayName(TMainFrm::applicationTitle());
+    applyApplicationLook(app);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(TMainFrm::applicationTitle());
+    parser.addHelpOption();
+    const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("存放 config.ini 和账套的目录"), QStringLiteral("DIR"));
+    parser.addOption(dirOption);
+    parser.process(app);
+
+    // The start-up windows close one after the other before the main window shows: none of them is
+    // the last window of the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Tf_splash splash;
+    splash.showNow();
+    QElapsedTimer splashShown;
+    splashShown.start();
+
+    SessionScope scope;
+    Session &s = scope.get();
+    try {
+        s.AppDir = computeAppDir(parser.value(dirOption));
+        s.ImeName = ConfigIni(ConfigIni::pathIn(s.AppDir)).ime();
+    } catch (const UserError &e) {
+        splash.close();
+        ShowMessageBox(e.message(), 2);
+        return 1;
+    }
+    const AccountSetResult first = ensureDefaultAccountSet(s.AppDir);
+    if (!first.ok && !first.message.isEmpty()) {
+        splash.close();
+        ShowMessageBox(first.message, 2);
+    }
+
+    TMainFrm mainWindow;
+    // The splash tells the initial operator and password: leave it up long enough to be read.
+    const qint64 remaining = 1500 - splashShown.elapsed();
+    if (remaining > 0) {
+        QEventLoop wait;
+        QTimer::singleShot(int(remaining), &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    splash.close();
+
+    {
+        TAccountFrm accounts;
+        if (accounts.exec() != TAccountFrm::Entered)
+            return 0;
+    }
+    mainWindow.applyAccountSet();
+    if (!mainWindow.runLogin(true))
+        return 0;
+    // Maximised; the geometry also fills the screen where no window manager maximises.
+    if (QScreen *screen = QApplication::primaryScreen())
+        mainWindow.setGeometry(screen->availableGeometry());
+    mainWindow.showMaximized();
+    QApplication::setQuitOnLastWindowClosed(true);
+    return app.exec();
+}

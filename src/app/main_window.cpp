@@ -287,9 +287,13 @@ void TMainFrm::buildToolBars()
 void TMainFrm::buildStatusBar()
 {
     const int widths[] = {180, 120, 150, 300, 100, 100};
+    QFont panelFont = font();
+    panelFont.setPixelSize(12);
     for (int w : widths) {
         auto *panel = new QLabel(this);
-        panel->setFixedWidth(w);
+        panel->setFont(panelFont);
+        // The widths are where the panels start; a longer text widens its panel instead of being cut.
+        panel->setMinimumWidth(w);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         statusBar()->addWidget(panel);

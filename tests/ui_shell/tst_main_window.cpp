@@ -196,7 +196,7 @@ private Q_SLOTS:
         QList<int> widths;
         for (int i = 0; i < 6; ++i) {
             panels.append(w.statusPanel(i)->text());
-            widths.append(w.statusPanel(i)->width());
+            widths.append(w.statusPanel(i)->minimumWidth());
         }
         QCOMPARE(panels, (QStringList{QStringLiteral("Velmora账务管理信息系统"), QStringLiteral("当前操作员:超级用户"),
                                       QStringLiteral("当前账套:[") + set.session().CurrentAccountSet.code + QStringLiteral("]"),
