@@ -733,6 +733,7 @@ void TMultiFrm::FillPickLists()
 {
     TEditFrm::FillPickLists();
     SetGridTitles();
+    hideColumns();
     LoadGridLayout(Grid, code());
 }
 

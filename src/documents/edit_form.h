@@ -204,6 +204,8 @@ protected:
     virtual void overlayTextChanged(int row, int column, const QString &text) { Q_UNUSED(row) Q_UNUSED(column) Q_UNUSED(text) }
     virtual void cellEdited(int row, int column) { Q_UNUSED(row) Q_UNUSED(column) }
     virtual bool settleInFull() const { return false; }
+    // Columns the kind hides before the saved widths are applied.
+    virtual void hideColumns() {}
     virtual void totalsChanged() {}
 
     // Builds the grid and its overlays after the kind has made PlHead and PlFooter.

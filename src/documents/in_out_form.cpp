@@ -1,7 +1,6 @@
 #include "documents/in_out_form.h"
 
 #include "app/config.h"
-#include "app/grid_layout_widget.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
 #include "app/text_format.h"
@@ -10,7 +9,7 @@
 #include "documents/pick_list_widget.h"
 #include "documents/row_sink_grid_widget.h"
 #include "documents/sale_prices.h"
-#include "security/rights.h"
+#include "documents/browser.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -155,12 +154,12 @@ void TInOutFrm::FillPickLists()
     }
     lb2->clear();
     TMultiFrm::FillPickLists();
-    const int costColumn = columnOf(LineField::Cost);
-    bool showCost = false;
-    if (!isPurchase())
-        showCost = HasRight(2002, RightCostPrice) || HasRight(9202, RightCostPrice);
-    Grid->setColumnHidden(costColumn, !showCost);
-    LoadGridLayout(Grid, code());
+}
+
+void TInOutFrm::hideColumns()
+{
+    // Purchases never show the cost price; sales show it to operators entitled to see it.
+    Grid->setColumnHidden(columnOf(LineField::Cost), !costColumnVisible(s(), code()));
 }
 
 void TInOutFrm::afterHeaderLoaded()

@@ -44,6 +44,7 @@ protected:
     void overlayTextChanged(int row, int column, const QString &text) override;
     void cellEdited(int row, int column) override;
     bool settleInFull() const override { return m_cash; }
+    void hideColumns() override;
     void totalsChanged() override;
 
 private:

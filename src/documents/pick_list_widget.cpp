@@ -141,7 +141,6 @@ void PickList::openList(const QString &typed)
     m_popup->setCurrentRow(0);
     placePopup();
     m_popup->show();
-    m_popup->raise();
 }
 
 void PickList::placePopup()

@@ -1,7 +1,9 @@
 #include "ui_fixture.h"
 
 #include "data/row_sinks.h"
+#include "documents/first_goods_form.h"
 #include "documents/in_out_form.h"
+#include "documents/move_form.h"
 #include "documents/pick_list_widget.h"
 #include "documents/row_sink_grid_widget.h"
 
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QListWidget>
 #include <QToolButton>
 
 using namespace velmora;
@@ -50,6 +53,22 @@ void enterLine(const QString &goods, const QString &unit, const QString &qty, co
     enter();              // the amount is computed
     field(warehouse);
     enter();              // no remark
+}
+
+// Each value is typed and followed by Enter; an empty value is Enter alone.
+void enterAll(const QStringList &values)
+{
+    for (const QString &v : values)
+        field(v);
+}
+
+TMultiFrm *newLinesForm(int code)
+{
+    switch (code) {
+    case 2012: return new TMoveFrm;
+    case 8002: return new TFirstGoodsFrm;
+    default: return new TInOutFrm;
+    }
 }
 
 } // namespace
@@ -111,6 +130,133 @@ private Q_SLOTS:
         QCOMPARE(session().CurrentFunction.editMode, 2);
         QVERIFY(!session().rowSinks().Items(0).appendRow);
         form.close();
+    }
+
+    void unparsableCellIsMarkedWithoutAMessage()
+    {
+        UiSet set;
+        set.select(2001, 1);
+        MessageBoxAnswerer answers;
+        TInOutFrm form;
+        QVERIFY(showAndActivate(&form));
+        enterAll({QString(), QString(), QStringLiteral("甲公司"), QString(), QStringLiteral("笔记本"), QStringLiteral("个")});
+        type(QStringLiteral("-"));
+        QCOMPARE(form.markedCells(), (QList<QPair<int, int>>{{0, 3}}));
+        QVERIFY(answers.calls().isEmpty());
+        type(QStringLiteral("2x"));   // the letter is dropped
+        enter();
+        field(QStringLiteral("3"));
+        QCOMPARE(cell(form.Grid, 0, 3), QStringLiteral("-2"));
+        QCOMPARE(cell(form.Grid, 0, 5), QStringLiteral("-6.00"));
+        QVERIFY(form.markedCells().isEmpty());
+
+        // A number that still does not parse at saving fails the save and names its cell.
+        form.Grid->setFocus();
+        form.Grid->setCurrentCell(0, 3);
+        field(QStringLiteral("1.2.3"));
+        QCOMPARE(form.markedCells(), (QList<QPair<int, int>>{{0, 3}}));
+        pressSave(answers);
+        QCOMPARE(answers.lastText(), QStringLiteral("保存失败！\n第1行【数量】的“1.2.3”不是有效的数字"));
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 0);
+        QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype in (1001,1005,1006,1008)")), 0);
+        QCOMPARE(set.count(QStringLiteral("t_seqn")), 0);
+        form.close();
+    }
+
+    void continuingEmptiesTheFormForTheNextDocument_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QStringList>("line");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("purchase bill") << 2001 << QStringList{QString(), QString(), QStringLiteral("甲公司"), QString()}
+                                       << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("2"), QStringLiteral("3"), QString(), QStringLiteral("一号库")}
+                                       << QStringLiteral("RU");
+        QTest::newRow("transfer") << 2012 << QStringList{QString(), QString()}
+                                  << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("A库"), QStringLiteral("B库"), QStringLiteral("3"), QStringLiteral("2")}
+                                  << QString();
+        QTest::newRow("opening stock") << 8002 << QStringList{QString(), QString()}
+                                       << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("3"), QStringLiteral("2"), QString(), QStringLiteral("一号库")}
+                                       << QString();
+    }
+    void continuingEmptiesTheFormForTheNextDocument()
+    {
+        QFETCH(int, code);
+        QFETCH(QStringList, header);
+        QFETCH(QStringList, line);
+        QFETCH(QString, prefix);
+        UiSet set;
+        set.select(code, 1);
+        ListGrid list(code, 11, true);
+        MessageBoxAnswerer answers;
+        std::unique_ptr<TMultiFrm> form(newLinesForm(code));
+        QVERIFY(showAndActivate(form.get()));
+        QStringList numbers;
+        for (int i = 0; i < 2; ++i) {
+            enterAll(header);
+            enterAll(line);
+            if (i == 1) {
+                // The handler was emptied with the rest of the form.
+                QCOMPARE(form->cbMaker->text(), QString());
+                form->cbMaker->setFocus();
+                type(QStringLiteral("张三"));
+            }
+            answers.queueButton(1);   // 是
+            pressSave(answers);
+            QCOMPARE(answers.lastText(), QStringLiteral("新增成功，是否继续？"));
+            numbers << cell(&list.table, i, 1);
+            // Empty again, still new, starting at the first field; the grid is emptied too.
+            QCOMPARE(form->EdtID->text(), QString());
+            QCOMPARE(form->edtTotal->text(), QStringLiteral("0"));
+            QCOMPARE(form->Grid->rowCount(), 1);
+            QCOMPARE(cell(form->Grid, 0, 1), QString());
+            QCOMPARE(session().CurrentFunction.editMode, 1);
+        }
+        QCOMPARE(list.table.rowCount(), 2);
+        QVERIFY(numbers[0].endsWith(QStringLiteral("00001")));
+        QVERIFY(numbers[1].endsWith(QStringLiteral("00002")));
+        if (!prefix.isEmpty())
+            QVERIFY(numbers[1].startsWith(prefix));
+        QCOMPARE(set.count(QStringLiteral("t_inout"), QStringLiteral("billtype=%1").arg(code)), 2);
+        form->close();
+    }
+
+    void pickListsMatchPinyin_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("initials") << QStringLiteral("bjb") << QStringList{QStringLiteral("笔记本")};
+        QTest::newRow("full pinyin") << QStringLiteral("bijiben") << QStringList{QStringLiteral("笔记本")};
+        QTest::newRow("either reading of 长") << QStringLiteral("zc") << QStringList{QStringLiteral("长城")};
+        QTest::newRow("the other reading") << QStringLiteral("changcheng") << QStringList{QStringLiteral("长城")};
+        QTest::newRow("银行 by yh") << QStringLiteral("yh") << QStringList{QStringLiteral("银行")};
+        QTest::newRow("no match closes the list") << QStringLiteral("xyzq") << QStringList{};
+    }
+    void pickListsMatchPinyin()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        UiSet set;
+        LookupList &suppliers = session().lists().suppliers;
+        for (const QString &name : {QStringLiteral("笔记本"), QStringLiteral("长城"), QStringLiteral("银行")})
+            suppliers.Add(QStringLiteral("SB%1").arg(suppliers.Count()), name, true);
+        set.select(2001, 1);
+        TInOutFrm form;
+        QVERIFY(showAndActivate(&form));
+        form.cbDepa->setFocus();
+        type(typed);
+        QStringList shown;
+        if (form.cbDepa->isDroppedDown()) {
+            for (int i = 0; i < form.cbDepa->dropDown()->count(); ++i)
+                shown << form.cbDepa->dropDown()->item(i)->text();
+        }
+        QCOMPARE(shown, offered);
+        // Enter takes the first match; a name without match stays as typed and becomes a new supplier.
+        enter();
+        QCOMPARE(form.cbDepa->text(), offered.isEmpty() ? typed : offered.first());
+        QCOMPARE(suppliers.pendingCount(), offered.isEmpty() ? 1 : 0);
+        form.close();
+        QCOMPARE(suppliers.pendingCount(), 0);
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include "test_support.h"
 
+#include "../documents/document_fixture.h"
+
 #include "app/clock.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
@@ -15,6 +17,8 @@
 #include <QInputMethodEvent>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 namespace velmora::test {
 
@@ -35,6 +39,17 @@ public:
     {
         SelectFunction(code);
         session().CurrentFunction.editMode = editMode;
+    }
+
+    // A document saved through the logic, as a clerk's earlier work.
+    QString seed(Document doc)
+    {
+        addNewNames(session().lists(), doc);
+        const CheckResult check = checkDocument(session(), doc);
+        if (!check.passed())
+            return QString();
+        const SaveResult r = saveDocument(session(), doc, 1);
+        return r.ok ? r.id : QString();
     }
 
     QString text(const QString &sql) { return scalar(sql).toString(); }
@@ -98,6 +113,24 @@ inline void pressSave(const MessageBoxAnswerer &answers)
     const qsizetype before = answers.calls().size();
     press(Qt::Key_S, Qt::AltModifier);
     QTRY_VERIFY(answers.calls().size() > before);
+}
+
+// Runs act once a modal window of type T is up and active, inside its own event loop (the browser shows
+// its forms with exec()).
+template <typename T>
+void whenModal(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!w || !w->isActiveWindow())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
 }
 
 inline bool showAndActivate(QWidget *w)

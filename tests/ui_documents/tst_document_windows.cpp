@@ -1,0 +1,366 @@
+#include "ui_fixture.h"
+
+#include "documents/balance_form.h"
+#include "documents/browser_form.h"
+#include "documents/condition_dialog.h"
+#include "documents/first_balance_form.h"
+#include "documents/first_goods_form.h"
+#include "documents/in_out_form.h"
+#include "documents/move_form.h"
+#include "documents/partner_balance.h"
+#include "documents/pick_list_widget.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+const QString notebook = QStringLiteral("笔记本");
+const QString store = QStringLiteral("一号库");
+const QString piece = QStringLiteral("个");
+
+Document purchase(const QString &supplier, const QString &qty, const QString &price, const QString &warehouse = store)
+{
+    return newDocument(2001, supplier, {goodsLine(notebook, qty, price, warehouse)});
+}
+
+// From the first header field of a bill to the goods cell: voucher and date kept, partner, purpose.
+void billHeader(const QString &partner)
+{
+    enter();
+    enter();
+    field(partner);
+    enter();
+}
+
+double stockOf(UiSet &set, const QString &warehouse)
+{
+    return set.number(QStringLiteral("select s.num from t_stock s join t_basedata w on s.storage=w.id where w.name='%1'").arg(warehouse));
+}
+
+} // namespace
+
+class TestDocumentWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void salesBillAboveStockAsksFirstNoThenYes()
+    {
+        UiSet set;
+        QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("4"), QStringLiteral("5"))).isEmpty());
+        set.select(2002, 1);
+        MessageBoxAnswerer answers;
+        TInOutFrm form;
+        QVERIFY(showAndActivate(&form));
+        QVERIFY(!form.Grid->isColumnHidden(8));   // the super user sees cost prices
+        billHeader(QStringLiteral("客户乙"));
+        // Pinyin initials find the goods; Enter takes the first match.
+        type(QStringLiteral("bjb"));
+        QVERIFY(form.cbGoods->isDroppedDown());
+        QCOMPARE(form.cbGoods->dropDown()->item(0)->text(), notebook);
+        enter();
+        QCOMPARE(cell(form.Grid, 0, 1), notebook);
+        field(piece);
+        field(QStringLiteral("10"));
+        field(QStringLiteral("8"));
+        enter();
+        field(store);
+        QCOMPARE(cell(form.Grid, 0, 8), QStringLiteral("5"));   // the warehouse's unit value is the cost
+
+        const QString question = QStringLiteral("【一号库】中【笔记本】的销售数量【10】大于库存数【4】,是否真的要销售？");
+        answers.queueYesNo(false);
+        pressSave(answers);
+        QCOMPARE(answers.texts(), QStringList{question});
+        QCOMPARE(form.statusPanel(2)->text(), question);
+        QCOMPARE(set.count(QStringLiteral("t_inout"), QStringLiteral("billtype=2002")), 0);
+        QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("name='客户乙'")), 0);
+        QCOMPARE(stockOf(set, store), 4.0);
+
+        answers.clear();
+        answers.queueYesNo(true);
+        answers.queueButton(2);
+        pressSave(answers);
+        QTRY_COMPARE(answers.texts(), (QStringList{question, QStringLiteral("新增成功，是否继续？")}));
+        QCOMPARE(stockOf(set, store), -6.0);
+        QCOMPARE(set.count(QStringLiteral("t_inoutd"), QStringLiteral("num=10 and cost=5 and price=80")), 1);
+        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=2002 and type='销售' and mustprice=80")), 1);
+        form.close();
+    }
+
+    void purchaseReturnStoresNegativeLines()
+    {
+        UiSet set;
+        QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("10"))).isEmpty());
+        set.select(9201, 1);
+        MessageBoxAnswerer answers;
+        answers.queueButton(2);
+        TInOutFrm form;
+        QVERIFY(showAndActivate(&form));
+        QCOMPARE(form.lbGive->text(), QStringLiteral("退货收入:"));
+        QVERIFY(form.Grid->isColumnHidden(8));
+        billHeader(QStringLiteral("甲公司"));
+        QCOMPARE(form.lb2->text(), QStringLiteral("应付余额:100"));
+        field(notebook);
+        field(piece);
+        field(QStringLiteral("5"));
+        field(QStringLiteral("10"));
+        enter();
+        field(store);
+        pressSave(answers);
+        QCOMPARE(answers.lastText(), QStringLiteral("新增成功，是否继续？"));
+        QCOMPARE(set.count(QStringLiteral("t_inoutd"), QStringLiteral("num=-5 and price=-50")), 1);
+        QCOMPARE(stockOf(set, store), 5.0);
+        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=9201 and mustprice=-50 and mode='收入' and type='进货退货'")), 1);
+        // Shown again, the return reads as positive numbers.
+        form.LoadLines(false);
+        QCOMPARE(cell(form.Grid, 0, 3), QStringLiteral("5"));
+        QCOMPARE(cell(form.Grid, 0, 5), QStringLiteral("50.00"));
+        form.close();
+    }
+
+    void resavedBillReplacesItsLinesAndStock()
+    {
+        UiSet set;
+        QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("5"))).isEmpty());
+        set.select(2002, 1);
+        MessageBoxAnswerer answers;
+        answers.queueButton(2);
+        TInOutFrm form;
+        QVERIFY(showAndActivate(&form));
+        billHeader(QStringLiteral("客户乙"));
+        field(notebook);
+        field(piece);
+        field(QStringLiteral("3"));
+        field(QStringLiteral("9"));
+        enter();
+        field(store);
+        pressSave(answers);
+        QCOMPARE(stockOf(set, store), 7.0);
+
+        form.Grid->setFocus();
+        form.Grid->setCurrentCell(0, 3);
+        field(QStringLiteral("5"));
+        QCOMPARE(form.edtTotal->text(), QStringLiteral("45"));
+        pressSave(answers);
+        QCOMPARE(answers.lastText(), QStringLiteral("数据更新成功！"));
+        QCOMPARE(stockOf(set, store), 5.0);
+        QCOMPARE(set.count(QStringLiteral("t_inout"), QStringLiteral("billtype=2002")), 1);
+        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=2002 and mustprice=45")), 1);
+        QCOMPARE(set.count(QStringLiteral("t_inoutd"), QStringLiteral("num=5")), 1);
+        QCOMPARE(set.count(QStringLiteral("t_inoutd"), QStringLiteral("num=3")), 0);
+        form.close();
+    }
+
+    void browserShowsNewBillAndOpensItForViewing()
+    {
+        UiSet set;
+        const QString first = set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("2"), QStringLiteral("10")));
+        set.select(2001, 0);
+        MessageBoxAnswerer answers;
+        TBaseFrm browser;
+        QVERIFY(showAndActivate(&browser));
+        QCOMPARE(cell(browser.Grid, 0, 1), first);
+        QCOMPARE(browser.condition->edt1->text(), QStringLiteral("20"));
+
+        QString saved;
+        whenModal<TInOutFrm>([&](TInOutFrm *form) {
+            billHeader(QStringLiteral("乙公司"));
+            field(notebook);
+            field(piece);
+            field(QStringLiteral("3"));
+            field(QStringLiteral("7"));
+            enter();
+            field(store);
+            answers.queueButton(2);
+            pressSave(answers);
+            saved = form->EdtID->text();
+            form->close();
+        });
+        QTest::keyClick(&browser, Qt::Key_N, Qt::AltModifier);
+        QTRY_VERIFY(!saved.isEmpty());
+        QTRY_COMPARE(browser.Grid->rowCount(), 2);
+        QCOMPARE(cell(browser.Grid, 1, 1), saved);
+        QCOMPARE(cell(browser.Grid, 1, 4), QStringLiteral("乙公司"));
+        QCOMPARE(browser.condition->edt1->text(), QStringLiteral("41"));
+        QCOMPARE(session().rowSinks().Count(), 0);
+
+        // Enter on a row opens its document for viewing: filled, lines loaded, nothing to save.
+        bool viewed = false;
+        whenModal<TInOutFrm>([&](TInOutFrm *form) {
+            QVERIFY(!form->TBSave->isEnabled());
+            QCOMPARE(form->EdtID->text(), saved);
+            QCOMPARE(form->cbDepa->text(), QStringLiteral("乙公司"));
+            QCOMPARE(cell(form->Grid, 0, 1), notebook);
+            QCOMPARE(form->edtTotal->text(), QStringLiteral("21"));
+            viewed = true;
+            form->close();
+        });
+        browser.Grid->setCurrentCell(1, 1);
+        QTest::keyClick(browser.Grid, Qt::Key_Return);
+        QTRY_VERIFY(viewed);
+        QCOMPARE(session().CurrentFunction.editMode, 3);
+        browser.close();
+    }
+
+    void markedRowsAreDeletedTogether()
+    {
+        UiSet set;
+        QStringList ids;
+        for (const QString &qty : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")})
+            ids << set.seed(purchase(QStringLiteral("甲公司"), qty, QStringLiteral("1")));
+        set.select(2001, 0);
+        MessageBoxAnswerer answers;
+        TBaseFrm browser;
+        QVERIFY(showAndActivate(&browser));
+        QCOMPARE(browser.Grid->rowCount(), 3);
+        auto ctrlClick = [&](int row) {
+            const QRect r = browser.Grid->visualRect(browser.Grid->model()->index(row, 2));
+            QTest::mouseClick(browser.Grid->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
+        };
+        ctrlClick(0);
+        ctrlClick(1);
+        ctrlClick(1);   // twice: unmarked again
+        ctrlClick(2);
+        QCOMPARE(browser.markedIds(), (QStringList{ids[2], ids[0]}));
+        answers.queueButton(1);
+        browser.TBDel->click();
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("真的删除吗？")});
+        QCOMPARE(browser.Grid->rowCount(), 1);
+        QCOMPARE(cell(browser.Grid, 0, 1), ids[1]);
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 1);
+        QCOMPARE(set.count(QStringLiteral("t_balance")), 1);
+        QCOMPARE(stockOf(set, store), 2.0);
+        browser.close();
+    }
+
+    void transferMovesStockBetweenWarehouses()
+    {
+        UiSet set;
+        QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("A库"))).isEmpty());
+        set.select(2012, 1);
+        MessageBoxAnswerer answers;
+        answers.queueButton(2);
+        TMoveFrm form;
+        QVERIFY(showAndActivate(&form));
+        QCOMPARE(focused(), form.dtTradeDate);
+        enter();
+        field(QStringLiteral("调货"));
+        field(notebook);
+        field(piece);
+        field(QStringLiteral("A库"));
+        QCOMPARE(cell(form.Grid, 0, 5), QStringLiteral("2.5"));   // the leaving warehouse's unit value
+        field(QStringLiteral("B库"));
+        enter();                       // the unit price stays
+        field(QStringLiteral("4"));
+        QCOMPARE(form.edtTotal->text(), QStringLiteral("10"));
+        pressSave(answers);
+        QCOMPARE(answers.lastText(), QStringLiteral("新增成功，是否继续？"));
+        QCOMPARE(stockOf(set, QStringLiteral("A库")), 6.0);
+        QCOMPARE(stockOf(set, QStringLiteral("B库")), 4.0);
+        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=2012")), 0);
+        form.close();
+    }
+
+    void transferRefusesTheSameWarehouseTwice()
+    {
+        UiSet set;
+        set.select(2012, 1);
+        MessageBoxAnswerer answers;
+        TMoveFrm form;
+        QVERIFY(showAndActivate(&form));
+        enter();
+        enter();
+        field(notebook);
+        field(piece);
+        field(QStringLiteral("A库"));
+        field(QStringLiteral("A库"));
+        pressSave(answers);
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("两个货位不能一样，请重新选择！")});
+        QCOMPARE(form.Grid->currentColumn(), 4);
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 0);
+        form.close();
+    }
+
+    void openingStockSetsQuantityAndValue()
+    {
+        UiSet set;
+        set.select(8002, 1);
+        MessageBoxAnswerer answers;
+        answers.queueButton(2);
+        TFirstGoodsFrm form;
+        QVERIFY(showAndActivate(&form));
+        enter();
+        enter();
+        field(notebook);
+        field(piece);
+        field(QStringLiteral("3"));
+        field(QStringLiteral("100"));
+        enter();
+        field(store);
+        QCOMPARE(cell(form.Grid, 0, 8), QStringLiteral("0"));
+        pressSave(answers);
+        QCOMPARE(answers.lastText(), QStringLiteral("新增成功，是否继续？"));
+        QCOMPARE(set.count(QStringLiteral("t_stock"), QStringLiteral("num=100 and unitprice=3")), 1);
+        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=8002 and type='期初库存' and outprice=300")), 1);
+        form.close();
+    }
+
+    void receiptShowsTheCustomersBalance()
+    {
+        UiSet set;
+        Document sale = newDocument(2002, QStringLiteral("丙商店"), {goodsLine(notebook, QStringLiteral("10"), QStringLiteral("100"), store)});
+        QVERIFY(!set.seed(sale).isEmpty());
+        set.select(2003, 1);
+        MessageBoxAnswerer answers;
+        answers.queueButton(2);
+        TBalanceFrm form;
+        QVERIFY(showAndActivate(&form));
+        QCOMPARE(form.lbInType->text(), QStringLiteral("收入类型:"));
+        enter();
+        field(QStringLiteral("丙商店"));
+        QCOMPARE(form.lb2->text(), QStringLiteral("1000"));
+        QVERIFY(!form.lb2->property("negative").toBool());
+        field(QStringLiteral("收入货款"));
+        field(QStringLiteral("1300"));
+        pressSave(answers);
+        QCOMPARE(answers.lastText(), QStringLiteral("新增成功，是否继续？"));
+        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=2003 and inprice=1300 and type='收入货款' and mode='收入'")), 1);
+        // Leaving the partner again shows what the customer now owes: less than nothing, in red.
+        form.cbDepa->setFocus();
+        enter();
+        QCOMPARE(form.lb2->text(), QStringLiteral("-300"));
+        QVERIFY(form.lb2->property("negative").toBool());
+        form.close();
+    }
+
+    void openingReceivableCountsInTheBalance()
+    {
+        UiSet set;
+        set.select(8003, 1);
+        MessageBoxAnswerer answers;
+        answers.queueButton(2);
+        TFirstBalanceFrm form;
+        QVERIFY(showAndActivate(&form));
+        QCOMPARE(form.lbFact->text(), QStringLiteral("债权金额:"));
+        enter();
+        field(QStringLiteral("丁公司"));
+        field(QStringLiteral("500"));
+        field(QStringLiteral("赵六"));
+        pressSave(answers);
+        QCOMPARE(answers.lastText(), QStringLiteral("新增成功，是否继续？"));
+        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=8003 and mustprice=500 and type='期初债权'")), 1);
+        QCOMPARE(PartnerBalanceQuery(session(), true, QStringLiteral("丁公司")).value_or(0), 500.0);
+        QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=1008 and name='赵六'")), 1);
+        form.close();
+    }
+};
+
+VELMORA_TEST(TestDocumentWindows)
+#include "tst_document_windows.moc"
