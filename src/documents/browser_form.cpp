@@ -1,19 +1,15 @@
 #include "documents/browser_form.h"
 
+#include "app/form_factory_window.h"
 #include "app/grid_layout_widget.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
 #include "app/string_grid_widget.h"
 #include "data/db_error.h"
 #include "data/row_sinks.h"
-#include "documents/balance_form.h"
 #include "documents/browser.h"
 #include "documents/condition_dialog.h"
 #include "documents/document_logic.h"
-#include "documents/first_balance_form.h"
-#include "documents/first_goods_form.h"
-#include "documents/in_out_form.h"
-#include "documents/move_form.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -77,19 +73,6 @@ QToolButton *toolButton(QToolBar *bar, const QString &text, const QString &icon,
 }
 
 } // namespace
-
-// The window of a form kind; nullptr for kinds without a document form.
-static TEditFrm *createDocumentForm(FormKind kind, QWidget *parent)
-{
-    switch (kind) {
-    case FormKind::TInOutFrm: return new TInOutFrm(parent);
-    case FormKind::TBalanceFrm: return new TBalanceFrm(parent);
-    case FormKind::TMoveFrm: return new TMoveFrm(parent);
-    case FormKind::TFirstGoodsFrm: return new TFirstGoodsFrm(parent);
-    case FormKind::TFirstBalanceFrm: return new TFirstBalanceFrm(parent);
-    default: return nullptr;
-    }
-}
 
 TBaseFrm::TBaseFrm(QWidget *parent)
     : TRootFrm(parent)
@@ -355,15 +338,24 @@ void TBaseFrm::SetValue()
 bool TBaseFrm::OpenDocumentForm()
 {
     Session &s = session();
-    std::unique_ptr<TEditFrm> form(createDocumentForm(s.CurrentFunction.formClass, this));
+    std::unique_ptr<QDialog> form(FormFactory::createForm(s.CurrentFunction.formClass, this));
     if (form) {
         form->setWindowTitle(s.CurrentFunction.caption);
         RowSink &sink = s.rowSinks().Register(m_code, m_sink.get());
         sink.appendRow = s.CurrentFunction.editMode == 1;
+        // An error inside the form still unregisters the list and recomputes the totals.
+        struct Cleanup
+        {
+            TBaseFrm *browser;
+            ~Cleanup()
+            {
+                session().rowSinks().RemoveByCode(browser->code());
+                browser->SetValue();
+            }
+        } cleanup{this};
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->exec();
         form.reset();
-        s.rowSinks().RemoveByCode(m_code);
-        SetValue();
     }
     return !s.DrillDownFilter.isEmpty();
 }

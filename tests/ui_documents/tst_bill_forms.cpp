@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -219,6 +220,75 @@ private Q_SLOTS:
             QVERIFY(numbers[1].startsWith(prefix));
         QCOMPARE(set.count(QStringLiteral("t_inout"), QStringLiteral("billtype=%1").arg(code)), 2);
         form->close();
+    }
+
+    void overlayKeysMoveBetweenColumns_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("bill goods, Alt+Right") << 2001 << 1 << int(Qt::Key_Right) << 2;
+        QTest::newRow("bill goods, Alt+Left stays") << 2001 << 1 << int(Qt::Key_Left) << 1;
+        QTest::newRow("bill unit, Alt+Left") << 2001 << 2 << int(Qt::Key_Left) << 1;
+        QTest::newRow("bill warehouse, Alt+Left") << 2001 << 6 << int(Qt::Key_Left) << 5;
+        QTest::newRow("bill warehouse, Enter") << 2001 << 6 << int(Qt::Key_Return) << 7;
+        QTest::newRow("transfer source, Alt+Right") << 2012 << 3 << int(Qt::Key_Right) << 4;
+        QTest::newRow("transfer destination, Enter") << 2012 << 4 << int(Qt::Key_Return) << 5;
+        QTest::newRow("transfer destination, Alt+Left") << 2012 << 4 << int(Qt::Key_Left) << 3;
+    }
+    void overlayKeysMoveBetweenColumns()
+    {
+        QFETCH(int, code);
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        UiSet set;
+        set.select(code, 1);
+        std::unique_ptr<TMultiFrm> form(newLinesForm(code));
+        QVERIFY(showAndActivate(form.get()));
+        form->Grid->setFocus();
+        form->Grid->setCurrentCell(0, start);
+        QVERIFY(form->activeOverlay());
+        QCOMPARE(focused(), form->activeOverlay());
+        press(Qt::Key(key), key == Qt::Key_Return ? Qt::NoModifier : Qt::AltModifier);
+        QCOMPARE(form->Grid->currentColumn(), expected);
+        // A pick-list column shows its pick list over the cell and gives it the focus; other columns not.
+        QCOMPARE(form->activeOverlay() != nullptr, form->isPickColumn(expected));
+        if (form->activeOverlay())
+            QCOMPARE(focused(), form->activeOverlay());
+        form->close();
+    }
+
+    void rowCommandsOfTheGrid()
+    {
+        UiSet set;
+        set.select(2001, 1);
+        TInOutFrm form;
+        QVERIFY(showAndActivate(&form));
+        enterAll({QString(), QString(), QStringLiteral("甲公司"), QString()});
+        for (const QString &qty : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")})
+            enterAll({QStringLiteral("货") + qty, QStringLiteral("个"), qty, QStringLiteral("1"), QString(), QStringLiteral("一号库"), QString()});
+        QCOMPARE(form.edtTotal->text(), QStringLiteral("7"));
+        form.Grid->setFocus();
+        form.Grid->setCurrentCell(1, 3);
+        press(Qt::Key_Delete, Qt::ControlModifier);          // 删除一行
+        QCOMPARE(cell(form.Grid, 1, 1), QStringLiteral("货4"));
+        QCOMPARE(form.edtTotal->text(), QStringLiteral("5"));
+        press(Qt::Key_Insert, Qt::ControlModifier);          // 插入一行
+        QCOMPARE(cell(form.Grid, 1, 1), QString());
+        QCOMPARE(cell(form.Grid, 2, 1), QStringLiteral("货4"));
+        QCOMPARE(form.Grid->currentRow(), 1);
+        const int rows = form.Grid->rowCount();
+        press(Qt::Key_Return, Qt::ControlModifier);          // 添加一行
+        QCOMPARE(form.Grid->rowCount(), rows + 1);
+        QCOMPARE(form.Grid->currentRow(), rows);
+        // Clicking a title reads the stored lines again: a document never saved has none.
+        QTest::mouseClick(form.Grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(form.Grid->horizontalHeader()->sectionViewportPosition(3) + 5, 5));
+        QCOMPARE(form.Grid->rowCount(), 1);
+        QCOMPARE(form.edtTotal->text(), QStringLiteral("0"));
+        form.close();
     }
 
     void pickListsMatchPinyin_data()

@@ -9,6 +9,7 @@
 #include "documents/move_form.h"
 #include "documents/partner_balance.h"
 #include "documents/pick_list_widget.h"
+#include "app/config.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -91,6 +92,47 @@ private Q_SLOTS:
         QCOMPARE(stockOf(set, store), -6.0);
         QCOMPARE(set.count(QStringLiteral("t_inoutd"), QStringLiteral("num=10 and cost=5 and price=80")), 1);
         QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=2002 and type='销售' and mustprice=80")), 1);
+        form.close();
+    }
+
+    void cashSaleSettlesInFullAndGivesChange()
+    {
+        UiSet set;
+        QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("5"))).isEmpty());
+        ConfigIni config(session().configPath());
+        config.setChangePanelEnabled(true);
+        config.save();
+        set.select(2002, 1);
+        TInOutFrm form;
+        QVERIFY(showAndActivate(&form));
+        QVERIFY(form.cashPanel->isVisible());
+        billHeader(QStringLiteral("客户乙"));
+        field(notebook);
+        field(piece);
+        field(QStringLiteral("3"));
+        field(QStringLiteral("12.5"));
+        QCOMPARE(form.edtTotal->text(), QStringLiteral("37.5"));
+        QCOMPARE(form.edtGive->text(), QStringLiteral("37.5"));
+        form.edtcost->setFocus(Qt::TabFocusReason);
+        type(QStringLiteral("50"));
+        QCOMPARE(form.edtbalance->text(), QStringLiteral("12.5"));
+        type(QStringLiteral("x"));   // not a number character: dropped
+        QCOMPARE(form.edtcost->text(), QStringLiteral("50"));
+        form.close();
+    }
+
+    void salePriceIsRememberedPerCustomer()
+    {
+        UiSet set;
+        QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("5"))).isEmpty());
+        Document sale = newDocument(2002, QStringLiteral("客户乙"), {goodsLine(notebook, QStringLiteral("1"), QStringLiteral("12.5"), store)});
+        QVERIFY(!set.seed(sale).isEmpty());
+        set.select(2002, 1);
+        TInOutFrm form;
+        QVERIFY(showAndActivate(&form));
+        billHeader(QStringLiteral("客户乙"));
+        type(notebook);
+        QCOMPARE(cell(form.Grid, 0, 4), QStringLiteral("12.5"));
         form.close();
     }
 
@@ -206,6 +248,51 @@ private Q_SLOTS:
         QTest::keyClick(browser.Grid, Qt::Key_Return);
         QTRY_VERIFY(viewed);
         QCOMPARE(session().CurrentFunction.editMode, 3);
+        browser.close();
+    }
+
+    void drillDownViewsTheDocumentAndCloses_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("stored document") << true;
+        QTest::newRow("number no longer stored") << false;
+    }
+    void drillDownViewsTheDocumentAndCloses()
+    {
+        QFETCH(bool, exists);
+        UiSet set;
+        const QString id = set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("2"), QStringLiteral("10")));
+        set.select(2001, 0);
+        session().DrillDownFilter = QStringLiteral(" where 单号='%1'").arg(exists ? id : QStringLiteral("RU00"));
+        bool viewed = false;
+        if (exists) {
+            whenModal<TInOutFrm>([&](TInOutFrm *form) {
+                viewed = form->EdtID->text() == id && !form->TBSave->isEnabled();
+                form->close();
+            });
+        }
+        TBaseFrm browser;
+        browser.exec();   // closes by itself
+        QCOMPARE(viewed, exists);
+        QCOMPARE(session().DrillDownFilter.isEmpty(), false);   // the report restores it, not the browser
+    }
+
+    void commandsNeedTheirRights()
+    {
+        UiSet set(QStringLiteral("新来的"));   // an operator without any right
+        set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("2"), QStringLiteral("10")));
+        set.select(2001, 0);
+        MessageBoxAnswerer answers;
+        TBaseFrm browser;
+        QVERIFY(showAndActivate(&browser));
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("您不具有操作此功能的权限！")});
+        QCOMPARE(cell(browser.Grid, 0, 1), QString());
+        for (QToolButton *command : {browser.TBNew, browser.TBModi, browser.TBDel, browser.TBSearch}) {
+            answers.clear();
+            command->click();
+            QCOMPARE(answers.texts(), QStringList{QStringLiteral("您不具有操作此功能的权限！")});
+        }
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 1);
         browser.close();
     }
 
