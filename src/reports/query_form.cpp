@@ -2,6 +2,7 @@
 
 #include "app/form_factory_window.h"
 #include "app/grid_layout.h"
+#include "app/ini_file.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
 #include "data/db_error.h"
@@ -186,6 +187,9 @@ bool TQueryFrm::RunReport()
     m_conditions = c;
     const QList<int> widths = loadReportGridWidths(session().gridIniPath(), m_code, m_result->columnCount());
     grid->showResult(m_result.get(), widths);
+    // Until the user has set widths for this report, the columns fit what they show.
+    if (!IniFile(session().gridIniPath()).hasSection(QString::number(reportLayoutSection(m_code))))
+        grid->fitColumns();
     if (auto *strip = qobject_cast<TconEFrm *>(condition))
         strip->showStrip(stockDetailStrip(*m_result, c.goods));
     m_statusPanels[0]->setText(QStringLiteral("共%1条").arg(m_result->rowCount()));

@@ -27,6 +27,9 @@ bool flagsNegatives(int code, int column)
     return (code == 3019 || code == 3020) && (column == 5 || column == 6);
 }
 
+constexpr int DefaultFitMinimum = 64;
+constexpr int DefaultFitMaximum = 320;
+
 bool isNumberColumn(const ReportResult &r, int column)
 {
     return r.column(column).type == ColumnType::Number;
@@ -251,6 +254,25 @@ void ReportGridWidget::showResult(const ReportResult *result, const QList<int> &
     }
     m_footer->setVisible(result && result->hasFooter());
     m_footer->update();
+}
+
+void ReportGridWidget::fitColumns()
+{
+    const ReportResult *r = m_model->result();
+    if (!r)
+        return;
+    QHeaderView *header = m_view->horizontalHeader();
+    QFont bold = m_footer->font();
+    bold.setBold(true);
+    const QFontMetrics footerMetrics(bold);
+    for (int c = 0; c < r->columnCount(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        m_view->resizeColumnToContents(c);
+        const int contents = header->sectionSize(c);
+        const int footer = footerMetrics.horizontalAdvance(footerText(c)) + 10;
+        header->resizeSection(c, qBound(DefaultFitMinimum, qMax(contents, footer), DefaultFitMaximum));
+    }
 }
 
 QList<int> ReportGridWidget::columnWidths() const

@@ -58,6 +58,8 @@ public:
     // Shows a result: columns as the result gives them, widths as given (one per column), the
     // result's hidden columns hidden, unsorted. nullptr empties the grid.
     void showResult(const reports::ReportResult *result, const QList<int> &widths = {});
+    // Widths that fit the titles, the shown rows and the footer (for a report without saved widths).
+    void fitColumns();
     // Current widths, -1 for hidden columns.
     QList<int> columnWidths() const;
     // The footer cell as drawn: "合计", the sum, or empty.
