@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "data/db_error.h"
 #include "data/lookup_lists.h"
+#include "reports/date_condition_widget.h"
 #include "reports/full_condition_dialog.h"
 #include "reports/report_export_widget.h"
 #include "reports/info_strip_dialog.h"
@@ -44,7 +45,7 @@ ReportConditionWidget *createCondition(int code, QWidget *parent)
     case ConditionWindow::OneList: return new TConFrm(code, parent);
     case ConditionWindow::Full: return new TConFFrm(parent);
     case ConditionWindow::Info: return new TconEFrm(parent);
-    case ConditionWindow::DateRange:
+    case ConditionWindow::DateRange: return new ReportDateCondition(parent);
     case ConditionWindow::None: break;
     }
     return nullptr;
