@@ -34,18 +34,18 @@ const char *const kProducts[] = {"笔记本", "中性笔", "圆珠笔", "铅笔"
                                  "计算器", "打印纸", "复印纸", "便利贴", "荧光笔", "白板笔", "档案盒", "润滑油", "食用油", "酱油",
                                  "牛奶", "矿泉水", "方便面", "洗衣液", "香皂", "牙膏", "毛巾", "纸巾", "垃圾袋", "电池",
                                  "插线板", "灯泡", "鼠标", "键盘", "U盘", "数据线", "充电器", "耳机", "安全帽", "手套"};
-const char *const kSpecs[] = {"大号", "小号", "中号", "红色", "蓝色", "黑色", " 500ml", " 1L", " A4", " A5",
+const char *const kVariants[] = {"大号", "小号", "中号", "红色", "蓝色", "黑色", " 500ml", " 1L", " A4", " A5",
                               "（10支装）", "（12个装）", "家庭装", "经济装", "礼盒装", "加厚", "-行业版"};
 
 QStringList goodsNames(int count)
 {
     QStringList names;
-    for (const char *spec : kSpecs) {
+    for (const char *variant : kVariants) {
         for (const char *product : kProducts) {
             for (const char *brand : kBrands) {
                 if (names.size() == count)
                     return names;
-                names << QString::fromUtf8(brand) + QString::fromUtf8(product) + QString::fromUtf8(spec);
+                names << QString::fromUtf8(brand) + QString::fromUtf8(product) + QString::fromUtf8(variant);
             }
         }
     }

@@ -86,7 +86,7 @@ PlanScale PlanScale::large()
 DocumentPlanner::DocumentPlanner(const PlanScale &scale)
     : m_scale(scale), m_rng(scale.seed)
 {
-    // Goods: brand × product × spec, spread so that a small set still covers many products.
+    // Goods: brand × product × variant, spread so that a small set still covers many products.
     const int products = countOf(kProducts);
     for (int i = 0; i < m_scale.goods; ++i) {
         const int p = i % products;
