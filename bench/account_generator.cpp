@@ -28,10 +28,16 @@ public:
             flush();
     }
 
+    // Rows of `table` are written before any of this batch (lines need their heads: the stock
+    // summary's triggers read a line's document kind from its head).
+    void writeAfter(Batch *table) { m_after = table; }
+
     void flush()
     {
         if (m_rows.isEmpty())
             return;
+        if (m_after)
+            m_after->flush();
         const int n = int(m_rows.size());
         Query *q = nullptr;
         std::unique_ptr<Query> partial;
@@ -78,6 +84,7 @@ private:
     QString m_table;
     QStringList m_columns;
     QList<QVariantList> m_rows;
+    Batch *m_after = nullptr;
     std::unique_ptr<Query> m_full;
 };
 
@@ -123,6 +130,7 @@ struct DirectAccountWriter::Impl
     {
         // The session that saves documents has its lists loaded first (which adds the two built-in types).
         lists.LoadLookupLists(db);
+        inoutd.writeAfter(&inout);
         db.begin();
     }
 

@@ -15,6 +15,7 @@
 #include "data/database.h"
 #include "data/lookup_lists.h"
 #include "data/schema.h"
+#include "data/stock_summary.h"
 #include "data/server_admin.h"
 #include "documents/browser.h"
 #include "documents/date_condition.h"
@@ -171,6 +172,12 @@ int main(int argc, char **argv)
             }
         }
 
+        {
+            // As entering the account set would, once, for a set generated before the stock summary.
+            Database upgrade;
+            upgrade.open(settings);
+            ensureStockSummary(upgrade);
+        }
         SessionScope scope;
         Session &s = scope.get();
         s.CurrentOperator = QStringLiteral("超级用户");

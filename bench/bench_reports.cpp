@@ -15,6 +15,7 @@
 #include "data/database.h"
 #include "data/lookup_lists.h"
 #include "data/schema.h"
+#include "data/stock_summary.h"
 #include "data/server_admin.h"
 #include "reports/charts.h"
 #include "reports/ledger.h"
@@ -155,6 +156,7 @@ int main(int argc, char **argv)
         Session &s = scope.get();
         s.CurrentOperator = QStringLiteral("超级用户");
         s.AdoConn.open(settings);
+        ensureStockSummary(s.AdoConn);
         s.lists().LoadLookupLists(s.AdoConn);
         Database &db = s.AdoConn;
         setToday(scale.to);

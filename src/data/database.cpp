@@ -102,6 +102,9 @@ void Database::open(const ConnectionSettings &settings)
             Query(*this, QStringLiteral("select count(*) from sqlite_master")).exec();
             exec(QStringLiteral("pragma journal_mode=wal"));
             exec(QStringLiteral("pragma synchronous=full"));
+            // The default page cache (2 MB) is far smaller than the indexes a save touches on a
+            // year's books; without this, saves re-read the same index pages from the OS each time.
+            exec(QStringLiteral("pragma cache_size=-65536"));
         } else {
             exec(QStringLiteral("set client_min_messages to warning"));
         }

@@ -1,6 +1,7 @@
 #include "data/schema.h"
 
 #include "data/database.h"
+#include "data/stock_summary.h"
 
 namespace velmora {
 
@@ -96,6 +97,7 @@ QStringList schemaStatements(const Database &db)
         "union all "
         "select a.makedate, s.name, g.name, u.name, 0, 0, d.num, 0, 0, 0, d.price, 0, a.billtype, a.id, d.name, d.storage1 "
         "%1 left join t_basedata s on s.id=d.storage1 where a.billtype=2012").arg(names);
+    s << stockSummaryStatements(db);
     return s;
 }
 

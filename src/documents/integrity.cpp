@@ -2,6 +2,7 @@
 
 #include "app/text_format.h"
 #include "data/database.h"
+#include "data/stock_summary.h"
 
 namespace velmora {
 
@@ -74,6 +75,9 @@ QStringList checkAccountSet(Database &db)
                 " select coalesce(d.storage1,''), d.name, 0, d.num from t_inoutd d inner join t_inout a on a.id=d.id where a.billtype=2012"
                 ") m group by storage, name having abs(sum(held)-sum(moved))>0.000001"),
             QStringLiteral("库存（货位“%1”，货品“%2”）为 %3，单据合计为 %4"), findings);
+
+    // The stock reports' summary against the lines it sums.
+    findings << stockSummaryMismatches(db);
 
     // Document numbers are unique over all documents.
     collect(db, QStringLiteral(

@@ -21,52 +21,46 @@ QString quoted(const QString &value)
     return sqlQuote(value);
 }
 
-// Stock movements per goods id and warehouse id: incoming lines (purchases, purchase returns,
-// opening stock) add their quantity valued at the purchase price, sales and sales returns take
-// theirs away at cost, and a transfer takes its quantity away at cost where the goods leave and
-// adds it where they enter. Grouping by ids first keeps the name joins off the line count. A goods
-// or warehouse chosen in the condition window narrows the lines read (the outer condition still
-// decides); `goods`, `warehouse` and `category` are names.
-QString movementsByWarehouse(const QString &goods = QString(), const QString &warehouse = QString(),
-                             const QString &category = QString())
+// A goods document stored without lines shows as one row without a name and with zeros.
+QString documentsWithoutLines(const QString &kinds)
 {
-    QString lines;
+    return QStringLiteral(" where exists(select 1 from t_inout a where a.billtype in (") + kinds
+        + QStringLiteral(") and not exists(select 1 from t_inoutd b where b.id=a.id))");
+}
+
+// Stock per goods id and warehouse id from the stock summary: incoming lines (purchases, purchase
+// returns, opening stock) valued at the purchase price, sales and sales returns taken away at cost,
+// transfers moved at cost from the warehouse they leave to the one they enter. A key counts while a
+// stored line touches it. A goods, warehouse or category chosen in the condition window narrows the
+// keys read (the outer condition still decides); `goods`, `warehouse` and `category` are names.
+QString stockByKeys(const QString &goods = QString(), const QString &warehouse = QString(), const QString &category = QString())
+{
+    QString sql = QStringLiteral("select name as goods,storage as store,num+tnum as num,stockvalue+tstockvalue as price "
+                                 "from t_stocksum where lines+tlines>0");
     if (!goods.isEmpty())
-        lines += QStringLiteral(" and b.name in (select id from t_basedata where name=") + quoted(goods) + QLatin1Char(')');
+        sql += QStringLiteral(" and name in (select id from t_basedata where name=") + quoted(goods) + QLatin1Char(')');
+    if (!warehouse.isEmpty())
+        sql += QStringLiteral(" and storage in (select id from t_basedata where name=") + quoted(warehouse) + QLatin1Char(')');
     if (!category.isEmpty()) {
-        lines += QStringLiteral(" and b.name in (select id from t_basedata where type in (select id from t_basedata where name=")
+        sql += QStringLiteral(" and name in (select id from t_basedata where type in (select id from t_basedata where name=")
             + quoted(category) + QStringLiteral("))");
     }
-    QString leaving = lines;
-    QString entering = lines;
-    if (!warehouse.isEmpty()) {
-        const QString ids = QStringLiteral(" in (select id from t_basedata where name=") + quoted(warehouse) + QLatin1Char(')');
-        leaving += QStringLiteral(" and b.storage") + ids;
-        entering += QStringLiteral(" and b.storage1") + ids;
+    if (goods.isEmpty() && warehouse.isEmpty() && category.isEmpty()) {
+        sql += QStringLiteral(" union all select null,null,0,0")
+            + documentsWithoutLines(QStringLiteral("2001,9201,8002,2002,9202,2012"));
     }
-    // With a filter the lines lead, found through their goods; documents without lines drop out,
-    // as the filter on their (missing) names would drop them anyway.
-    const QString from = lines.isEmpty() && warehouse.isEmpty() ? QStringLiteral(" from t_inout a left join t_inoutd b on a.id=b.id ")
-                                                                : QStringLiteral(" from t_inoutd b join t_inout a on a.id=b.id ");
-    return QStringLiteral(
-               "select b.name as goods,b.storage as store,"
-               "sum(case when a.billtype in (2002,9202,2012) then -coalesce(b.num,0) else coalesce(b.num,0) end) as num,"
-               "sum(case when a.billtype in (2002,9202,2012) then -coalesce(b.num,0)*b.cost else coalesce(b.num,0)*b.unitprice end) as price")
-        + from + QStringLiteral("where a.billtype in (2001,9201,8002,2002,9202,2012)") + leaving
-        + QStringLiteral(" group by b.name,b.storage union all "
-                         "select b.name,b.storage1,sum(coalesce(b.num,0)),sum(coalesce(b.num,0)*b.cost)")
-        + from + QStringLiteral("where a.billtype=2012") + entering + QStringLiteral(" group by b.name,b.storage1");
+    return sql;
 }
 
 QString stockOnHand(const Dialect &d)
 {
+    // Transfers only move stock between warehouses: the goods-document columns alone give the total.
     return QStringLiteral("select c.name as 品名,sum(t.num) as 存货数量,") + d.round(QStringLiteral("sum(t.price)"), 7)
         + QStringLiteral(
-              " as 存货金额 from (select b.name as goods,"
-              "sum(case when a.billtype in (2002,9202) then -coalesce(b.num,0) else coalesce(b.num,0) end) as num,"
-              "sum(case when a.billtype in (2002,9202) then -coalesce(b.num,0)*b.cost else coalesce(b.num,0)*b.unitprice end) as price "
-              "from t_inout a left join t_inoutd b on a.id=b.id "
-              "where a.billtype in (2001,9201,8002,2002,9202) group by b.name) t "
+              " as 存货金额 from (select name as goods,sum(num) as num,sum(stockvalue) as price from t_stocksum "
+              "group by name having sum(lines)>0 union all select null,0,0")
+        + documentsWithoutLines(QStringLiteral("2001,9201,8002,2002,9202"))
+        + QStringLiteral(") t "
               "left join t_basedata c on t.goods=c.id group by c.name order by ")
         + byName(QStringLiteral("c.name"));
 }
@@ -75,7 +69,7 @@ QString stockByWarehouse(const QString &condition, const ReportConditions &c, co
 {
     return QStringLiteral("select name as 品名,storage as 货位,sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
         + QStringLiteral(" as 存货金额 from (select c.name as name,d.name as storage,t.num,t.price from (")
-        + movementsByWarehouse(c.goods, c.warehouse)
+        + stockByKeys(c.goods, c.warehouse)
         + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id) u") + condition
         + QStringLiteral(" group by storage,name order by ") + byName(QStringLiteral("name")) + QLatin1Char(',')
         + byName(QStringLiteral("storage"));
@@ -86,7 +80,7 @@ QString stockByCategory(const QString &condition, const QString &category, const
     return QStringLiteral("select typename as 商品类别,name as 品名,storage as 货位,sum(num) as 存货数量,")
         + d.round(QStringLiteral("sum(price)"), 7)
         + QStringLiteral(" as 存货金额 from (select e.name as typename,c.name as name,d.name as storage,t.num,t.price from (")
-        + movementsByWarehouse(QString(), QString(), category)
+        + stockByKeys(QString(), QString(), category)
         + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id "
                          "left join t_basedata e on c.type=e.id) u")
         + condition + QStringLiteral(" group by typename,storage,name order by ") + byName(QStringLiteral("typename"))
@@ -117,29 +111,58 @@ QString stockDetail(const QString &goods)
         + QStringLiteral(") t order by k,交易日期,sid,进货数量,销售数量");
 }
 
-// Opening, period purchases (with transfers in and out), period sales and closing per warehouse and
-// goods, from the movement view.
+// Opening, period purchases (with transfers in and out), period sales and closing per warehouse,
+// goods and unit, counted as the movement view counts them. The opening is the stock summary's all-time
+// net less every movement from the first day on, so only the lines of the period and after are read;
+// a key shows when a movement up to the last day touches it.
 QString goodsInOut(const ReportConditions &c, const Dialect &d)
 {
-    QString filters;
+    const QString from = d.dateLiteral(formatDate(c.from));
+    const QString to = d.dateLiteral(formatDate(c.to));
+    // One row per movement since the first day: its net quantity and amount as the movement view
+    // counts them (sales and transfers out negative), and, inside the period, its purchase or sales
+    // columns. Side 1 is the entering warehouse of a transfer.
+    const QString inPeriod = QStringLiteral("a.makedate<=") + to;
+    const QString sign = QStringLiteral("(case when a.billtype in (2002,9202) or (a.billtype=2012 and x.side=0) then -1 else 1 end)");
+    const QString sale = QStringLiteral("a.billtype in (2002,9202)");
+    const QString later = QStringLiteral(
+        "select case when x.side=1 then coalesce(l.storage1,'') else coalesce(l.storage,'') end as storage,"
+        "coalesce(l.name,'') as name,coalesce(l.unit,'') as unit,")
+        + QStringLiteral("-%1*coalesce(l.num,0) as n0,-%1*coalesce(l.price,0) as v0,").arg(sign)
+        + QStringLiteral("case when %1 and not %2 then %3*coalesce(l.num,0) else 0 end as n1,").arg(inPeriod, sale, sign)
+        + QStringLiteral("case when %1 and not %2 then %3*coalesce(l.price,0) else 0 end as v1,").arg(inPeriod, sale, sign)
+        + QStringLiteral("case when %1 and %2 then coalesce(l.num,0) else 0 end as n2,").arg(inPeriod, sale)
+        + QStringLiteral("case when %1 and %2 then coalesce(l.price,0) else 0 end as v2,").arg(inPeriod, sale)
+        + QStringLiteral("case when %1 then 0 else -1 end as k ").arg(inPeriod)
+        + QStringLiteral("from t_inout a inner join t_inoutd l on l.id=a.id, (select 0 as side union all select 1 as side) x "
+                         "where a.billtype in (2001,9201,8002,2002,9202,2012) and (x.side=0 or a.billtype=2012) and a.makedate>=")
+        + from;
+    QString keys = QStringLiteral(
+        "select storage,name,unit,sum(n0) as n0,sum(v0) as v0,sum(n1) as n1,sum(v1) as v1,sum(n2) as n2,sum(v2) as v2 from ("
+        "select storage,name,unit,num+tnum as n0,linevalue+tlinevalue as v0,0 as n1,0 as v1,0 as n2,0 as v2,lines+tlines as k "
+        "from t_stocksum union all ")
+        + later + QStringLiteral(") m");
+    QStringList narrow;
     if (!c.warehouse.isEmpty())
-        filters += QStringLiteral(" and 货位=") + quoted(c.warehouse);
+        narrow << QStringLiteral("storage in (select id from t_basedata where name=") + quoted(c.warehouse) + QLatin1Char(')');
     if (!c.goods.isEmpty())
-        filters += QStringLiteral(" and 品名=") + quoted(c.goods);
-    const QString before = QStringLiteral(" where 交易日期<") + d.dateLiteral(formatDate(c.from)) + filters;
-    const QString period = QStringLiteral(" where 交易日期>=") + d.dateLiteral(formatDate(c.from)) + QStringLiteral(" and 交易日期<=")
-        + d.dateLiteral(formatDate(c.to)) + filters;
-    return QStringLiteral(
-               "select 货位 as 仓库,品名,单位,sum(期初数量1) as 期初数量,sum(期初金额1) as 期初金额,sum(进货数量1) as 进货数量,"
-               "sum(进货金额1) as 进货金额,sum(销售数量1) as 销售数量,sum(销售金额1) as 销售金额,"
-               "sum(期初数量1+进货数量1-销售数量1) as 期末数量,sum(期初金额1+进货金额1-销售金额1) as 期末金额 from ("
-               "select 货位,品名,单位,(进货数-销售数+调入数-调出数) as 期初数量1,(进货额-销售额+调入额-调出额) as 期初金额1,"
-               "0 as 进货数量1,0 as 进货金额1,0 as 销售数量1,0 as 销售金额1 from p_goodsdetail")
-        + before
-        + QStringLiteral(" union all select 货位,品名,单位,0,0,(进货数+调入数-调出数),(进货额+调入额-调出额),销售数,销售额 "
-                         "from p_goodsdetail")
-        + period + QStringLiteral(") t group by 货位,品名,单位 order by ") + byName(QStringLiteral("货位")) + QLatin1Char(',')
-        + byName(QStringLiteral("品名")) + QLatin1Char(',') + byName(QStringLiteral("单位"));
+        narrow << QStringLiteral("name in (select id from t_basedata where name=") + quoted(c.goods) + QLatin1Char(')');
+    if (!narrow.isEmpty())
+        keys += QStringLiteral(" where ") + narrow.join(QStringLiteral(" and "));
+    keys += QStringLiteral(" group by storage,name,unit having sum(k)>0");
+    auto total = [&](const QString &expr, const char *title) -> QString {
+        return d.round(expr, 7) + QStringLiteral(" as ") + QLatin1String(title);
+    };
+    return QStringLiteral("select s.name as 仓库,g.name as 品名,u.name as 单位,") + total(QStringLiteral("sum(t.n0)"), "期初数量")
+        + QLatin1Char(',') + total(QStringLiteral("sum(t.v0)"), "期初金额") + QLatin1Char(',') + total(QStringLiteral("sum(t.n1)"), "进货数量")
+        + QLatin1Char(',') + total(QStringLiteral("sum(t.v1)"), "进货金额") + QLatin1Char(',') + total(QStringLiteral("sum(t.n2)"), "销售数量")
+        + QLatin1Char(',') + total(QStringLiteral("sum(t.v2)"), "销售金额") + QLatin1Char(',')
+        + total(QStringLiteral("sum(t.n0+t.n1-t.n2)"), "期末数量") + QLatin1Char(',') + total(QStringLiteral("sum(t.v0+t.v1-t.v2)"), "期末金额")
+        + QStringLiteral(" from (") + keys
+        + QStringLiteral(") t left join t_basedata s on s.id=t.storage left join t_basedata g on g.id=t.name "
+                         "left join t_basedata u on u.id=t.unit group by s.name,g.name,u.name order by ")
+        + byName(QStringLiteral("s.name")) + QLatin1Char(',') + byName(QStringLiteral("g.name")) + QLatin1Char(',')
+        + byName(QStringLiteral("u.name"));
 }
 
 // Every goods movement line with its activity; a transfer line shows twice, leaving (negated) and

@@ -85,7 +85,7 @@ private Q_SLOTS:
 
         TestAccountSet direct;
         generateAccountSet(direct.db(), smallScale(), QStringLiteral("超级用户"));
-        for (const char *table : {"t_basedata", "t_inout", "t_inoutd", "t_balance", "t_stock", "t_seqn"}) {
+        for (const char *table : {"t_basedata", "t_inout", "t_inoutd", "t_balance", "t_stock", "t_seqn", "t_stocksum"}) {
             const QString t = QLatin1String(table);
             QCOMPARE(tableRows(direct.db(), t), tableRows(saved.db(), t));
         }

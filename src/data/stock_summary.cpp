@@ -1,0 +1,201 @@
+#include "data/stock_summary.h"
+
+#include "data/database.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kColumns = QStringLiteral("name,storage,unit,lines,num,stockvalue,linevalue,tlines,tnum,tstockvalue,tlinevalue");
+
+// The contributions of lines `l` (joined to their head `a`) to the summary, one row per line and side
+// (side 1 is the entering warehouse of a transfer), each figure multiplied by `sign`. Shared by the
+// triggers (l = new / old) and the rebuild (l = t_inoutd).
+QString contributions(const QString &l, const QString &sign)
+{
+    const QString n = QStringLiteral("coalesce(%1.num,0)").arg(l);
+    // +1 for incoming, -1 for outgoing goods-document lines, 0 for transfers.
+    const QString dir = QStringLiteral("(case when a.billtype in (2001,9201,8002) then 1 when a.billtype in (2002,9202) then -1 else 0 end)");
+    // For transfers: -1 where the goods leave, +1 where they enter.
+    const QString tdir = QStringLiteral("(case when a.billtype<>2012 then 0 when x.side=1 then 1 else -1 end)");
+    const QString s = sign + QLatin1Char('*');
+    const QStringList values = {
+        QStringLiteral("coalesce(%1.name,'')").arg(l),
+        QStringLiteral("case when x.side=1 then coalesce(%1.storage1,'') else coalesce(%1.storage,'') end").arg(l),
+        QStringLiteral("coalesce(%1.unit,'')").arg(l),
+        s + QStringLiteral("(case when a.billtype=2012 then 0 else 1 end)"),
+        s + dir + QLatin1Char('*') + n,
+        s + QStringLiteral("(case when a.billtype in (2001,9201,8002) then %1*coalesce(%2.unitprice,0) "
+                           "when a.billtype in (2002,9202) then -%1*coalesce(%2.cost,0) else 0 end)").arg(n, l),
+        s + dir + QStringLiteral("*coalesce(%1.price,0)").arg(l),
+        s + QStringLiteral("(case when a.billtype=2012 then 1 else 0 end)"),
+        s + tdir + QLatin1Char('*') + n,
+        s + tdir + QLatin1Char('*') + n + QStringLiteral("*coalesce(%1.cost,0)").arg(l),
+        s + tdir + QStringLiteral("*coalesce(%1.price,0)").arg(l),
+    };
+    const QStringList names = kColumns.split(QLatin1Char(','));
+    QStringList named;
+    for (int i = 0; i < values.size(); ++i)
+        named << values.at(i) + QStringLiteral(" as ") + names.at(i);
+    return QStringLiteral("select ") + named.join(QLatin1Char(','));
+}
+
+QString sides()
+{
+    return QStringLiteral("(select 0 as side union all select 1 as side) x");
+}
+
+QString kinds()
+{
+    return QStringLiteral("a.billtype in (2001,9201,8002,2002,9202,2012) and (x.side=0 or a.billtype=2012)");
+}
+
+// Sums contributions per key (a transfer within one warehouse gives two rows of the same key).
+QString summed(const Dialect &d, const QString &contributionRows)
+{
+    auto sum = [&](const char *column) -> QString {
+        return d.round(QStringLiteral("sum(%1)").arg(QLatin1String(column)), 7) + QStringLiteral(" as ") + QLatin1String(column);
+    };
+    return QStringLiteral("select name,storage,unit,sum(lines) as lines,") + sum("num") + QLatin1Char(',') + sum("stockvalue")
+        + QLatin1Char(',') + sum("linevalue") + QStringLiteral(",sum(tlines) as tlines,") + sum("tnum") + QLatin1Char(',')
+        + sum("tstockvalue") + QLatin1Char(',') + sum("tlinevalue") + QStringLiteral(" from (") + contributionRows
+        + QStringLiteral(") c group by name,storage,unit");
+}
+
+// Adds contributions (`rows`, a select of contributions) to the summary. Sums are kept rounded to
+// 7 places so that adding and taking back the same lines returns to exactly the same figures.
+QString apply(const Dialect &d, const QString &rows)
+{
+    auto add = [&](const char *column) -> QString {
+        const QString c = QLatin1String(column);
+        return c + QLatin1Char('=') + d.round(QStringLiteral("t_stocksum.%1+excluded.%1").arg(c), 7);
+    };
+    return QStringLiteral("insert into t_stocksum(") + kColumns + QStringLiteral(") select ") + kColumns + QStringLiteral(" from (")
+        + summed(d, rows) + QStringLiteral(") s where true")
+        + QStringLiteral(" on conflict(name,storage,unit) do update set lines=t_stocksum.lines+excluded.lines,")
+        + add("num") + QLatin1Char(',') + add("stockvalue") + QLatin1Char(',') + add("linevalue")
+        + QStringLiteral(",tlines=t_stocksum.tlines+excluded.tlines,") + add("tnum") + QLatin1Char(',') + add("tstockvalue")
+        + QLatin1Char(',') + add("tlinevalue");
+}
+
+// A line (row `l` of a line trigger) written or removed under its stored head.
+QString applyLine(const Dialect &d, const QString &l, const QString &sign)
+{
+    return apply(d, contributions(l, sign) + QStringLiteral(" from t_inout a, ") + sides()
+                        + QStringLiteral(" where a.id=%1.id and ").arg(l) + kinds());
+}
+
+// A head (row `h` of a head trigger) written or removed over lines already stored: whichever of head
+// and line comes second brings the line into the summary or takes it out.
+QString applyHead(const Dialect &d, const QString &h, const QString &sign)
+{
+    return apply(d, contributions(QStringLiteral("l"), sign)
+                        + QStringLiteral(" from (select %1.billtype as billtype,%1.id as id) a inner join t_inoutd l on l.id=a.id, ")
+                              .arg(h)
+                        + sides() + QStringLiteral(" where ") + kinds());
+}
+
+// The summary as the stored lines give it, one row per key.
+QString summedFromLines(const Dialect &d)
+{
+    return summed(d, contributions(QStringLiteral("l"), QStringLiteral("1"))
+                         + QStringLiteral(" from t_inoutd l inner join t_inout a on a.id=l.id, ") + sides()
+                         + QStringLiteral(" where ") + kinds());
+}
+
+bool hasTable(const Database &db, const QString &table)
+{
+    for (const QString &t : db.userTables()) {
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList stockSummaryStatements(const Database &db)
+{
+    const Dialect &d = db.dialect();
+    const QString dbl = d.doubleType() + QStringLiteral(" not null default 0");
+    QStringList s;
+    s << QStringLiteral("create table t_stocksum (name varchar(20) not null default '', storage varchar(20) not null default '', "
+                        "unit varchar(20) not null default '', lines integer not null default 0, num %1, stockvalue %1, "
+                        "linevalue %1, tlines integer not null default 0, tnum %1, tstockvalue %1, tlinevalue %1)").arg(dbl)
+      << QStringLiteral("create unique index ux_stocksum on t_stocksum(name, storage, unit)")
+      << QStringLiteral("create index ix_stocksum_storage on t_stocksum(storage)");
+    const QString lineOld = applyLine(d, QStringLiteral("old"), QStringLiteral("-1"));
+    const QString lineNew = applyLine(d, QStringLiteral("new"), QStringLiteral("1"));
+    const QString headOld = applyHead(d, QStringLiteral("old"), QStringLiteral("-1"));
+    const QString headNew = applyHead(d, QStringLiteral("new"), QStringLiteral("1"));
+    if (db.engine() == Engine::Sqlite) {
+        s << QStringLiteral("create trigger tr_stocksum_line_insert after insert on t_inoutd begin %1; end").arg(lineNew)
+          << QStringLiteral("create trigger tr_stocksum_line_delete after delete on t_inoutd begin %1; end").arg(lineOld)
+          << QStringLiteral("create trigger tr_stocksum_line_update after update on t_inoutd begin %1; %2; end").arg(lineOld, lineNew)
+          << QStringLiteral("create trigger tr_stocksum_head_insert after insert on t_inout begin %1; end").arg(headNew)
+          << QStringLiteral("create trigger tr_stocksum_head_delete after delete on t_inout begin %1; end").arg(headOld)
+          << QStringLiteral("create trigger tr_stocksum_head_update after update of billtype,id on t_inout "
+                            "when new.billtype is not old.billtype or new.id is not old.id begin %1; %2; end").arg(headOld, headNew);
+    } else {
+        s << QStringLiteral("create or replace function f_stocksum_line() returns trigger language plpgsql as $f$ begin "
+                            "if tg_op in ('DELETE','UPDATE') then %1; end if; "
+                            "if tg_op in ('INSERT','UPDATE') then %2; end if; "
+                            "return null; end $f$").arg(lineOld, lineNew)
+          << QStringLiteral("create trigger tr_stocksum_line after insert or update or delete on t_inoutd "
+                            "for each row execute function f_stocksum_line()")
+          << QStringLiteral("create or replace function f_stocksum_head() returns trigger language plpgsql as $f$ begin "
+                            "if tg_op='UPDATE' and new.billtype is not distinct from old.billtype "
+                            "and new.id is not distinct from old.id then return null; end if; "
+                            "if tg_op in ('DELETE','UPDATE') then %1; end if; "
+                            "if tg_op in ('INSERT','UPDATE') then %2; end if; "
+                            "return null; end $f$").arg(headOld, headNew)
+          << QStringLiteral("create trigger tr_stocksum_head after insert or update or delete on t_inout "
+                            "for each row execute function f_stocksum_head()");
+    }
+    return s;
+}
+
+void rebuildStockSummary(Database &db)
+{
+    db.exec(QStringLiteral("delete from t_stocksum"));
+    db.exec(QStringLiteral("insert into t_stocksum(") + kColumns + QStringLiteral(") select ") + kColumns
+            + QStringLiteral(" from (") + summedFromLines(db.dialect()) + QStringLiteral(") s"));
+}
+
+bool ensureStockSummary(Database &db)
+{
+    // Not an account set (the caller reports what is missing), or one that has the summary already.
+    if (!hasTable(db, QStringLiteral("t_inout")) || !hasTable(db, QStringLiteral("t_inoutd"))
+        || hasTable(db, QStringLiteral("t_stocksum")))
+        return false;
+    Transaction t(db);
+    for (const QString &sql : stockSummaryStatements(db))
+        db.exec(sql);
+    rebuildStockSummary(db);
+    t.commit();
+    return true;
+}
+
+QStringList stockSummaryMismatches(Database &db)
+{
+    const QString sql = QStringLiteral(
+        "select name,storage,unit,sum(lines) as lines,sum(num) as num,sum(stockvalue) as stockvalue,sum(linevalue) as linevalue,"
+        "sum(tlines) as tlines,sum(tnum) as tnum,sum(tstockvalue) as tstockvalue,sum(tlinevalue) as tlinevalue from ("
+        "select name,storage,unit,lines,num,stockvalue,linevalue,tlines,tnum,tstockvalue,tlinevalue from t_stocksum union all "
+        "select name,storage,unit,-lines,-num,-stockvalue,-linevalue,-tlines,-tnum,-tstockvalue,-tlinevalue from (")
+        + summedFromLines(db.dialect())
+        + QStringLiteral(") f) m group by name,storage,unit having sum(lines)<>0 or sum(tlines)<>0 or abs(sum(num))>0.000001 "
+                         "or abs(sum(stockvalue))>0.000001 or abs(sum(linevalue))>0.000001 or abs(sum(tnum))>0.000001 "
+                         "or abs(sum(tstockvalue))>0.000001 or abs(sum(tlinevalue))>0.000001");
+    Query q(db, sql);
+    q.setForwardOnly(true);
+    q.exec();
+    QStringList found;
+    while (q.next()) {
+        found << QStringLiteral("库存汇总（货品“%1”，货位“%2”，单位“%3”）与单据明细不符")
+                     .arg(q.text(QStringLiteral("name")), q.text(QStringLiteral("storage")), q.text(QStringLiteral("unit")));
+    }
+    return found;
+}
+
+} // namespace velmora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+
+namespace velmora {
+
+class Database;
+
+// t_stocksum holds, per goods, warehouse and unit, the sums the stock reports would otherwise read
+// from every line ever written, so those reports stay fast on years of data:
+//   lines, num, stockvalue, linevalue        goods-document lines (2001, 9201, 8002 in; 2002, 9202 out)
+//   tlines, tnum, tstockvalue, tlinevalue    transfer lines (2012: out where they leave, in where they enter)
+// num is the signed stock effect; stockvalue values incoming lines at their unit price and outgoing ones
+// at cost (transfers at cost both ways); linevalue is the line amount with the same sign. Row triggers on
+// t_inoutd and t_inout keep it (a line counts while both it and its head are stored, whichever is
+// written first), so every writer of documents keeps it right without knowing of it.
+
+// Table, key and triggers; part of the account-set schema.
+QStringList stockSummaryStatements(const Database &db);
+
+// Refills the table from the stored lines (inside the caller's transaction).
+void rebuildStockSummary(Database &db);
+
+// Adds the table to an account set made before it existed, filled from the lines; does nothing when it
+// is there or the database holds no documents tables. Returns true when it was added.
+bool ensureStockSummary(Database &db);
+
+// One text per (goods, warehouse, unit) whose stored sums differ from the sums of the lines.
+QStringList stockSummaryMismatches(Database &db);
+
+} // namespace velmora
