@@ -21,6 +21,7 @@
 #include "reports/ledger.h"
 #include "reports/performance_statement.h"
 #include "reports/report_runner.h"
+#include "reports/report_sql.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -138,6 +139,7 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("user"), QStringLiteral("PostgreSQL user"), QStringLiteral("user"), QStringLiteral("postgres")});
     p.addOption({QStringLiteral("runs"), QStringLiteral("runs per report"), QStringLiteral("n"), QStringLiteral("3")});
     p.addOption({QStringLiteral("only"), QStringLiteral("measure one code"), QStringLiteral("code")});
+    p.addOption({QStringLiteral("print-sql"), QStringLiteral("print the query of each tabular report measured (to study its plan)")});
     p.process(app);
     if (!p.isSet(QStringLiteral("path"))) {
         out << "--path is required" << Qt::endl;
@@ -213,6 +215,8 @@ int main(int argc, char **argv)
                 c.drillDownFilter = partnerDrillDownFilter(false, supplier);
             if (code == 3014)
                 c.drillDownFilter = partnerDrillDownFilter(true, customer);
+            if (p.isSet(QStringLiteral("print-sql")) && (!only || only == code))
+                std::fprintf(stderr, "%s;\n", qPrintable(reportSql(code, c, db.dialect())));
             add(code, reportTitle(code), [&db, code, c] { return runReport(db, code, c).rowCount(); });
         }
         // The one-list windows with their box filled, as they are mostly used.

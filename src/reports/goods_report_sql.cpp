@@ -16,6 +16,31 @@ QString byName(const QString &column)
     return QStringLiteral("coalesce(") + column + QStringLiteral(",'') collate pinyin");
 }
 
+// Name columns that are grouped and listed in pinyin order. An inner select gives each name as a
+// collated key (a missing name as empty); the outer one groups and sorts by those keys, so the engine
+// does both with one sort, and shows a missing name (master data never has an empty one) as NULL.
+struct NameKeys
+{
+    QStringList keys;
+    QStringList shown;
+    QStringList aliases;
+
+    NameKeys &add(const QString &column, const QString &alias, const QString &title)
+    {
+        keys << byName(column) + QStringLiteral(" as ") + alias;
+        shown << QStringLiteral("nullif(%1,'') as %2").arg(alias, title);
+        aliases << alias;
+        return *this;
+    }
+    QString keyColumns() const { return keys.join(QLatin1Char(',')); }
+    QString columns() const { return shown.join(QLatin1Char(',')); }
+    QString groupAndOrder(const QString &having = QString()) const
+    {
+        const QString t = aliases.join(QLatin1Char(','));
+        return QStringLiteral(" group by ") + t + having + QStringLiteral(" order by ") + t;
+    }
+};
+
 QString quoted(const QString &value)
 {
     return sqlQuote(value);
@@ -55,36 +80,41 @@ QString stockByKeys(const QString &goods = QString(), const QString &warehouse =
 QString stockOnHand(const Dialect &d)
 {
     // Transfers only move stock between warehouses: the goods-document columns alone give the total.
-    return QStringLiteral("select c.name as 品名,sum(t.num) as 存货数量,") + d.round(QStringLiteral("sum(t.price)"), 7)
-        + QStringLiteral(
-              " as 存货金额 from (select name as goods,sum(num) as num,sum(stockvalue) as price from t_stocksum "
-              "group by name having sum(lines)>0 union all select null,0,0")
+    NameKeys keys;
+    keys.add(QStringLiteral("c.name"), QStringLiteral("goodsname"), QStringLiteral("品名"));
+    return QStringLiteral("select ") + keys.columns() + QStringLiteral(",sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
+        + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns()
+        + QStringLiteral(",t.num,t.price from (select name as goods,sum(num) as num,sum(stockvalue) as price from t_stocksum "
+                         "group by name having sum(lines)>0 union all select null,0,0")
         + documentsWithoutLines(QStringLiteral("2001,9201,8002,2002,9202"))
-        + QStringLiteral(") t "
-              "left join t_basedata c on t.goods=c.id group by c.name order by ")
-        + byName(QStringLiteral("c.name"));
+        + QStringLiteral(") t left join t_basedata c on t.goods=c.id) u") + keys.groupAndOrder();
 }
 
+// The condition window's text filters the inner names `name`, `storage` and `typename`.
 QString stockByWarehouse(const QString &condition, const ReportConditions &c, const Dialect &d)
 {
-    return QStringLiteral("select name as 品名,storage as 货位,sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
-        + QStringLiteral(" as 存货金额 from (select c.name as name,d.name as storage,t.num,t.price from (")
+    NameKeys keys;
+    keys.add(QStringLiteral("c.name"), QStringLiteral("name"), QStringLiteral("品名"))
+        .add(QStringLiteral("d.name"), QStringLiteral("storage"), QStringLiteral("货位"));
+    return QStringLiteral("select ") + keys.columns() + QStringLiteral(",sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
+        + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns() + QStringLiteral(",t.num,t.price from (")
         + stockByKeys(c.goods, c.warehouse)
         + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id) u") + condition
-        + QStringLiteral(" group by storage,name order by ") + byName(QStringLiteral("name")) + QLatin1Char(',')
-        + byName(QStringLiteral("storage"));
+        + keys.groupAndOrder();
 }
 
 QString stockByCategory(const QString &condition, const QString &category, const Dialect &d)
 {
-    return QStringLiteral("select typename as 商品类别,name as 品名,storage as 货位,sum(num) as 存货数量,")
-        + d.round(QStringLiteral("sum(price)"), 7)
-        + QStringLiteral(" as 存货金额 from (select e.name as typename,c.name as name,d.name as storage,t.num,t.price from (")
+    NameKeys keys;
+    keys.add(QStringLiteral("e.name"), QStringLiteral("typename"), QStringLiteral("商品类别"))
+        .add(QStringLiteral("c.name"), QStringLiteral("name"), QStringLiteral("品名"))
+        .add(QStringLiteral("d.name"), QStringLiteral("storage"), QStringLiteral("货位"));
+    return QStringLiteral("select ") + keys.columns() + QStringLiteral(",sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
+        + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns() + QStringLiteral(",t.num,t.price from (")
         + stockByKeys(QString(), QString(), category)
         + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id "
                          "left join t_basedata e on c.type=e.id) u")
-        + condition + QStringLiteral(" group by typename,storage,name order by ") + byName(QStringLiteral("typename"))
-        + QLatin1Char(',') + byName(QStringLiteral("name")) + QLatin1Char(',') + byName(QStringLiteral("storage"));
+        + condition + keys.groupAndOrder();
 }
 
 // Every movement of one goods: opening stock, purchases and their returns at the purchase price,
@@ -137,32 +167,35 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
         + QStringLiteral("from t_inout a inner join t_inoutd l on l.id=a.id, (select 0 as side union all select 1 as side) x "
                          "where a.billtype in (2001,9201,8002,2002,9202,2012) and (x.side=0 or a.billtype=2012) and a.makedate>=")
         + from;
+    // Per key: the summary's all-time net, less the movements since the first day, plus the period's
+    // figures. The names' grouping adds them up; a name shows when a movement up to the last day
+    // touches it.
     QString keys = QStringLiteral(
-        "select storage,name,unit,sum(n0) as n0,sum(v0) as v0,sum(n1) as n1,sum(v1) as v1,sum(n2) as n2,sum(v2) as v2 from ("
         "select storage,name,unit,num+tnum as n0,linevalue+tlinevalue as v0,0 as n1,0 as v1,0 as n2,0 as v2,lines+tlines as k "
         "from t_stocksum union all ")
-        + later + QStringLiteral(") m");
+        + later;
     QStringList narrow;
     if (!c.warehouse.isEmpty())
-        narrow << QStringLiteral("storage in (select id from t_basedata where name=") + quoted(c.warehouse) + QLatin1Char(')');
+        narrow << QStringLiteral("t.storage in (select id from t_basedata where name=") + quoted(c.warehouse) + QLatin1Char(')');
     if (!c.goods.isEmpty())
-        narrow << QStringLiteral("name in (select id from t_basedata where name=") + quoted(c.goods) + QLatin1Char(')');
-    if (!narrow.isEmpty())
-        keys += QStringLiteral(" where ") + narrow.join(QStringLiteral(" and "));
-    keys += QStringLiteral(" group by storage,name,unit having sum(k)>0");
+        narrow << QStringLiteral("t.name in (select id from t_basedata where name=") + quoted(c.goods) + QLatin1Char(')');
     auto total = [&](const QString &expr, const char *title) -> QString {
         return d.round(expr, 7) + QStringLiteral(" as ") + QLatin1String(title);
     };
-    return QStringLiteral("select s.name as 仓库,g.name as 品名,u.name as 单位,") + total(QStringLiteral("sum(t.n0)"), "期初数量")
-        + QLatin1Char(',') + total(QStringLiteral("sum(t.v0)"), "期初金额") + QLatin1Char(',') + total(QStringLiteral("sum(t.n1)"), "进货数量")
-        + QLatin1Char(',') + total(QStringLiteral("sum(t.v1)"), "进货金额") + QLatin1Char(',') + total(QStringLiteral("sum(t.n2)"), "销售数量")
-        + QLatin1Char(',') + total(QStringLiteral("sum(t.v2)"), "销售金额") + QLatin1Char(',')
-        + total(QStringLiteral("sum(t.n0+t.n1-t.n2)"), "期末数量") + QLatin1Char(',') + total(QStringLiteral("sum(t.v0+t.v1-t.v2)"), "期末金额")
-        + QStringLiteral(" from (") + keys
+    NameKeys names;
+    names.add(QStringLiteral("s.name"), QStringLiteral("storagename"), QStringLiteral("仓库"))
+        .add(QStringLiteral("g.name"), QStringLiteral("goodsname"), QStringLiteral("品名"))
+        .add(QStringLiteral("u.name"), QStringLiteral("unitname"), QStringLiteral("单位"));
+    return QStringLiteral("select ") + names.columns() + QLatin1Char(',') + total(QStringLiteral("sum(n0)"), "期初数量")
+        + QLatin1Char(',') + total(QStringLiteral("sum(v0)"), "期初金额") + QLatin1Char(',') + total(QStringLiteral("sum(n1)"), "进货数量")
+        + QLatin1Char(',') + total(QStringLiteral("sum(v1)"), "进货金额") + QLatin1Char(',') + total(QStringLiteral("sum(n2)"), "销售数量")
+        + QLatin1Char(',') + total(QStringLiteral("sum(v2)"), "销售金额") + QLatin1Char(',')
+        + total(QStringLiteral("sum(n0+n1-n2)"), "期末数量") + QLatin1Char(',') + total(QStringLiteral("sum(v0+v1-v2)"), "期末金额")
+        + QStringLiteral(" from (select ") + names.keyColumns() + QStringLiteral(",t.n0,t.v0,t.n1,t.v1,t.n2,t.v2,t.k from (") + keys
         + QStringLiteral(") t left join t_basedata s on s.id=t.storage left join t_basedata g on g.id=t.name "
-                         "left join t_basedata u on u.id=t.unit group by s.name,g.name,u.name order by ")
-        + byName(QStringLiteral("s.name")) + QLatin1Char(',') + byName(QStringLiteral("g.name")) + QLatin1Char(',')
-        + byName(QStringLiteral("u.name"));
+                         "left join t_basedata u on u.id=t.unit")
+        + (narrow.isEmpty() ? QString() : QStringLiteral(" where ") + narrow.join(QStringLiteral(" and ")))
+        + QStringLiteral(") m") + names.groupAndOrder(QStringLiteral(" having sum(k)>0"));
 }
 
 // Every goods movement line with its activity; a transfer line shows twice, leaving (negated) and
