@@ -9,14 +9,12 @@
 // memory reported is that of the program with the account set open).
 
 #include "account_generator.h"
+#include "bench_setup.h"
 
 #include "app/clock.h"
 #include "app/session.h"
 #include "data/database.h"
 #include "data/lookup_lists.h"
-#include "data/schema.h"
-#include "data/stock_summary.h"
-#include "data/server_admin.h"
 #include "documents/browser.h"
 #include "documents/date_condition.h"
 #include "documents/document_logic.h"
@@ -47,77 +45,6 @@ double percentile(QList<double> v, double p)
     return v[std::clamp<qsizetype>(i, 0, v.size() - 1)];
 }
 
-QString memoryLine(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return QString::fromLatin1(line.mid(qstrlen(field))).trimmed();
-    }
-    return QString();
-}
-
-ConnectionSettings settingsFrom(const QCommandLineParser &p)
-{
-    if (p.value(QStringLiteral("engine")) == QLatin1String("pg")) {
-        ConnectionSettings s;
-        s.engine = Engine::Postgres;
-        s.host = p.value(QStringLiteral("host"));
-        s.port = p.value(QStringLiteral("port")).toInt();
-        s.user = p.value(QStringLiteral("user"));
-        s.database = p.value(QStringLiteral("path"));
-        return s;
-    }
-    return ConnectionSettings::sqlite(p.value(QStringLiteral("path")));
-}
-
-bool accountSetExists(const ConnectionSettings &s)
-{
-    if (s.engine == Engine::Sqlite)
-        return QFileInfo::exists(s.sqliteFile);
-    ConnectionSettings server = s;
-    server.database.clear();
-    return postgresDatabaseExists(server, s.database);
-}
-
-int generate(const ConnectionSettings &s, const PlanScale &scale)
-{
-    if (s.engine == Engine::Postgres) {
-        ConnectionSettings server = s;
-        server.database.clear();
-        dropPostgresDatabase(server, s.database);
-        createPostgresDatabase(server, s.database);
-    } else {
-        QFile::remove(s.sqliteFile);
-        QFile::remove(s.sqliteFile + QStringLiteral("-wal"));
-        QFile::remove(s.sqliteFile + QStringLiteral("-shm"));
-    }
-    Database db;
-    db.open(s);
-    createSchema(db);
-    // Generating needs no durable commits; the benchmark itself runs with the program's settings.
-    if (s.engine == Engine::Sqlite)
-        db.exec(QStringLiteral("pragma synchronous=off"));
-    QElapsedTimer t;
-    t.start();
-    generateAccountSet(db, scale, QStringLiteral("超级用户"), [&](qint64 n) {
-        std::fprintf(stderr, "\r%lld documents, %.0f s", qlonglong(n), t.elapsed() / 1000.0);
-    });
-    if (s.engine == Engine::Sqlite)
-        db.exec(QStringLiteral("analyze"));
-    else
-        db.exec(QStringLiteral("vacuum analyze"));
-    std::fprintf(stderr, "\n");
-    Query n(db, QStringLiteral("select (select count(*) from t_inout) as docs, (select count(*) from t_inoutd) as lines"));
-    n.exec();
-    n.next();
-    out << "generated in " << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s: " << n.integer(QStringLiteral("docs"))
-        << " goods documents, " << n.integer(QStringLiteral("lines")) << " lines" << Qt::endl;
-    return 0;
-}
-
 // CPU time of this thread, in ms: what a step costs when the machine is busy with other work.
 double cpuMs()
 {
@@ -138,11 +65,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
     p.addHelpOption();
-    p.addOption({QStringLiteral("engine"), QStringLiteral("sqlite or pg"), QStringLiteral("engine"), QStringLiteral("sqlite")});
-    p.addOption({QStringLiteral("path"), QStringLiteral("SQLite file, or PostgreSQL database name"), QStringLiteral("path")});
-    p.addOption({QStringLiteral("host"), QStringLiteral("PostgreSQL host or socket folder"), QStringLiteral("host")});
-    p.addOption({QStringLiteral("port"), QStringLiteral("PostgreSQL port"), QStringLiteral("port"), QStringLiteral("5432")});
-    p.addOption({QStringLiteral("user"), QStringLiteral("PostgreSQL user"), QStringLiteral("user"), QStringLiteral("postgres")});
+    addConnectionOptions(p);
     p.addOption({QStringLiteral("saves"), QStringLiteral("bills saved, re-saved and deleted"), QStringLiteral("n"), QStringLiteral("200")});
     p.addOption({QStringLiteral("scale"), QStringLiteral("large or demo"), QStringLiteral("scale"), QStringLiteral("large")});
     p.addOption({QStringLiteral("pragma"), QStringLiteral("a statement run after connecting (repeatable)"), QStringLiteral("sql")});
@@ -154,11 +77,13 @@ int main(int argc, char **argv)
         return 2;
     }
     const PlanScale scale = p.value(QStringLiteral("scale")) == QLatin1String("demo") ? PlanScale::demo() : PlanScale::large();
-    const ConnectionSettings settings = settingsFrom(p);
+    const ConnectionSettings settings = connectionSettingsFrom(p);
 
     try {
-        if (p.isSet(QStringLiteral("generate-only")))
-            return generate(settings, scale);
+        if (p.isSet(QStringLiteral("generate-only"))) {
+            generateBenchAccountSet(settings, scale);
+            return 0;
+        }
         if (p.isSet(QStringLiteral("regenerate")) || !accountSetExists(settings)) {
             QStringList args = app.arguments().mid(1);
             args.removeAll(QStringLiteral("--regenerate"));
@@ -172,12 +97,7 @@ int main(int argc, char **argv)
             }
         }
 
-        {
-            // As entering the account set would, once, for a set generated before the stock summary.
-            Database upgrade;
-            upgrade.open(settings);
-            ensureStockSummary(upgrade);
-        }
+        upgradeBenchAccountSet(settings);
         SessionScope scope;
         Session &s = scope.get();
         s.CurrentOperator = QStringLiteral("超级用户");

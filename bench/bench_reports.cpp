@@ -9,14 +9,12 @@
 // that month to that day); drill-down targets get the first row of their parent report.
 
 #include "account_generator.h"
+#include "bench_setup.h"
 
 #include "app/clock.h"
 #include "app/session.h"
 #include "data/database.h"
 #include "data/lookup_lists.h"
-#include "data/schema.h"
-#include "data/stock_summary.h"
-#include "data/server_admin.h"
 #include "reports/charts.h"
 #include "reports/ledger.h"
 #include "reports/performance_statement.h"
@@ -39,62 +37,6 @@ using namespace velmora::reports;
 namespace {
 
 QTextStream out(stdout);
-
-ConnectionSettings settingsFrom(const QCommandLineParser &p)
-{
-    if (p.value(QStringLiteral("engine")) == QLatin1String("pg")) {
-        ConnectionSettings s;
-        s.engine = Engine::Postgres;
-        s.host = p.value(QStringLiteral("host"));
-        s.port = p.value(QStringLiteral("port")).toInt();
-        s.user = p.value(QStringLiteral("user"));
-        s.database = p.value(QStringLiteral("path"));
-        return s;
-    }
-    return ConnectionSettings::sqlite(p.value(QStringLiteral("path")));
-}
-
-bool accountSetExists(const ConnectionSettings &s)
-{
-    if (s.engine == Engine::Sqlite)
-        return QFileInfo::exists(s.sqliteFile);
-    ConnectionSettings server = s;
-    server.database.clear();
-    return postgresDatabaseExists(server, s.database);
-}
-
-void generate(const ConnectionSettings &s, const PlanScale &scale)
-{
-    if (s.engine == Engine::Postgres) {
-        ConnectionSettings server = s;
-        server.database.clear();
-        createPostgresDatabase(server, s.database);
-    }
-    Database db;
-    db.open(s);
-    createSchema(db);
-    if (s.engine == Engine::Sqlite)
-        db.exec(QStringLiteral("pragma synchronous=off"));
-    QElapsedTimer t;
-    t.start();
-    generateAccountSet(db, scale, QStringLiteral("超级用户"), [&](qint64 n) {
-        std::fprintf(stderr, "\r%lld documents, %.0f s", qlonglong(n), t.elapsed() / 1000.0);
-    });
-    db.exec(s.engine == Engine::Sqlite ? QStringLiteral("analyze") : QStringLiteral("vacuum analyze"));
-    std::fprintf(stderr, "\n");
-}
-
-QString memoryLine(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return QString::fromLatin1(line.mid(qstrlen(field))).trimmed();
-    }
-    return QString();
-}
 
 struct Timing
 {
@@ -132,11 +74,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
     p.addHelpOption();
-    p.addOption({QStringLiteral("engine"), QStringLiteral("sqlite or pg"), QStringLiteral("engine"), QStringLiteral("sqlite")});
-    p.addOption({QStringLiteral("path"), QStringLiteral("SQLite file, or PostgreSQL database name"), QStringLiteral("path")});
-    p.addOption({QStringLiteral("host"), QStringLiteral("PostgreSQL host or socket folder"), QStringLiteral("host")});
-    p.addOption({QStringLiteral("port"), QStringLiteral("PostgreSQL port"), QStringLiteral("port"), QStringLiteral("5432")});
-    p.addOption({QStringLiteral("user"), QStringLiteral("PostgreSQL user"), QStringLiteral("user"), QStringLiteral("postgres")});
+    addConnectionOptions(p);
     p.addOption({QStringLiteral("runs"), QStringLiteral("runs per report"), QStringLiteral("n"), QStringLiteral("3")});
     p.addOption({QStringLiteral("only"), QStringLiteral("measure one code"), QStringLiteral("code")});
     p.addOption({QStringLiteral("print-sql"), QStringLiteral("print the query of each tabular report measured (to study its plan)")});
@@ -145,20 +83,20 @@ int main(int argc, char **argv)
         out << "--path is required" << Qt::endl;
         return 2;
     }
-    const ConnectionSettings settings = settingsFrom(p);
+    const ConnectionSettings settings = connectionSettingsFrom(p);
     const PlanScale scale = PlanScale::large();
     const int runs = qMax(1, p.value(QStringLiteral("runs")).toInt());
     const int only = p.value(QStringLiteral("only")).toInt();
 
     try {
         if (!accountSetExists(settings))
-            generate(settings, scale);
+            generateBenchAccountSet(settings, scale);
+        upgradeBenchAccountSet(settings);
 
         SessionScope scope;
         Session &s = scope.get();
         s.CurrentOperator = QStringLiteral("超级用户");
         s.AdoConn.open(settings);
-        ensureStockSummary(s.AdoConn);
         s.lists().LoadLookupLists(s.AdoConn);
         Database &db = s.AdoConn;
         setToday(scale.to);

@@ -1,0 +1,101 @@
+#include "bench_setup.h"
+
+#include "account_generator.h"
+#include "data/schema.h"
+#include "data/server_admin.h"
+#include "data/stock_summary.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+
+namespace velmora {
+
+void addConnectionOptions(QCommandLineParser &p)
+{
+    p.addOption({QStringLiteral("engine"), QStringLiteral("sqlite or pg"), QStringLiteral("engine"), QStringLiteral("sqlite")});
+    p.addOption({QStringLiteral("path"), QStringLiteral("SQLite file, or PostgreSQL database name"), QStringLiteral("path")});
+    p.addOption({QStringLiteral("host"), QStringLiteral("PostgreSQL host or socket folder"), QStringLiteral("host")});
+    p.addOption({QStringLiteral("port"), QStringLiteral("PostgreSQL port"), QStringLiteral("port"), QStringLiteral("5432")});
+    p.addOption({QStringLiteral("user"), QStringLiteral("PostgreSQL user"), QStringLiteral("user"), QStringLiteral("postgres")});
+}
+
+ConnectionSettings connectionSettingsFrom(const QCommandLineParser &p)
+{
+    if (p.value(QStringLiteral("engine")) == QLatin1String("pg")) {
+        ConnectionSettings s;
+        s.engine = Engine::Postgres;
+        s.host = p.value(QStringLiteral("host"));
+        s.port = p.value(QStringLiteral("port")).toInt();
+        s.user = p.value(QStringLiteral("user"));
+        s.database = p.value(QStringLiteral("path"));
+        return s;
+    }
+    return ConnectionSettings::sqlite(p.value(QStringLiteral("path")));
+}
+
+bool accountSetExists(const ConnectionSettings &s)
+{
+    if (s.engine == Engine::Sqlite)
+        return QFileInfo::exists(s.sqliteFile);
+    ConnectionSettings server = s;
+    server.database.clear();
+    return postgresDatabaseExists(server, s.database);
+}
+
+void generateBenchAccountSet(const ConnectionSettings &s, const PlanScale &scale)
+{
+    if (s.engine == Engine::Postgres) {
+        ConnectionSettings server = s;
+        server.database.clear();
+        dropPostgresDatabase(server, s.database);
+        createPostgresDatabase(server, s.database);
+    } else {
+        QFile::remove(s.sqliteFile);
+        QFile::remove(s.sqliteFile + QStringLiteral("-wal"));
+        QFile::remove(s.sqliteFile + QStringLiteral("-shm"));
+    }
+    Database db;
+    db.open(s);
+    createSchema(db);
+    // Generating needs no durable commits; the benchmarks themselves run with the program's settings.
+    if (s.engine == Engine::Sqlite)
+        db.exec(QStringLiteral("pragma synchronous=off"));
+    QElapsedTimer t;
+    t.start();
+    generateAccountSet(db, scale, QStringLiteral("超级用户"), [&](qint64 n) {
+        std::fprintf(stderr, "\r%lld documents, %.0f s", qlonglong(n), t.elapsed() / 1000.0);
+    });
+    db.exec(s.engine == Engine::Sqlite ? QStringLiteral("analyze") : QStringLiteral("vacuum analyze"));
+    std::fprintf(stderr, "\n");
+    Query n(db, QStringLiteral("select (select count(*) from t_inout) as docs, (select count(*) from t_inoutd) as lines"));
+    n.exec();
+    n.next();
+    QTextStream(stdout) << "generated in " << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s: "
+                        << n.integer(QStringLiteral("docs")) << " goods documents, " << n.integer(QStringLiteral("lines"))
+                        << " lines" << Qt::endl;
+}
+
+void upgradeBenchAccountSet(const ConnectionSettings &settings)
+{
+    Database db;
+    db.open(settings);
+    ensureStockSummary(db);
+}
+
+QString memoryLine(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return QString::fromLatin1(line.mid(qstrlen(field))).trimmed();
+    }
+    return QString();
+}
+
+} // namespace velmora
