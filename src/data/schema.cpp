@@ -3,6 +3,8 @@
 #include "data/database.h"
 #include "data/stock_summary.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 QStringList schemaStatements(const Database &db)
@@ -109,14 +111,16 @@ void createSchema(Database &db)
     t.commit();
 }
 
-bool hasSchema(Database &db)
+bool hasTable(const Database &db, const QString &table)
 {
     const QStringList tables = db.userTables();
+    return std::any_of(tables.begin(), tables.end(), [&](const QString &t) { return t.compare(table, Qt::CaseInsensitive) == 0; });
+}
+
+bool hasSchema(Database &db)
+{
     for (const char *name : {"t_basedata", "t_inout", "t_inoutd", "t_balance", "t_stock", "t_seqn", "t_pwd", "t_right", "t_rebate"}) {
-        bool found = false;
-        for (const QString &t : tables)
-            found = found || t.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-        if (!found)
+        if (!hasTable(db, QLatin1String(name)))
             return false;
     }
     return true;

@@ -13,6 +13,9 @@ QStringList schemaStatements(const Database &db);
 // Creates every table, view and index on an empty database (inside one transaction).
 void createSchema(Database &db);
 
+// True when the database holds a table of that name (any letter case).
+bool hasTable(const Database &db, const QString &table);
+
 // True when the database holds the account-set tables.
 bool hasSchema(Database &db);
 

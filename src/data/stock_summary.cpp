@@ -1,6 +1,7 @@
 #include "data/stock_summary.h"
 
 #include "data/database.h"
+#include "data/schema.h"
 
 namespace velmora {
 
@@ -101,15 +102,6 @@ QString summedFromLines(const Dialect &d)
     return summed(d, contributions(QStringLiteral("l"), QStringLiteral("1"))
                          + QStringLiteral(" from t_inoutd l inner join t_inout a on a.id=l.id, ") + sides()
                          + QStringLiteral(" where ") + kinds());
-}
-
-bool hasTable(const Database &db, const QString &table)
-{
-    for (const QString &t : db.userTables()) {
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
