@@ -108,7 +108,9 @@ private Q_SLOTS:
         ReportFixture(set.db()).business();
         const QStringList actual = allLines(set.db());
 
-        const QString expectedPath = QFINDTESTDATA("expected/catalogue.txt");
+        const QString dataDir = qEnvironmentVariable("VELMORA_TEST_DATA");
+        const QString expectedPath = dataDir.isEmpty() ? QFINDTESTDATA("expected/catalogue.txt")
+                                                       : dataDir + QStringLiteral("/expected/catalogue.txt");
         QFile f(expectedPath);
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(QStringLiteral("missing expected/catalogue.txt")));
         const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
