@@ -272,7 +272,7 @@ struct DirectAccountWriter::Impl
                 ++lineCount;
                 if (code == 2012) {
                     const QString to = optionalIdOf(lists.warehouses, l.warehouseTo);
-                    inoutd.add({doc.id, goods, unit, from, to, p, q * sign, amount * sign, l.remark, 0.0});
+                    inoutd.add({doc.id, goods, unit, from, to, p, q * sign, amount * sign, l.remark, p});
                     postStock(from, goods, -q, p);
                     postStock(to, goods, q, p);
                     updateGoodsValue(goods, p);

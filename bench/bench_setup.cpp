@@ -3,7 +3,7 @@
 #include "account_generator.h"
 #include "data/schema.h"
 #include "data/server_admin.h"
-#include "data/stock_summary.h"
+#include "data/schema_upgrade.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -83,7 +83,7 @@ void upgradeBenchAccountSet(const ConnectionSettings &settings)
 {
     Database db;
     db.open(settings);
-    ensureStockSummary(db);
+    upgradeAccountSet(db);
 }
 
 QString memoryLine(const char *field)

@@ -3,7 +3,7 @@
 #include "data/database.h"
 #include "data/lookup_lists.h"
 #include "data/schema.h"
-#include "data/stock_summary.h"
+#include "data/schema_upgrade.h"
 #include "data/server_admin.h"
 
 #include <QDir>
@@ -280,8 +280,8 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
     report(0);
     try {
         s.AdoConn.open(settings);
-        // Account sets from before the stock summary get it here, filled from their lines.
-        ensureStockSummary(s.AdoConn);
+        // Account sets made by an earlier version get the tables and corrections added since.
+        upgradeAccountSet(s.AdoConn);
         s.lists().LoadLookupLists(s.AdoConn, [&](int i) { report(i + 1); });
     } catch (const std::exception &e) {
         s.lists().FreeLookupLists();

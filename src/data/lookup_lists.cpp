@@ -16,6 +16,8 @@ LookupEntry &LookupList::Add(const QString &id, const QString &name, bool saved)
 {
     const int index = int(m_entries.size());
     m_entries.append(LookupEntry{id, name, saved, pinyin::searchKeys(name)});
+    if (!saved)
+        ++m_pendingCount;
     if (!m_firstByName.contains(name))
         m_firstByName.insert(name, index);
     if (!id.isEmpty() && !m_firstById.contains(id))
@@ -52,6 +54,8 @@ void LookupList::RemoveAt(int index)
         return;
     const bool last = index == m_entries.size() - 1;
     const LookupEntry removed = m_entries.takeAt(index);
+    if (!removed.saved)
+        --m_pendingCount;
     if (last) {
         // The removed entry can only be the first of its name if no earlier one exists.
         if (m_firstByName.value(removed.name, -1) == index)
@@ -75,16 +79,24 @@ void LookupList::rebuildIndex()
     }
 }
 
-void LookupList::SavePending(Database &db)
+void LookupList::SavePending(Database &db, const QSet<QString> *referenced)
 {
-    for (int i = int(m_entries.size()) - 1; i >= 0 && !m_entries[i].saved; --i) {
+    // Pending entries are the newest, apart from those an earlier save of the open form left out.
+    int left = m_pendingCount;
+    for (int i = int(m_entries.size()) - 1; i >= 0 && left > 0; --i) {
         LookupEntry &e = m_entries[i];
+        if (e.saved)
+            continue;
+        --left;
         const QString oldId = e.id;
+        if (!oldId.isEmpty() && m_firstById.value(oldId, -1) == i)
+            m_firstById.remove(oldId);
+        e.id.clear();
+        if (referenced && !referenced->contains(e.name))
+            continue;
         const QString id = NextBillNumber(db, QString::number(m_billtype), m_numberingName, m_prefix);
         Query q(db, QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name)"));
         q.bind(QStringLiteral("billtype"), m_billtype).bind(QStringLiteral("id"), id).bind(QStringLiteral("name"), e.name).exec();
-        if (!oldId.isEmpty() && m_firstById.value(oldId, -1) == i)
-            m_firstById.remove(oldId);
         e.id = id;
         if (!m_firstById.contains(id))
             m_firstById.insert(id, i);
@@ -93,18 +105,36 @@ void LookupList::SavePending(Database &db)
 
 void LookupList::MarkPendingSaved()
 {
-    for (int i = int(m_entries.size()) - 1; i >= 0 && !m_entries[i].saved; --i)
-        m_entries[i].saved = true;
+    int left = m_pendingCount;
+    for (int i = int(m_entries.size()) - 1; i >= 0 && left > 0; --i) {
+        LookupEntry &e = m_entries[i];
+        if (e.saved)
+            continue;
+        --left;
+        if (!e.id.isEmpty()) {
+            e.saved = true;
+            --m_pendingCount;
+        }
+    }
 }
 
 void LookupList::DiscardPending()
 {
+    if (m_pendingCount == 0)
+        return;
+    // Usually only the last entries; left-out names of an earlier save may stand further up.
     while (!m_entries.isEmpty() && !m_entries.last().saved)
         RemoveAt(int(m_entries.size()) - 1);
+    if (m_pendingCount == 0)
+        return;
+    m_entries.removeIf([](const LookupEntry &e) { return !e.saved; });
+    m_pendingCount = 0;
+    rebuildIndex();
 }
 
 void LookupList::clear()
 {
+    m_pendingCount = 0;
     m_entries.clear();
     m_firstByName.clear();
     m_firstById.clear();
@@ -133,10 +163,7 @@ QStringList LookupList::names() const
 
 int LookupList::pendingCount() const
 {
-    int n = 0;
-    for (int i = int(m_entries.size()) - 1; i >= 0 && !m_entries[i].saved; --i)
-        ++n;
-    return n;
+    return m_pendingCount;
 }
 
 void LookupList::load(Database &db)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace velmora {
@@ -38,8 +39,13 @@ public:
     int Count() const { return int(m_entries.size()); }
     const LookupEntry &Items(int index) const { return m_entries.at(index); }
     void RemoveAt(int index);
-    void SavePending(Database &db);
+    // Writes pending names as T_BaseData rows, newest first. With `referenced`, only the pending names
+    // in it are written (those the saved document uses); the others stay pending without an id, so
+    // the open form still offers them, and are never written unless a later save uses them.
+    void SavePending(Database &db, const QSet<QString> *referenced = nullptr);
+    // The entries SavePending wrote become saved.
     void MarkPendingSaved();
+    // Removes every pending entry (when the form that typed them closes).
     void DiscardPending();
     void clear();
 
@@ -64,6 +70,7 @@ private:
     QList<LookupEntry> m_entries;
     QHash<QString, int> m_firstByName;
     QHash<QString, int> m_firstById;
+    int m_pendingCount = 0;   // entries not saved, wherever they stand in the list
 };
 
 // The nine lists of an opened account set.

@@ -1,6 +1,8 @@
 #include "data/schema.h"
 
+#include "data/account_params.h"
 #include "data/database.h"
+#include "data/schema_upgrade.h"
 #include "data/stock_summary.h"
 
 #include <algorithm>
@@ -100,6 +102,7 @@ QStringList schemaStatements(const Database &db)
         "select a.makedate, s.name, g.name, u.name, 0, 0, d.num, 0, 0, 0, d.price, 0, a.billtype, a.id, d.name, d.storage1 "
         "%1 left join t_basedata s on s.id=d.storage1 where a.billtype=2012").arg(names);
     s << stockSummaryStatements(db);
+    s << accountParamStatements(db);
     return s;
 }
 
@@ -108,6 +111,7 @@ void createSchema(Database &db)
     Transaction t(db);
     for (const QString &sql : schemaStatements(db))
         db.exec(sql);
+    recordUpgradesApplied(db);
     t.commit();
 }
 

@@ -253,35 +253,50 @@ QList<LookupList *> documentLists(LookupLists &lists, int code)
 
 namespace {
 
-void addIfNew(LookupList &list, const QString &name)
+// Every name field of the document with the list it belongs to: the header's partner, handler and
+// income or expense type, and the goods, unit and warehouse cells of its lines.
+template <typename Visit>
+void forEachName(LookupLists &lists, const Document &doc, Visit visit)
 {
-    if (!name.trimmed().isEmpty() && list.IndexOfName(name) < 0)
-        list.AddPending(name);
+    const int code = doc.code;
+    if (hasPartner(code))
+        visit(partnerIsSupplier(code) ? lists.suppliers : lists.customers, doc.partner);
+    visit(lists.handlers, doc.handler);
+    if (code == 2003)
+        visit(lists.incomeTypes, doc.type);
+    else if (code == 2004)
+        visit(lists.expenseTypes, doc.type);
+    if (!hasLines(code))
+        return;
+    for (const DocumentLine &l : doc.lines) {
+        if (!l.isLine())
+            continue;
+        visit(lists.goods, l.goods);
+        visit(lists.units, l.unit);
+        visit(lists.warehouses, l.warehouse);
+        if (code == 2012)
+            visit(lists.warehouses, l.warehouseTo);
+    }
 }
 
 } // namespace
 
 void addNewNames(LookupLists &lists, const Document &doc)
 {
-    const int code = doc.code;
-    if (hasPartner(code))
-        addIfNew(partnerIsSupplier(code) ? lists.suppliers : lists.customers, doc.partner);
-    addIfNew(lists.handlers, doc.handler);
-    if (code == 2003)
-        addIfNew(lists.incomeTypes, doc.type);
-    else if (code == 2004)
-        addIfNew(lists.expenseTypes, doc.type);
-    if (!hasLines(code))
-        return;
-    for (const DocumentLine &l : doc.lines) {
-        if (!l.isLine())
-            continue;
-        addIfNew(lists.goods, l.goods);
-        addIfNew(lists.units, l.unit);
-        addIfNew(lists.warehouses, l.warehouse);
-        if (code == 2012)
-            addIfNew(lists.warehouses, l.warehouseTo);
-    }
+    forEachName(lists, doc, [](LookupList &list, const QString &name) {
+        if (!name.trimmed().isEmpty() && list.IndexOfName(name) < 0)
+            list.AddPending(name);
+    });
+}
+
+QHash<LookupList *, QSet<QString>> referencedNames(LookupLists &lists, const Document &doc)
+{
+    QHash<LookupList *, QSet<QString>> used;
+    forEachName(lists, doc, [&](LookupList &list, const QString &name) {
+        if (!name.trimmed().isEmpty())
+            used[&list].insert(name);
+    });
+    return used;
 }
 
 void discardPending(LookupLists &lists, int code)

@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QList>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -111,6 +113,9 @@ QList<LookupList *> documentLists(LookupLists &lists, int code);
 // Adds every non-blank name of the document that its list does not know yet as a pending entry, as the
 // form does when a pick list is left (the import and the data generator call this before saving).
 void addNewNames(LookupLists &lists, const Document &doc);
+// The names of each list the document refers to (header fields and the cells of its lines): the only
+// pending names its save turns into master data.
+QHash<LookupList *, QSet<QString>> referencedNames(LookupLists &lists, const Document &doc);
 // Removes the pending entries of the kind's lists (the form closes, or an import gives up a document).
 void discardPending(LookupLists &lists, int code);
 

@@ -7,6 +7,7 @@
 #include "documents/document_import.h"
 #include "documents/document_logic.h"
 #include "documents/integrity.h"
+#include "reports/stock_value_check.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -64,6 +65,7 @@ int checkCommand(Session &s, QTextStream &out, QTextStream &err)
     QStringList findings;
     try {
         findings = checkAccountSet(s.AdoConn);
+        findings << reports::stockValueMismatches(s.AdoConn);
     } catch (const DbError &e) {
         err << e.message() << Qt::endl;
         return 1;

@@ -141,11 +141,16 @@ SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptio
 
     Database &db = s.AdoConn;
     const QList<LookupList *> lists = documentLists(s.lists(), doc.code);
+    // Names typed and then replaced, or typed into an earlier document that was given up, stay pending
+    // (offered by the open form) but do not become master data.
+    const QHash<LookupList *, QSet<QString>> used = referencedNames(s.lists(), doc);
     const QString previousId = doc.id;
     try {
         Transaction t(db);
-        for (LookupList *l : lists)
-            l->SavePending(db);
+        for (LookupList *l : lists) {
+            const QSet<QString> names = used.value(l);
+            l->SavePending(db, &names);
+        }
         if (isNew)
             doc.id = NextBillNumber(db, QString::number(doc.code), numberingName(doc.code), info->numberPrefix);
         SaveContext c{s, db, doc, isNew, info->sign};

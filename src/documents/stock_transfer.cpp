@@ -66,8 +66,9 @@ void write(SaveContext &c)
         const double p = c.cellNumber(i, LineField::UnitPrice);
         const double q = c.cellNumber(i, LineField::Quantity);
         const double amount = c.cellNumber(i, LineField::Amount);
-        // The transfer keeps no cost of its own: the column keeps its default 0.
-        lines.write(d.id, goods, unit, from, to, p, q * c.sign, amount * c.sign, l.remark, 0.0);
+        // The goods move at the line's unit price (filled from the leaving warehouse's unit value): it is
+        // the cost by which the stock reports move their value from one warehouse to the other.
+        lines.write(d.id, goods, unit, from, to, p, q * c.sign, amount * c.sign, l.remark, p);
         PostStock(c.db, from, goods, -q, p);
         PostStock(c.db, to, goods, q, p);
         UpdateGoodsValue(c.db, goods, p);

@@ -142,37 +142,44 @@ QString stockDetail(const QString &goods)
 }
 
 // Opening, period purchases (with transfers in and out), period sales and closing per warehouse,
-// goods and unit, counted as the movement view counts them. The opening is the stock summary's all-time
-// net less every movement from the first day on, so only the lines of the period and after are read;
-// a key shows when a movement up to the last day touches it.
+// goods and unit. Opening and closing amounts are stock values, as the stock lists value them:
+// incoming lines at their unit price, sales and sales returns at their cost, transfers at their cost
+// from the warehouse they leave to the one they enter; so the closing amounts add up to the stock
+// value of 存货一览表. The period's 进货金额 are the line amounts and 销售金额 what was sold for.
+// The opening is the stock summary's all-time net less every movement from the first day on, and the
+// closing the same less every movement after the last day, so only the lines of the period and after
+// are read; a key shows when a movement up to the last day touches it.
 QString goodsInOut(const ReportConditions &c, const Dialect &d)
 {
     const QString from = d.dateLiteral(formatDate(c.from));
     const QString to = d.dateLiteral(formatDate(c.to));
-    // One row per movement since the first day: its net quantity and amount as the movement view
-    // counts them (sales and transfers out negative), and, inside the period, its purchase or sales
-    // columns. Side 1 is the entering warehouse of a transfer.
+    // One row per movement since the first day: its net quantity and stock value (sales and transfers
+    // out negative), and, inside the period, its purchase or sales columns. Side 1 is the entering
+    // warehouse of a transfer.
     const QString inPeriod = QStringLiteral("a.makedate<=") + to;
     const QString sign = QStringLiteral("(case when a.billtype in (2002,9202) or (a.billtype=2012 and x.side=0) then -1 else 1 end)");
     const QString sale = QStringLiteral("a.billtype in (2002,9202)");
+    const QString stockValue = QStringLiteral(
+        "(case when a.billtype in (2001,9201,8002) then coalesce(l.num,0)*coalesce(l.unitprice,0) "
+        "else %1*coalesce(l.num,0)*coalesce(l.cost,0) end)").arg(sign);
     const QString later = QStringLiteral(
         "select case when x.side=1 then coalesce(l.storage1,'') else coalesce(l.storage,'') end as storage,"
         "coalesce(l.name,'') as name,coalesce(l.unit,'') as unit,")
-        + QStringLiteral("-%1*coalesce(l.num,0) as n0,-%1*coalesce(l.price,0) as v0,").arg(sign)
+        + QStringLiteral("-%1*coalesce(l.num,0) as n0,-%2 as v0,").arg(sign, stockValue)
         + QStringLiteral("case when %1 and not %2 then %3*coalesce(l.num,0) else 0 end as n1,").arg(inPeriod, sale, sign)
         + QStringLiteral("case when %1 and not %2 then %3*coalesce(l.price,0) else 0 end as v1,").arg(inPeriod, sale, sign)
         + QStringLiteral("case when %1 and %2 then coalesce(l.num,0) else 0 end as n2,").arg(inPeriod, sale)
         + QStringLiteral("case when %1 and %2 then coalesce(l.price,0) else 0 end as v2,").arg(inPeriod, sale)
+        + QStringLiteral("case when %1 then 0 else -%2 end as v3,").arg(inPeriod, stockValue)
         + QStringLiteral("case when %1 then 0 else -1 end as k ").arg(inPeriod)
         + QStringLiteral("from t_inout a inner join t_inoutd l on l.id=a.id, (select 0 as side union all select 1 as side) x "
                          "where a.billtype in (2001,9201,8002,2002,9202,2012) and (x.side=0 or a.billtype=2012) and a.makedate>=")
         + from;
-    // Per key: the summary's all-time net, less the movements since the first day, plus the period's
-    // figures. The names' grouping adds them up; a name shows when a movement up to the last day
-    // touches it.
+    // Per key: the summary's all-time net, less the movements since the first day (opening) or after
+    // the last day (closing value v3), plus the period's figures. The names' grouping adds them up.
     QString keys = QStringLiteral(
-        "select storage,name,unit,num+tnum as n0,linevalue+tlinevalue as v0,0 as n1,0 as v1,0 as n2,0 as v2,lines+tlines as k "
-        "from t_stocksum union all ")
+        "select storage,name,unit,num+tnum as n0,stockvalue+tstockvalue as v0,0 as n1,0 as v1,0 as n2,0 as v2,"
+        "stockvalue+tstockvalue as v3,lines+tlines as k from t_stocksum union all ")
         + later;
     QStringList narrow;
     if (!c.warehouse.isEmpty())
@@ -190,8 +197,8 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
         + QLatin1Char(',') + total(QStringLiteral("sum(v0)"), "期初金额") + QLatin1Char(',') + total(QStringLiteral("sum(n1)"), "进货数量")
         + QLatin1Char(',') + total(QStringLiteral("sum(v1)"), "进货金额") + QLatin1Char(',') + total(QStringLiteral("sum(n2)"), "销售数量")
         + QLatin1Char(',') + total(QStringLiteral("sum(v2)"), "销售金额") + QLatin1Char(',')
-        + total(QStringLiteral("sum(n0+n1-n2)"), "期末数量") + QLatin1Char(',') + total(QStringLiteral("sum(v0+v1-v2)"), "期末金额")
-        + QStringLiteral(" from (select ") + names.keyColumns() + QStringLiteral(",t.n0,t.v0,t.n1,t.v1,t.n2,t.v2,t.k from (") + keys
+        + total(QStringLiteral("sum(n0+n1-n2)"), "期末数量") + QLatin1Char(',') + total(QStringLiteral("sum(v3)"), "期末金额")
+        + QStringLiteral(" from (select ") + names.keyColumns() + QStringLiteral(",t.n0,t.v0,t.n1,t.v1,t.n2,t.v2,t.v3,t.k from (") + keys
         + QStringLiteral(") t left join t_basedata s on s.id=t.storage left join t_basedata g on g.id=t.name "
                          "left join t_basedata u on u.id=t.unit")
         + (narrow.isEmpty() ? QString() : QStringLiteral(" where ") + narrow.join(QStringLiteral(" and ")))

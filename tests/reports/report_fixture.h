@@ -18,7 +18,7 @@ struct FixtureLine
     QString storage;    // warehouse id
     double num = 0;     // as typed (positive); returns are stored negative
     double unitprice = 0;
-    double cost = 0;    // unit cost of sales lines
+    double cost = 0;    // unit cost of sales lines; the unit value a transfer line moves
     QString storage1;   // destination of a transfer
     QString unit = QStringLiteral("UB1");
 };
@@ -143,7 +143,7 @@ public:
         money(2003, QStringLiteral("RC2"), d(2026, 1, 12), QStringLiteral("CB2"), QStringLiteral("其他收入"), 40);
         goodsDocument(2002, QStringLiteral("SU2"), d(2026, 1, 15), QStringLiteral("CB2"), {{QStringLiteral("GB2"), QStringLiteral("TB2"), 8, 6.5, 4}});
         goodsDocument(2012, QStringLiteral("MV1"), d(2026, 1, 20), QString(),
-                      {{QStringLiteral("GB1"), QStringLiteral("TB1"), 20, 10, 0, QStringLiteral("TB2")}});
+                      {{QStringLiteral("GB1"), QStringLiteral("TB1"), 20, 10, 10, QStringLiteral("TB2")}});
         goodsDocument(2002, QStringLiteral("SU5"), d(2026, 1, 25), QStringLiteral("CB3"), {{QStringLiteral("GB3"), QStringLiteral("TB2"), 20, 1.25, 0.5}});
         goodsDocument(2002, QStringLiteral("SU3"), d(2026, 2, 3), QStringLiteral("CB1"), {{QStringLiteral("GB1"), QStringLiteral("TB2"), 10, 16, 10}},
                       160);

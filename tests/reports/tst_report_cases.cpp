@@ -43,11 +43,20 @@ void purchaseFiveReturnTwo(ReportFixture &f)
     f.goodsDocument(9201, QStringLiteral("RT1"), QDate(2026, 3, 2), QStringLiteral("SB1"), {{QStringLiteral("GB1"), A, 2, 10}});
 }
 
+// Buy 10 at 5 into A, sell 4 at 9 from A, move 2 from A to B at 5.
+void buySellMove(ReportFixture &f)
+{
+    f.masterData();
+    f.goodsDocument(2001, QStringLiteral("RU1"), QDate(2026, 3, 1), QStringLiteral("SB1"), {{QStringLiteral("GB1"), A, 10, 5}});
+    f.goodsDocument(2002, QStringLiteral("SU1"), QDate(2026, 3, 2), QStringLiteral("CB1"), {{QStringLiteral("GB1"), A, 4, 9, 5}});
+    f.goodsDocument(2012, QStringLiteral("MV1"), QDate(2026, 3, 3), QString(), {{QStringLiteral("GB1"), A, 2, 5, 5, B}});
+}
+
 void transferFourFromAToB(ReportFixture &f)
 {
     f.masterData();
     f.goodsDocument(2001, QStringLiteral("RU1"), QDate(2026, 3, 1), QStringLiteral("SB1"), {{QStringLiteral("GB1"), A, 10, 2.5}});
-    f.goodsDocument(2012, QStringLiteral("MV1"), QDate(2026, 3, 2), QString(), {{QStringLiteral("GB1"), A, 4, 2.5, 0, B}});
+    f.goodsDocument(2012, QStringLiteral("MV1"), QDate(2026, 3, 2), QString(), {{QStringLiteral("GB1"), A, 4, 2.5, 2.5, B}});
 }
 
 } // namespace
@@ -80,17 +89,35 @@ private Q_SLOTS:
             << QStringList{"品名 | 存货数量 | 存货金额", "苹果 | 10 | 25", "footer: 合计 | 10 | 25"};
         QTest::newRow("3005 moves 4 from A to B")
             << Scenario(transferFourFromAToB) << 3005 << wholeYear()
-            << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "苹果 | 东库 | 6 | 25", "苹果 | 西库 | 4 | 0",
+            << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "苹果 | 东库 | 6 | 15", "苹果 | 西库 | 4 | 10",
                            "footer: 合计 |  | 10 | 25"};
         // The transferred goods leave the warehouse they left in 3004 and 3016 too, as in 3005.
         QTest::newRow("3004 reads the transfer like 3005")
             << Scenario(transferFourFromAToB) << 3004 << wholeYear()
-            << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "苹果 | 东库 | 6 | 25", "苹果 | 西库 | 4 | 0",
+            << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "苹果 | 东库 | 6 | 15", "苹果 | 西库 | 4 | 10",
                            "footer: 合计 |  | 10 | 25"};
         QTest::newRow("3016 reads the transfer like 3005")
             << Scenario(transferFourFromAToB) << 3016 << wholeYear()
-            << QStringList{"商品类别 | 品名 | 货位 | 存货数量 | 存货金额", "水果 | 苹果 | 东库 | 6 | 25", "水果 | 苹果 | 西库 | 4 | 0",
+            << QStringList{"商品类别 | 品名 | 货位 | 存货数量 | 存货金额", "水果 | 苹果 | 东库 | 6 | 15", "水果 | 苹果 | 西库 | 4 | 10",
                            "footer: 合计 |  |  | 10 | 25"};
+
+        // Stock value moves with the goods; 货品进销一览表 closes at the stock value 存货一览表 shows.
+        QTest::newRow("3005 buy, sell, move: value follows the goods")
+            << Scenario(buySellMove) << 3005 << wholeYear()
+            << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "苹果 | 东库 | 4 | 20", "苹果 | 西库 | 2 | 10", "footer: 合计 |  | 6 | 30"};
+        QTest::newRow("3009 buy, sell, move: closing at cost")
+            << Scenario(buySellMove) << 3009 << wholeYear()
+            << QStringList{"仓库 | 品名 | 单位 | 期初数量 | 期初金额 | 进货数量 | 进货金额 | 销售数量 | 销售金额 | 期末数量 | 期末金额",
+                           "东库 | 苹果 | 个 | 0 | 0 | 8 | 40 | 4 | 36 | 4 | 20", "西库 | 苹果 | 个 | 0 | 0 | 2 | 10 | 0 | 0 | 2 | 10",
+                           "footer: 合计 |  |  | 0 | 0 | 10 | 50 | 4 | 36 | 6 | 30"};
+        QTest::newRow("3009 buy, sell, move: opening at cost")
+            << Scenario(buySellMove) << 3009 << period(QDate(2026, 3, 3), QDate(2026, 3, 31))
+            << QStringList{"仓库 | 品名 | 单位 | 期初数量 | 期初金额 | 进货数量 | 进货金额 | 销售数量 | 销售金额 | 期末数量 | 期末金额",
+                           "东库 | 苹果 | 个 | 6 | 30 | -2 | -10 | 0 | 0 | 4 | 20", "西库 | 苹果 | 个 | 0 | 0 | 2 | 10 | 0 | 0 | 2 | 10",
+                           "footer: 合计 |  |  | 6 | 30 | 0 | 0 | 0 | 0 | 6 | 30"};
+        QTest::newRow("3003 buy, sell, move")
+            << Scenario(buySellMove) << 3003 << wholeYear()
+            << QStringList{"品名 | 存货数量 | 存货金额", "苹果 | 6 | 30", "footer: 合计 | 6 | 30"};
 
         QTest::newRow("3012 goods with only opening stock")
             << Scenario([](ReportFixture &f) {

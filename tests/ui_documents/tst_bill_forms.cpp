@@ -133,6 +133,45 @@ private Q_SLOTS:
         form.close();
     }
 
+    // A supplier typed wrong, left (so the list takes it as a new name) and then corrected: the save
+    // writes only the corrected name; the form still offers the typo until it closes.
+    void typoReplacedBeforeSavingLeavesNoMasterData()
+    {
+        UiSet set;
+        set.select(2001, 1);
+        ListGrid list(2001, 11, true);
+        MessageBoxAnswerer answers;
+        answers.queueButton(2);   // 新增成功，是否继续？ 否
+        LookupList &suppliers = session().lists().suppliers;
+
+        TInOutFrm form;
+        QVERIFY(showAndActivate(&form));
+        form.cbDepa->setFocus();
+        field(QStringLiteral("华丰工司"));
+        QVERIFY(suppliers.IndexOfName(QStringLiteral("华丰工司")) >= 0);
+        form.cbDepa->setFocus();
+        form.cbDepa->setText(QString());
+        field(QStringLiteral("华丰公司"));
+        field(QString());   // no purpose
+        QCOMPARE(focused(), form.cbGoods);
+        enterLine(QStringLiteral("茶杯"), QStringLiteral("个"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("甲仓"));
+        form.cbMaker->setFocus();
+        form.cbMaker->setText(QString());
+        type(QStringLiteral("李四"));
+        pressSave(answers);
+
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("新增成功，是否继续？")});
+        QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=1001 and name='华丰公司'")), 1);
+        QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("name='华丰工司'")), 0);
+        // The operator offered as handler was replaced by 李四: no handler row for the operator either.
+        QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=1008")), 1);
+        QVERIFY(suppliers.IndexOfName(QStringLiteral("华丰工司")) >= 0);
+        QVERIFY(!suppliers.Items(suppliers.IndexOfName(QStringLiteral("华丰工司"))).saved);
+        form.close();
+        QCOMPARE(suppliers.IndexOfName(QStringLiteral("华丰工司")), -1);
+        QVERIFY(suppliers.IndexOfName(QStringLiteral("华丰公司")) >= 0);
+    }
+
     void unparsableCellIsMarkedWithoutAMessage()
     {
         UiSet set;

@@ -1,0 +1,183 @@
+#include "data/costing.h"
+
+#include "data/account_params.h"
+#include "data/database.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace velmora {
+
+const QList<CostingMethodInfo> &costingMethods()
+{
+    static const QList<CostingMethodInfo> methods{
+        {CostingMethod::LastPrice, "last-price", "最近进价"},
+        {CostingMethod::MovingAverage, "moving-average", "移动加权平均"},
+    };
+    return methods;
+}
+
+const CostingMethodInfo &costingMethodInfo(CostingMethod method)
+{
+    for (const CostingMethodInfo &m : costingMethods()) {
+        if (m.method == method)
+            return m;
+    }
+    return costingMethods().first();
+}
+
+bool costingMethodOf(const QString &word, CostingMethod &method)
+{
+    for (const CostingMethodInfo &m : costingMethods()) {
+        if (word == QLatin1String(m.stored) || word == QString::fromUtf8(m.caption)) {
+            method = m.method;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString costingParamName()
+{
+    return QStringLiteral("costing");
+}
+
+CostingMethod costingMethod(Database &db)
+{
+    CostingMethod m = CostingMethod::LastPrice;
+    costingMethodOf(accountParam(db, costingParamName(), QLatin1String(costingMethodInfo(m).stored)), m);
+    return m;
+}
+
+namespace costing {
+
+namespace {
+
+double round6(double v)
+{
+    return std::round(v * 1e6) / 1e6;
+}
+
+// Quantities below this are no stock (quantities are typed with a few decimals at most).
+bool isZero(double q)
+{
+    return std::fabs(q) < 1e-9;
+}
+
+} // namespace
+
+QList<double> movingAverageCosts(const QList<Movement> &lines, Holding *end)
+{
+    QList<double> costs;
+    costs.reserve(lines.size());
+    double q0 = 0;   // quantity on hand
+    double v0 = 0;   // its value, summed exactly as the stock reports sum it
+    double avg = 0;
+    QHash<QString, double> lastSaleCost;   // per customer
+    auto comeIn = [&](double q, double p) -> double {
+        // Returns the unit value the line brings in.
+        if (q0 > 0 && !isZero(q0)) {
+            v0 += q * p;
+            q0 += q;
+            avg = isZero(q0) ? avg : round6(v0 / q0);
+            return p;
+        }
+        // Nothing (or less than nothing) on hand: everything held afterwards is worth p.
+        const double after = (q0 + q) * p;
+        const double unit = isZero(q) ? p : (after - v0) / q;
+        q0 += q;
+        v0 = isZero(q0) ? 0.0 : after;
+        avg = p;
+        return unit;
+    };
+    auto goOut = [&](double q) -> double {
+        // Returns the unit cost the line takes out.
+        if (q0 > 0 && isZero(q0 - q) && !isZero(q)) {
+            const double unit = v0 / q;
+            q0 = 0;
+            v0 = 0;
+            return unit;
+        }
+        q0 -= q;
+        v0 -= q * avg;
+        return avg;
+    };
+    for (const Movement &m : lines) {
+        double cost = 0;
+        switch (m.billtype) {
+        case 2001:
+        case 8002:
+            cost = comeIn(m.num, m.unitPrice);
+            break;
+        case 9201:
+            cost = goOut(-m.num);   // stored negative: -num leaves
+            break;
+        case 2002:
+            cost = goOut(m.num);
+            lastSaleCost.insert(m.partner, cost);
+            break;
+        case 9202: {
+            const double back = lastSaleCost.contains(m.partner) ? lastSaleCost.value(m.partner) : avg;
+            cost = comeIn(-m.num, back);   // stored negative: -num comes back
+            break;
+        }
+        case 2012:
+            cost = avg;
+            break;
+        default:
+            break;
+        }
+        costs << cost;
+    }
+    if (end)
+        *end = Holding{q0, v0, avg};
+    return costs;
+}
+
+QList<double> lastPriceCosts(const QList<Movement> &lines, const QList<double> &current, Holding *end)
+{
+    QList<double> costs;
+    costs.reserve(lines.size());
+    double unit = 0;
+    double q0 = 0;
+    double v0 = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Movement &m = lines[i];
+        double cost = i < current.size() ? current[i] : 0.0;
+        switch (m.billtype) {
+        case 2001:
+        case 9201:
+            cost = 0;
+            q0 += m.num;
+            v0 += m.num * m.unitPrice;
+            if (m.billtype == 2001)
+                unit = m.unitPrice;
+            break;
+        case 8002:
+            q0 += m.num;
+            v0 += m.num * m.unitPrice;
+            unit = m.unitPrice;
+            break;
+        case 2012:
+            cost = m.unitPrice;
+            unit = m.unitPrice;
+            break;
+        case 2002:
+        case 9202:
+            cost = unit;
+            q0 -= m.num;
+            v0 -= m.num * cost;
+            break;
+        default:
+            break;
+        }
+        costs << cost;
+    }
+    if (end)
+        *end = Holding{q0, v0, unit};
+    return costs;
+}
+
+} // namespace costing
+
+} // namespace velmora

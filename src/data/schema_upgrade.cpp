@@ -1,0 +1,60 @@
+#include "data/schema_upgrade.h"
+
+#include "data/account_params.h"
+#include "data/database.h"
+#include "data/stock_summary.h"
+
+namespace velmora {
+
+namespace {
+
+struct Upgrade
+{
+    const char *name;
+    void (*apply)(Database &db);
+};
+
+// Transfers used to store no cost, so the stock value never followed the goods to the warehouse they
+// entered. A transfer moves its goods at the line's unit price (the form fills it with the leaving
+// warehouse's unit value): that is the cost earlier versions should have stored. The summary's
+// triggers follow the updated lines.
+void transferCost(Database &db)
+{
+    db.exec(QStringLiteral("update t_inoutd set cost=unitprice where (cost is null or cost=0) "
+                           "and id in (select id from t_inout where billtype=2012)"));
+}
+
+const Upgrade kUpgrades[] = {
+    {"transfer-cost", &transferCost},
+};
+
+QString markerOf(const Upgrade &u)
+{
+    return QStringLiteral("upgrade.") + QLatin1String(u.name);
+}
+
+} // namespace
+
+QStringList upgradeAccountSet(Database &db)
+{
+    ensureStockSummary(db);
+    ensureAccountParams(db);
+    QStringList applied;
+    for (const Upgrade &u : kUpgrades) {
+        Transaction t(db);
+        if (claimAccountParam(db, markerOf(u), QStringLiteral("1"))) {
+            u.apply(db);
+            applied << QLatin1String(u.name);
+        }
+        t.commit();
+    }
+    return applied;
+}
+
+void recordUpgradesApplied(Database &db)
+{
+    for (const Upgrade &u : kUpgrades)
+        claimAccountParam(db, markerOf(u), QStringLiteral("1"));
+}
+
+} // namespace velmora
