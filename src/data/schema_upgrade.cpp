@@ -2,6 +2,7 @@
 
 #include "data/account_params.h"
 #include "data/database.h"
+#include "data/schema.h"
 #include "data/stock_summary.h"
 
 namespace velmora {
@@ -37,6 +38,9 @@ QString markerOf(const Upgrade &u)
 
 QStringList upgradeAccountSet(Database &db)
 {
+    // Not an account set: whoever entered it reports what is missing.
+    if (!hasSchema(db))
+        return {};
     ensureStockSummary(db);
     ensureAccountParams(db);
     QStringList applied;

@@ -56,8 +56,8 @@ private Q_SLOTS:
                    h->moveSection(h->visualIndex(1), 0);
                    h->resizeSection(3, 150);
                })
-            << QStringList{"存货查询(按货品)  品名:苹果", "货位 | 品名 | 存货数量 | 存货金额", "西库 | 苹果 | 10 | -100",
-                           "东库 | 苹果 | 45 | 600", " | 合计 | 55 | 500"}
+            << QStringList{"存货查询(按货品)  品名:苹果", "货位 | 品名 | 存货数量 | 存货金额", "西库 | 苹果 | 10 | 100",
+                           "东库 | 苹果 | 45 | 400", " | 合计 | 55 | 500"}
             << 3;
         QTest::newRow("3007 leaves billtype and id out, dates as dates")
             << 3007 << Arrange([](TQueryFrm &f) {

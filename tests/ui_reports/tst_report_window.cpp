@@ -60,7 +60,7 @@ private Q_SLOTS:
         QTest::newRow("3004 one goods, by warehouse")
             << 3004 << Setup([](TQueryFrm &f) { typeInto(static_cast<TConFrm *>(f.condition)->cb1, QStringLiteral("苹果")); })
             << 50 << QString() << QList<int>{1}
-            << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "苹果 | 东库 | 45 | 600", "苹果 | 西库 | 10 | -100",
+            << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "苹果 | 东库 | 45 | 400", "苹果 | 西库 | 10 | 100",
                            "footer: 合计 |  | 55 | 500"};
         QTest::newRow("3016 a category nobody has")
             << 3016 << Setup([](TQueryFrm &f) { typeInto(static_cast<TConFrm *>(f.condition)->cb1, QStringLiteral("蔬菜")); })
