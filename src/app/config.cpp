@@ -14,6 +14,10 @@ const QString DataSource = QStringLiteral("DataSource");
 const QString Ime = QStringLiteral("ime");
 const QString SystemParameters = QStringLiteral("系统参数");
 const QString ChangePanel = QStringLiteral("启用找零");
+const QString AutoBackup = QStringLiteral("自动备份");
+const QString AutoBackupKeep = QStringLiteral("自动备份份数");
+const QString Backup = QStringLiteral("备份");
+const QString BackupFolder = QStringLiteral("文件夹");
 
 // The first line (1-based) that a settings file cannot hold, 0 when every line is fine. Such a file is
 // not a config.ini: reading it as one and saving would silently drop what it holds.
@@ -115,6 +119,7 @@ DataSourceSettings ConfigIni::dataSource() const
     s.userid = m_ini.value(DataSource, QStringLiteral("userid"));
     s.datasource = m_ini.value(DataSource, QStringLiteral("datasource"));
     s.password = m_ini.value(DataSource, QStringLiteral("password"));
+    s.pgbin = m_ini.value(DataSource, QStringLiteral("pgbin"));
     return s;
 }
 
@@ -136,6 +141,37 @@ bool ConfigIni::changePanelEnabled() const
 void ConfigIni::setChangePanelEnabled(bool on)
 {
     m_ini.setValue(SystemParameters, ChangePanel, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool ConfigIni::autoBackupEnabled() const
+{
+    return m_ini.intValue(SystemParameters, AutoBackup, 1) != 0;
+}
+
+void ConfigIni::setAutoBackupEnabled(bool on)
+{
+    m_ini.setValue(SystemParameters, AutoBackup, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+int ConfigIni::autoBackupKeep() const
+{
+    const int n = m_ini.intValue(SystemParameters, AutoBackupKeep, 10);
+    return n > 0 ? n : 10;
+}
+
+QString ConfigIni::lastBackupFolder() const
+{
+    return m_ini.value(Backup, BackupFolder);
+}
+
+void ConfigIni::setLastBackupFolder(const QString &folder)
+{
+    m_ini.setValue(Backup, BackupFolder, folder);
+}
+
+void ConfigIni::setAutoBackupKeep(int count)
+{
+    m_ini.setValue(SystemParameters, AutoBackupKeep, QString::number(qMax(1, count)));
 }
 
 void ConfigIni::save() const

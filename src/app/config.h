@@ -29,6 +29,7 @@ struct DataSourceSettings
     QString userid;          // the server login
     QString datasource;      // host, or host:port
     QString password;        // kept for older files; the server's password never comes from here
+    QString pgbin;           // folder of pg_dump and pg_restore, when they are not where the server keeps them
 };
 
 // The settings file config.ini in AppDir. Sections and keys are matched without regard to case;
@@ -61,6 +62,15 @@ public:
     // [系统参数] 启用找零: the cash-received and change panel of sales bills.
     bool changePanelEnabled() const;
     void setChangePanelEnabled(bool on);
+    // [系统参数] 自动备份: a copy of the account set into data/backup on closing, once a day (default on).
+    bool autoBackupEnabled() const;
+    void setAutoBackupEnabled(bool on);
+    // [系统参数] 自动备份份数: how many automatic copies of an account set are kept (default 10).
+    int autoBackupKeep() const;
+    void setAutoBackupKeep(int count);
+    // [备份] 文件夹: the folder 备份数据 and 恢复数据 chose last.
+    QString lastBackupFolder() const;
+    void setLastBackupFolder(const QString &folder);
 
     // Writes the file atomically; throws ConfigError when it cannot be written.
     void save() const;

@@ -4,6 +4,7 @@
 #include "app/message_box_dialog.h"
 #include "app/root_window.h"
 #include "app/session.h"
+#include "maintenance/maintenance_commands_form.h"
 #include "security/login_dialog.h"
 #include "security/super_user.h"
 
@@ -70,14 +71,15 @@ protected:
 };
 
 const QStringList superUserActions{QStringLiteral("AToperator"), QStringLiteral("ATRight"), QStringLiteral("ATEmptyDB"),
-                                   QStringLiteral("AtClearGoods")};
+                                   QStringLiteral("AtClearGoods"), QStringLiteral("ATRestore")};
 
 // System commands whose windows plug in through the form factory.
 bool isPluggedSystemCommand(const QString &name)
 {
     static const QStringList plugged{QStringLiteral("AToperator"), QStringLiteral("ATPassword"), QStringLiteral("ATRight"),
                                      QStringLiteral("AtSysParam"), QStringLiteral("AtIme"), QStringLiteral("ATEmptyDB"),
-                                     QStringLiteral("AtClearGoods"), QStringLiteral("AtClear"), QStringLiteral("ATBackup")};
+                                     QStringLiteral("AtClearGoods"), QStringLiteral("AtClear"), QStringLiteral("ATBackup"),
+                                     QStringLiteral("ATRestore"), QStringLiteral("ATRepair")};
     return plugged.contains(name);
 }
 
@@ -133,6 +135,8 @@ const QList<TMainFrm::Command> &commands()
         {"AtClearGoods", "清除无效数据", K::System, 0, FormKind::None},
         {"AtClear", "清除数据(保留基础信息)", K::System, 0, FormKind::None},
         {"ATBackup", "备份数据", K::System, 0, FormKind::None},
+        {"ATRestore", "恢复数据", K::System, 0, FormKind::None},
+        {"ATRepair", "修复和压缩数据库", K::System, 0, FormKind::None},
         {"ATReLogin", "重新登录", K::System, 0, FormKind::None},
         {"ATQuit", "退出系统", K::System, 0, FormKind::None},
         {"ATHelp", "帮助", K::System, 0, FormKind::None},
@@ -202,6 +206,8 @@ void TMainFrm::buildCommands()
     }
     m_actions.value(QStringLiteral("ATHelp"))->setShortcut(QKeySequence(Qt::Key_F1));
     m_actions.value(QStringLiteral("ATHelp"))->setShortcutContext(Qt::ApplicationShortcut);
+    // 修复和压缩数据库 is kept out of sight: 备份数据 runs it, and support can trigger it by name.
+    m_actions.value(QStringLiteral("ATRepair"))->setVisible(false);
 }
 
 QAction *TMainFrm::makeAction(const Command &command)
@@ -236,7 +242,7 @@ void TMainFrm::buildMenus()
     QMenu *sys = bar->addMenu(QStringLiteral("系统管理"));
     add(sys, {"AToperator", "ATPassword", "ATRight", "", "AtSysParam", "AtIme"});
     m_dataMenu = sys->addMenu(QStringLiteral("数据管理"));
-    add(m_dataMenu, {"ATEmptyDB", "AtClearGoods", "AtClear", "ATBackup"});
+    add(m_dataMenu, {"ATEmptyDB", "AtClearGoods", "AtClear", "ATBackup", "ATRestore"});
     add(sys, {"", "ATReLogin", "", "ATQuit"});
     add(bar->addMenu(QStringLiteral("帮助")), {"ATHelp", "", "ATAbout"});
 }
@@ -415,8 +421,14 @@ void TMainFrm::showAbout()
 
 void TMainFrm::closeEvent(QCloseEvent *event)
 {
-    if (m_ended || ShowMessageBox(QStringLiteral("真的退出吗？"), 5) == 1) {
+    if (m_ended) {
+        event->accept();
+        return;
+    }
+    if (ShowMessageBox(QStringLiteral("真的退出吗？"), 5) == 1) {
         m_ended = true;
+        // Once a day a copy of the account set; a failure is shown but never keeps the program open.
+        RunAutomaticBackupOnClose(this);
         event->accept();
         return;
     }

@@ -45,4 +45,24 @@ void dropPostgresDatabase(const ConnectionSettings &server, const QString &name)
     db.exec(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdentifier(name)));
 }
 
+int postgresClientCount(const ConnectionSettings &server, const QString &name)
+{
+    Database db;
+    db.open(maintenance(server));
+    Query q(db, QStringLiteral("select count(*) from pg_stat_activity where datname=:name and pid<>pg_backend_pid()"));
+    q.bind(QStringLiteral("name"), name).exec();
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void swapPostgresDatabase(const ConnectionSettings &server, const QString &name, const QString &replacement,
+                          const QString &retiredName)
+{
+    Database db;
+    db.open(maintenance(server));
+    Transaction t(db);
+    db.exec(QStringLiteral("alter database %1 rename to %2").arg(quoteIdentifier(name), quoteIdentifier(retiredName)));
+    db.exec(QStringLiteral("alter database %1 rename to %2").arg(quoteIdentifier(replacement), quoteIdentifier(name)));
+    t.commit();
+}
+
 } // namespace velmora

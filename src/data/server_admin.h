@@ -10,4 +10,12 @@ bool postgresDatabaseExists(const ConnectionSettings &server, const QString &nam
 void createPostgresDatabase(const ConnectionSettings &server, const QString &name);
 void dropPostgresDatabase(const ConnectionSettings &server, const QString &name);
 
+// The connections other clients hold to the database (the caller's own connections to it count too).
+int postgresClientCount(const ConnectionSettings &server, const QString &name);
+
+// Puts the database replacement in the place of name in one transaction: name becomes retiredName,
+// replacement becomes name. Fails, changing nothing, while a client is connected to either.
+void swapPostgresDatabase(const ConnectionSettings &server, const QString &name, const QString &replacement,
+                          const QString &retiredName);
+
 } // namespace velmora

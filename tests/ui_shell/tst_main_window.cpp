@@ -152,7 +152,7 @@ private Q_SLOTS:
         QTest::newRow("分析图表") << QStringLiteral("分析图表") << QStringLiteral("现金收支图 费用趋势图 货品进销趋势图 客户销售趋势图");
         QTest::newRow("系统管理") << QStringLiteral("系统管理")
                               << QStringLiteral("操作员管理 密码管理 权限管理 - 系统参数设置 设置输入法 "
-                                                "数据管理(初始化系统 清除无效数据 清除数据(保留基础信息) 备份数据) - 重新登录 - 退出系统");
+                                                "数据管理(初始化系统 清除无效数据 清除数据(保留基础信息) 备份数据 恢复数据) - 重新登录 - 退出系统");
         QTest::newRow("帮助") << QStringLiteral("帮助") << QStringLiteral("帮助 - 关于...");
     }
 
@@ -224,9 +224,6 @@ private Q_SLOTS:
         // Plain-text passwords of an older account set still log in.
         set.db().exec(QStringLiteral("insert into t_pwd(userid,username,userpass,prompt) values('001','") + storedName +
                       QStringLiteral("','pw','')"));
-        FactoryOverride factory;
-        for (const char *name : {"AToperator", "ATRight", "ATEmptyDB", "AtClearGoods", "AtClear", "ATBackup"})
-            factory.command(QString::fromLatin1(name), [](QWidget *) {});
         set.session().CurrentOperator = QStringLiteral("超级用户");
         MessageBoxAnswerer answers;
         TMainFrm w;
@@ -234,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(answers.texts(), QStringList{});
         QCOMPARE(set.session().CurrentOperator, storedName);
         QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("当前操作员:") + storedName.trimmed());
-        for (const char *name : {"AToperator", "ATRight", "ATEmptyDB", "AtClearGoods"})
+        for (const char *name : {"AToperator", "ATRight", "ATEmptyDB", "AtClearGoods", "ATRestore"})
             QVERIFY2(w.action(QString::fromLatin1(name))->isEnabled() == superUser, name);
         for (const char *name : {"AtClear", "ATBackup", "ATPassword", "ATReLogin", "ATQuit"})
             QVERIFY2(w.action(QString::fromLatin1(name))->isEnabled(), name);

@@ -1,0 +1,536 @@
+#include "maintenance/maintenance.h"
+
+#include "app/clock.h"
+#include "app/config.h"
+#include "data/lookup_lists.h"
+#include "data/schema.h"
+#include "data/server_admin.h"
+#include "data/stock_summary.h"
+#include "maintenance/crash_point.h"
+#include "maintenance/pg_tools.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace velmora {
+
+namespace {
+
+// The tables of documents, lines, money and stock that 清除数据 empties; everything else stays.
+const char *const BusinessTables[] = {"t_inoutd", "t_inout", "t_balance", "t_stock", "t_stocksum", "t_rebate"};
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+ConnectionSettings liveSettings(Session &s)
+{
+    if (!s.AdoConn.isOpen())
+        throw UserError(QStringLiteral("没有打开的账套。"));
+    return s.AdoConn.settings();
+}
+
+QString pgBin(const Session &s)
+{
+    try {
+        return ConfigIni(s.configPath()).dataSource().pgbin;
+    } catch (const ConfigError &) {
+        return QString();
+    }
+}
+
+// Opens the session's connection again; the lists are reloaded when asked (the data may have changed).
+void reopen(Session &s, const ConnectionSettings &settings, bool reloadLists)
+{
+    s.AdoConn.open(settings);
+    // A restored copy from before the stock summary gets it here, as on entering.
+    ensureStockSummary(s.AdoConn);
+    if (reloadLists)
+        s.lists().LoadLookupLists(s.AdoConn, [](int) {});
+}
+
+// Reopens after a failure; a failure to reopen is added to the message rather than hiding it.
+QString reopenAfterFailure(Session &s, const ConnectionSettings &settings, bool reloadLists)
+{
+    try {
+        if (!s.AdoConn.isOpen())
+            reopen(s, settings, reloadLists);
+        return QString();
+    } catch (const std::exception &e) {
+        return QStringLiteral("；重新连接账套也失败了：%1").arg(failureText(e));
+    }
+}
+
+// A connection that has the account set to itself. SQLite: in exclusive locking mode an exclusive
+// transaction succeeds only when no other connection has the file open (in WAL mode each holds a shared
+// lock for as long as it is open), and the lock is then kept until this connection closes, so no other
+// client can come in meanwhile. PostgreSQL: a plain connection once no other client is connected to the
+// database (pg_stat_activity). Throws UserError with accountSetInUseText.
+std::unique_ptr<Database> openSole(const ConnectionSettings &settings, const QString &code)
+{
+    if (settings.engine == Engine::Postgres) {
+        if (postgresClientCount(settings, settings.database) > 0)
+            throw UserError(accountSetInUseText(code));
+        auto db = std::make_unique<Database>();
+        db->open(settings);
+        return db;
+    }
+    auto db = std::make_unique<Database>();
+    db->open(settings);
+    try {
+        // A client that has the file open keeps it for long: waiting only a moment is enough.
+        db->exec(QStringLiteral("pragma busy_timeout=2000"));
+        db->exec(QStringLiteral("pragma locking_mode=exclusive"));
+        db->exec(QStringLiteral("begin exclusive"));
+        Query(*db, QStringLiteral("select count(*) from sqlite_master")).exec();
+        db->exec(QStringLiteral("commit"));
+        db->exec(QStringLiteral("pragma busy_timeout=60000"));
+    } catch (const DbError &e) {
+        db->close();
+        if (e.message().contains(QLatin1String("locked"), Qt::CaseInsensitive) ||
+            e.message().contains(QLatin1String("busy"), Qt::CaseInsensitive))
+            throw UserError(accountSetInUseText(code));
+        throw;
+    }
+    return db;
+}
+
+// A consistent, checked copy of the account set open on db.
+void copyAccountSet(Database &db, const Session &s, const QString &target, const CopyProgress &progress)
+{
+    if (db.engine() == Engine::Sqlite)
+        copySqliteDatabase(db, target, s.CurrentAccountSet.code, progress);
+    else
+        dumpPostgresDatabase(db, target, pgBin(s), progress);
+}
+
+// The day of the program's clock (fixed by VELMORA_TODAY in scripts) with the time of day.
+QString stamp()
+{
+    return today().toString(QStringLiteral("yyyyMMdd")) + QTime::currentTime().toString(QStringLiteral("HHmmss"));
+}
+
+// folder + code_label_stamp + extension; never the name of an existing file.
+QString freshCopyName(const QString &folder, const QString &code, const QString &label, Engine engine)
+{
+    const QString base = QDir(folder).filePath(code + QLatin1Char('_') + label + QLatin1Char('_') + stamp());
+    const QString ext = backupExtension(engine);
+    QString name = base + ext;
+    for (int i = 2; QFileInfo::exists(name); ++i)
+        name = base + QStringLiteral("_%1").arg(i) + ext;
+    return name;
+}
+
+QString makeCopyOn(Database &db, const Session &s, const QString &folder, const QString &label, const CopyProgress &progress)
+{
+    if (!QDir().mkpath(folder))
+        throw UserError(QStringLiteral("不能建立文件夹 %1！").arg(native(folder)));
+    const QString target = freshCopyName(folder, s.CurrentAccountSet.code, label, db.engine());
+    copyAccountSet(db, s, target, progress);
+    return target;
+}
+
+QString sameFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+}
+
+QByteArray fileHead(const QString &path, int bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.read(bytes);
+}
+
+bool isPostgresArchive(const QByteArray &head)
+{
+    return head.startsWith("PGDMP");
+}
+
+bool isSqliteHead(const QByteArray &head)
+{
+    return head.startsWith(QByteArray("SQLite format 3\0", 16));
+}
+
+// Empties the tables on db in one transaction. PostgreSQL: the tables are locked first, so a client
+// that connects meanwhile waits instead of writing into half-emptied books.
+void emptyTables(Database &db, const QStringList &tables)
+{
+    Transaction t(db);
+    if (db.engine() == Engine::Postgres && !tables.isEmpty())
+        db.exec(QStringLiteral("lock table %1 in access exclusive mode").arg(tables.join(QStringLiteral(", "))));
+    for (const QString &table : tables)
+        db.exec(QStringLiteral("delete from ") + table);
+    crashPoint("tables-emptied");
+    t.commit();
+}
+
+QString restoreStagingName(const QString &prefix)
+{
+    return QStringLiteral("%1_%2_%3").arg(prefix, stamp()).arg(QCoreApplication::applicationPid());
+}
+
+} // namespace
+
+QString accountSetInUseText(const QString &code)
+{
+    return QStringLiteral("账套【%1】正在被其他程序或其他电脑使用，请先在那里退出本账套再执行此操作！").arg(code);
+}
+
+QString backupFolder(const Session &s)
+{
+    return s.dataDir() + QStringLiteral("backup/");
+}
+
+QString withBackupExtension(const QString &file, Engine engine)
+{
+    const QString ext = backupExtension(engine);
+    return file.endsWith(ext, Qt::CaseInsensitive) ? file : file + ext;
+}
+
+QString backupFileFilter(Engine engine)
+{
+    return engine == Engine::Postgres ? QStringLiteral("服务器账套备份 (*.dump)") : QStringLiteral("账套备份 (*.db)");
+}
+
+QString suggestedBackupName(const Session &s, const QDateTime &now)
+{
+    return s.CurrentAccountSet.code + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+           backupExtension(s.AdoConn.engine());
+}
+
+QString makeSafetyCopy(Session &s, const QString &folder, const QString &label, const CopyProgress &progress)
+{
+    liveSettings(s);
+    return makeCopyOn(s.AdoConn, s, folder, label, progress);
+}
+
+void CompactDatabase(Session &s, const CopyProgress &progress)
+{
+    const ConnectionSettings settings = liveSettings(s);
+    if (settings.engine == Engine::Postgres) {
+        try {
+            s.AdoConn.exec(QStringLiteral("vacuum (analyze)"));
+        } catch (const DbError &e) {
+            throw UserError(QStringLiteral("数据库压缩失败：%1").arg(e.message()));
+        }
+        return;
+    }
+    const QString file = settings.sqliteFile;
+    // In the account set's own folder, so the rename below never crosses file systems.
+    const QString temp = file + QStringLiteral(".compact");
+    s.AdoConn.close();
+    try {
+        {
+            auto sole = openSole(settings, s.CurrentAccountSet.code);
+            copySqliteDatabase(*sole, temp, QString(), progress);
+            // Closing the last connection writes the log into the file and removes it.
+        }
+        if (QFileInfo::exists(file + QStringLiteral("-wal")))
+            throw UserError(accountSetInUseText(s.CurrentAccountSet.code));
+        crashPoint("compact-copied");
+        replaceFile(temp, file);
+        crashPoint("compact-replaced");
+        QFile::remove(file + QStringLiteral("-shm"));
+    } catch (const std::exception &e) {
+        removeSqliteFile(temp);
+        const QString more = reopenAfterFailure(s, settings, false);
+        throw UserError(QStringLiteral("数据库压缩失败：%1%2。账套文件没有改变。").arg(failureText(e), more));
+    }
+    try {
+        reopen(s, settings, false);
+    } catch (const std::exception &e) {
+        throw UserError(QStringLiteral("数据库已压缩，但重新连接账套失败：%1").arg(failureText(e)));
+    }
+}
+
+QString BackupDatabase(Session &s, const QString &file, const CopyProgress &progress)
+{
+    const ConnectionSettings settings = liveSettings(s);
+    const QString target = withBackupExtension(file, settings.engine);
+    if (settings.engine == Engine::Sqlite) {
+        const QString live = sameFile(settings.sqliteFile);
+        const QString chosen = sameFile(target);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+            if (chosen == live + suffix)
+                throw UserError(QStringLiteral("备份失败：不能把备份写在账套文件 %1 上，请换一个文件名！").arg(native(target)));
+        }
+    }
+    try {
+        copyAccountSet(s.AdoConn, s, target, progress);
+    } catch (const std::exception &e) {
+        throw UserError(QStringLiteral("备份失败：%1").arg(failureText(e)));
+    }
+    return target;
+}
+
+QString ClearBusinessData(Session &s, const CopyProgress &progress)
+{
+    const ConnectionSettings settings = liveSettings(s);
+    s.AdoConn.close();
+    QString safety;
+    try {
+        auto sole = openSole(settings, s.CurrentAccountSet.code);
+        safety = makeCopyOn(*sole, s, backupFolder(s), QStringLiteral("清除前"), progress);
+        QStringList tables;
+        for (const char *t : BusinessTables) {
+            if (hasTable(*sole, QLatin1String(t)))
+                tables << QLatin1String(t);
+        }
+        emptyTables(*sole, tables);
+    } catch (const std::exception &e) {
+        const QString more = reopenAfterFailure(s, settings, true);
+        QString text = QStringLiteral("清除数据失败：%1%2。账套数据没有改变").arg(failureText(e), more);
+        if (!safety.isEmpty())
+            text += QStringLiteral("，清除前的数据另存于 %1").arg(native(safety));
+        throw UserError(text + QStringLiteral("。"));
+    }
+    try {
+        reopen(s, settings, true);
+    } catch (const std::exception &e) {
+        throw UserError(QStringLiteral("数据已清除，但重新连接账套失败：%1。清除前的数据保存在 %2。").arg(failureText(e), native(safety)));
+    }
+    return safety;
+}
+
+QString InitialiseSystem(Session &s, const CopyProgress &progress)
+{
+    const ConnectionSettings settings = liveSettings(s);
+    s.AdoConn.close();
+    s.lists().FreeLookupLists();
+    QString safety;
+    try {
+        auto sole = openSole(settings, s.CurrentAccountSet.code);
+        safety = makeCopyOn(*sole, s, s.dataDir() + QStringLiteral("temp/"), QStringLiteral("初始化前"), progress);
+        // Every table of the account set: documents, master data, numbering, operators and rights.
+        QStringList tables;
+        for (const QString &t : sole->userTables()) {
+            if (t.left(2).toUpper() == QLatin1String("T_"))
+                tables << t;
+        }
+        // The stock summary last: the triggers of the line tables write into it while those are emptied.
+        std::stable_partition(tables.begin(), tables.end(),
+                              [](const QString &t) { return t.compare(QLatin1String("t_stocksum"), Qt::CaseInsensitive) != 0; });
+        emptyTables(*sole, tables);
+    } catch (const std::exception &e) {
+        const QString more = reopenAfterFailure(s, settings, true);
+        QString text = QStringLiteral("初始化系统失败：%1%2。账套数据没有改变").arg(failureText(e), more);
+        if (!safety.isEmpty())
+            text += QStringLiteral("，初始化前的数据另存于 %1").arg(native(safety));
+        throw UserError(text + QStringLiteral("。"));
+    }
+    try {
+        reopen(s, settings, false);
+    } catch (const std::exception &e) {
+        throw UserError(QStringLiteral("账套已清空，但重新连接失败：%1。初始化前的数据保存在 %2。").arg(failureText(e), native(safety)));
+    }
+    return safety;
+}
+
+RestorePlan::RestorePlan(Session &s, const QString &file)
+    : m_session(s), m_file(file)
+{
+}
+
+RestorePlan::~RestorePlan()
+{
+    if (!m_applied)
+        discard();
+}
+
+void RestorePlan::discard()
+{
+    if (m_staged.isEmpty())
+        return;
+    if (m_info.engine == Engine::Sqlite) {
+        removeSqliteFile(m_staged);
+    } else {
+        try {
+            dropPostgresDatabase(m_session.AdoConn.settings(), m_staged);
+        } catch (const std::exception &) {
+            // Left on the server under its staging name; it holds nothing the account set needs.
+        }
+    }
+    m_staged.clear();
+}
+
+std::unique_ptr<RestorePlan> RestorePlan::prepare(Session &s, const QString &file, const CopyProgress &progress)
+{
+    const ConnectionSettings settings = liveSettings(s);
+    std::unique_ptr<RestorePlan> plan(new RestorePlan(s, file));
+    const QString shown = native(file);
+    const QFileInfo info(file);
+    if (!info.isFile())
+        throw UserError(QStringLiteral("找不到备份文件 %1！").arg(shown));
+    if (info.size() == 0)
+        throw UserError(QStringLiteral("备份文件 %1 是空的，不能恢复！").arg(shown));
+    const QByteArray head = fileHead(file, 16);
+    if (settings.engine == Engine::Sqlite && isPostgresArchive(head))
+        throw UserError(QStringLiteral("%1 是服务器账套（PostgreSQL）的备份，不能恢复到本机账套！").arg(shown));
+    if (settings.engine == Engine::Postgres && isSqliteHead(head))
+        throw UserError(QStringLiteral("%1 是本机账套（SQLite）的备份，不能恢复到服务器账套！").arg(shown));
+    if (!isSqliteHead(head) && !isPostgresArchive(head))
+        throw UserError(QStringLiteral("%1 不是本系统的备份文件，不能恢复！").arg(shown));
+    if (progress)
+        progress(-1);
+
+    if (settings.engine == Engine::Sqlite) {
+        plan->m_info.engine = Engine::Sqlite;
+        // Checked and prepared beside the account file, so that putting it in place is one rename.
+        const QString staged = settings.sqliteFile + QStringLiteral(".restore");
+        removeSqliteFile(staged);
+        if (!QFile::copy(file, staged)) {
+            removeSqliteFile(staged);
+            throw UserError(QStringLiteral("无法把备份文件复制到 %1！").arg(native(staged)));
+        }
+        plan->m_staged = staged;
+        try {
+            Database db;
+            db.open(ConnectionSettings::sqlite(staged));
+            const QStringList problems = sqliteIntegrityProblems(db);
+            if (!problems.isEmpty())
+                throw UserError(QStringLiteral("备份文件 %1 已损坏（%2），不能恢复！").arg(shown, problems.mid(0, 3).join(QStringLiteral("；"))));
+            if (const QString why = schemaMismatch(db); !why.isEmpty())
+                throw UserError(QStringLiteral("%1 不是本系统账套的备份（%2），不能恢复！").arg(shown, why));
+            if (!hasTable(db, QStringLiteral("t_backupinfo")))
+                throw UserError(QStringLiteral("%1 没有注明它来自哪个账套，不是本系统制作的备份，不能恢复！").arg(shown));
+            Query q(db, QStringLiteral("select name, value from t_backupinfo"));
+            q.exec();
+            while (q.next()) {
+                const QString name = q.text(QStringLiteral("name"));
+                const QString value = q.text(QStringLiteral("value"));
+                if (name == QLatin1String("accountset"))
+                    plan->m_info.accountSet = value;
+                else if (name == QLatin1String("made"))
+                    plan->m_info.made = QDateTime::fromString(value, Qt::ISODate).toLocalTime();
+                else if (name == QLatin1String("format"))
+                    plan->m_info.formatVersion = value.toInt();
+            }
+            if (plan->m_info.accountSet.isEmpty())
+                throw UserError(QStringLiteral("%1 没有注明它来自哪个账套，不能恢复！").arg(shown));
+            if (plan->m_info.formatVersion > BackupFormatVersion)
+                throw UserError(QStringLiteral("%1 是较新版本的程序制作的备份，请先升级本程序！").arg(shown));
+            readContents(db, plan->m_info);
+            db.exec(QStringLiteral("drop table t_backupinfo"));
+        } catch (const DbError &e) {
+            throw UserError(QStringLiteral("备份文件 %1 已损坏，不能恢复：%2").arg(shown, e.message()));
+        }
+        return plan;
+    }
+
+    const int major = postgresMajorVersion(s.AdoConn);
+    const QString pgRestore = findPgTool(QStringLiteral("pg_restore"), major, pgBin(s));
+    try {
+        plan->m_info = readPostgresArchive(file, pgRestore);
+    } catch (const UserError &e) {
+        throw UserError(QStringLiteral("备份文件 %1 已损坏，不能恢复：%2").arg(shown, e.message()));
+    }
+    const QString staging = restoreStagingName(QStringLiteral("velmora_restore"));
+    ConnectionSettings stagingSettings = settings;
+    stagingSettings.database = staging;
+    createPostgresDatabase(settings, staging);
+    plan->m_staged = staging;
+    try {
+        runPgTool(pgRestore, settings,
+                  {QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
+                   QStringLiteral("--no-privileges"), QStringLiteral("--dbname"), staging, file},
+                  [&] {
+                      if (progress)
+                          progress(-1);
+                  });
+    } catch (const UserError &e) {
+        throw UserError(QStringLiteral("备份文件 %1 已损坏或不完整，不能恢复：%2").arg(shown, e.message()));
+    }
+    Database db;
+    db.open(stagingSettings);
+    if (const QString why = schemaMismatch(db); !why.isEmpty())
+        throw UserError(QStringLiteral("%1 不是本系统账套的备份（%2），不能恢复！").arg(shown, why));
+    readContents(db, plan->m_info);
+    return plan;
+}
+
+QString RestorePlan::describe() const
+{
+    const QString made = m_info.made.isValid() ? m_info.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("不详");
+    const QString last = m_info.lastDocumentDate.isValid() ? m_info.lastDocumentDate.toString(QStringLiteral("yyyy-MM-dd"))
+                                                           : QStringLiteral("无");
+    QString text = QStringLiteral("备份文件：%1\n来自账套：%2\n备份时间：%3\n单据数：%4\n最后单据日期：%5\n\n")
+                       .arg(native(m_file), m_info.accountSet, made)
+                       .arg(m_info.documents)
+                       .arg(last);
+    if (m_info.accountSet != m_session.CurrentAccountSet.code)
+        text += QStringLiteral("注意：这个备份来自账套【%1】，不是当前账套【%2】。\n").arg(m_info.accountSet, m_session.CurrentAccountSet.code);
+    text += QStringLiteral("恢复后当前账套【%1】的数据将被备份中的数据取代（当前数据会先另存到 %2）。真的恢复吗？")
+                .arg(m_session.CurrentAccountSet.code, native(backupFolder(m_session)));
+    return text;
+}
+
+QString RestorePlan::apply(const CopyProgress &progress)
+{
+    Session &s = m_session;
+    const ConnectionSettings settings = liveSettings(s);
+    QString safety;
+    if (settings.engine == Engine::Sqlite) {
+        const QString file = settings.sqliteFile;
+        s.AdoConn.close();
+        try {
+            {
+                auto sole = openSole(settings, s.CurrentAccountSet.code);
+                safety = makeCopyOn(*sole, s, backupFolder(s), QStringLiteral("恢复前"), progress);
+            }
+            if (QFileInfo::exists(file + QStringLiteral("-wal")))
+                throw UserError(accountSetInUseText(s.CurrentAccountSet.code));
+            crashPoint("restore-safety-copied");
+            syncFile(m_staged);
+            replaceFile(m_staged, file);
+            crashPoint("restore-replaced");
+            QFile::remove(file + QStringLiteral("-shm"));
+            m_applied = true;
+            m_staged.clear();
+        } catch (const std::exception &e) {
+            const QString more = reopenAfterFailure(s, settings, true);
+            throw UserError(QStringLiteral("恢复失败：%1%2。账套数据没有改变。").arg(failureText(e), more));
+        }
+    } else {
+        try {
+            if (postgresClientCount(settings, settings.database) > 1)
+                throw UserError(accountSetInUseText(s.CurrentAccountSet.code));
+            safety = makeCopyOn(s.AdoConn, s, backupFolder(s), QStringLiteral("恢复前"), progress);
+            s.AdoConn.close();
+            crashPoint("restore-safety-copied");
+            const QString retired = restoreStagingName(QStringLiteral("velmora_replaced"));
+            try {
+                swapPostgresDatabase(settings, settings.database, m_staged, retired);
+            } catch (const DbError &e) {
+                if (postgresClientCount(settings, settings.database) > 0)
+                    throw UserError(accountSetInUseText(s.CurrentAccountSet.code));
+                throw;
+            }
+            m_applied = true;
+            m_staged.clear();
+            crashPoint("restore-replaced");
+            try {
+                dropPostgresDatabase(settings, retired);
+            } catch (const std::exception &) {
+                // The replaced data stays on the server under the retired name, besides the safety copy.
+            }
+        } catch (const std::exception &e) {
+            const QString more = reopenAfterFailure(s, settings, true);
+            throw UserError(QStringLiteral("恢复失败：%1%2。账套数据没有改变。").arg(failureText(e), more));
+        }
+    }
+    try {
+        reopen(s, settings, true);
+    } catch (const std::exception &e) {
+        throw UserError(QStringLiteral("数据已恢复，但重新连接账套失败：%1。恢复前的数据保存在 %2。").arg(failureText(e), native(safety)));
+    }
+    return safety;
+}
+
+} // namespace velmora

@@ -1,0 +1,135 @@
+#include "maintenance/pg_tools.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+namespace velmora {
+
+namespace {
+
+QString executableName(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return name + QStringLiteral(".exe");
+#else
+    return name;
+#endif
+}
+
+// "pg_dump (PostgreSQL) 15.4 (Debian 15.4-1)" -> 15; 0 when the program does not run.
+int toolMajorVersion(const QString &program)
+{
+    QProcess p;
+    p.start(program, {QStringLiteral("--version")});
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return 0;
+    const QString text = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\)\\s+(\\d+)")).match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QByteArray run(const QString &program, const QStringList &args, const ToolTick &tick)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Messages in a form the user can read beside ours; libpq never asks for a password here.
+    env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted(30000))
+        throw UserError(QStringLiteral("无法运行 %1：%2").arg(QDir::toNativeSeparators(program), p.errorString()));
+    QByteArray out;
+    while (!p.waitForFinished(100)) {
+        if (p.state() == QProcess::NotRunning)
+            break;
+        out += p.readAllStandardOutput();
+        if (tick)
+            tick();
+    }
+    out += p.readAllStandardOutput();
+    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    const QString name = QFileInfo(program).baseName();
+    if (p.exitStatus() != QProcess::NormalExit)
+        throw UserError(err.isEmpty() ? QStringLiteral("%1 异常终止").arg(name) : QStringLiteral("%1 异常终止：%2").arg(name, err));
+    if (p.exitCode() != 0) {
+        throw UserError(err.isEmpty() ? QStringLiteral("%1 运行失败（退出码 %2）").arg(name).arg(p.exitCode())
+                                      : QStringLiteral("%1 运行失败：%2").arg(name, err));
+    }
+    return out;
+}
+
+} // namespace
+
+int postgresMajorVersion(Database &db)
+{
+    Query q(db, QStringLiteral("select current_setting('server_version_num')"));
+    q.exec();
+    if (!q.next())
+        return 0;
+    return q.value(0).toInt() / 10000;
+}
+
+QStringList pgToolFolders(int serverMajor, const QString &configuredDir)
+{
+    QStringList folders;
+    if (!configuredDir.trimmed().isEmpty())
+        folders << configuredDir.trimmed();
+    const QString fromEnv = qEnvironmentVariable("VELMORA_PG_BIN");
+    if (!fromEnv.isEmpty())
+        folders << fromEnv;
+    if (serverMajor > 0) {
+        folders << QStringLiteral("/usr/lib/postgresql/%1/bin").arg(serverMajor)
+                << QStringLiteral("/usr/pgsql-%1/bin").arg(serverMajor)
+                << QStringLiteral("C:/Program Files/PostgreSQL/%1/bin").arg(serverMajor);
+    }
+    const QString path = qEnvironmentVariable("PATH");
+    folders << path.split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    folders.removeDuplicates();
+    return folders;
+}
+
+QString findPgTool(const QString &name, int serverMajor, const QString &configuredDir)
+{
+    const QStringList folders = pgToolFolders(serverMajor, configuredDir);
+    QStringList tooOld;
+    for (const QString &folder : folders) {
+        const QString program = QDir(folder).filePath(executableName(name));
+        if (!QFileInfo(program).isExecutable())
+            continue;
+        const int major = toolMajorVersion(program);
+        if (major >= serverMajor && major > 0)
+            return program;
+        if (major > 0)
+            tooOld << QStringLiteral("%1（版本 %2）").arg(QDir::toNativeSeparators(program)).arg(major);
+    }
+    QString text = QStringLiteral("找不到与数据库服务器（版本 %1）相配的 %2。").arg(serverMajor).arg(name);
+    if (!tooOld.isEmpty())
+        text += QStringLiteral("版本太旧：%1。").arg(tooOld.join(QStringLiteral("、")));
+    text += QStringLiteral("请安装 PostgreSQL %1 的客户端程序，或在 config.ini 的 [DataSource] 中用 pgbin= 指明其所在文件夹。")
+                .arg(serverMajor);
+    throw UserError(text);
+}
+
+QByteArray runPgTool(const QString &program, const ConnectionSettings &server, const QStringList &args, const ToolTick &tick)
+{
+    QStringList all;
+    if (!server.host.isEmpty())
+        all << QStringLiteral("--host") << server.host;
+    if (server.port > 0)
+        all << QStringLiteral("--port") << QString::number(server.port);
+    if (!server.user.isEmpty())
+        all << QStringLiteral("--username") << server.user;
+    all << QStringLiteral("--no-password");
+    all << args;
+    return run(program, all, tick);
+}
+
+QByteArray runTool(const QString &program, const QStringList &args, const ToolTick &tick)
+{
+    return run(program, args, tick);
+}
+
+} // namespace velmora

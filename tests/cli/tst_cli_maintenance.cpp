@@ -1,0 +1,307 @@
+#include "test_support.h"
+
+#include "../documents/document_fixture.h"
+
+#include "app/account_sets.h"
+#include "data/server_admin.h"
+#include "documents/integrity.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+QAtomicInt maintenanceCounter;
+
+struct ToolRun
+{
+    bool crashed = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// A program folder with one account set of the engine under test, filled through the save path.
+class MaintenanceFolder
+{
+public:
+    MaintenanceFolder()
+    {
+        m_appDir = m_dir.path() + QLatin1Char('/');
+        m_code = QStringLiteral("vmnt_%1_%2").arg(QCoreApplication::applicationPid()).arg(maintenanceCounter.fetchAndAddRelaxed(1));
+        if (onPostgres()) {
+            const ConnectionSettings server = postgresServer();
+            QString source = server.host;
+            if (server.port > 0)
+                source += QLatin1Char(':') + QString::number(server.port);
+            QFile f(m_appDir + QStringLiteral("config.ini"));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(QStringLiteral("[DataSource]\r\nNet=1\r\nuserid=%1\r\ndatasource=%2\r\n").arg(server.user, source).toUtf8());
+            dropPostgresDatabase(server, m_code);
+        }
+        m_created = createAccountSet(m_appDir, m_code, QStringLiteral("维护")).ok;
+    }
+    ~MaintenanceFolder()
+    {
+        if (!onPostgres())
+            return;
+        try {
+            const ConnectionSettings server = postgresServer();
+            dropPostgresDatabase(server, m_code);
+            // What a killed restore may leave on the server under its working names.
+            Database db;
+            ConnectionSettings admin = server;
+            admin.database = QStringLiteral("postgres");
+            db.open(admin);
+            Query q(db, QStringLiteral("select datname from pg_database where datname like 'velmora_%'"));
+            q.exec();
+            QStringList names;
+            while (q.next())
+                names << q.value(0).toString();
+            db.close();
+            for (const QString &n : names)
+                dropPostgresDatabase(server, n);
+        } catch (...) {
+        }
+    }
+
+    bool created() const { return m_created; }
+    QString appDir() const { return m_appDir; }
+    QString code() const { return m_code; }
+
+    // Saves n purchase bills the way the bill window does.
+    void addBills(int n, int from = 0)
+    {
+        SessionScope scope;
+        Session &s = scope.get();
+        s.AppDir = m_appDir;
+        const EnterResult entered = enterAccountSet(s, m_code);
+        QVERIFY2(entered.ok(), qPrintable(entered.fullText()));
+        s.CurrentOperator = QStringLiteral("超级用户");
+        for (int i = from; i < from + n; ++i) {
+            Document d = newDocument(2001, QStringLiteral("供货商%1").arg(i % 3),
+                                     {goodsLine(QStringLiteral("货品%1").arg(i), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("一号库"))});
+            addNewNames(s.lists(), d);
+            QVERIFY(checkDocument(s, d).passed());
+            const SaveResult r = saveDocument(s, d, 1);
+            QVERIFY2(r.ok, qPrintable(r.fullMessage()));
+        }
+    }
+
+    // The documents stored and the findings of the integrity check, read straight from the database.
+    int documents()
+    {
+        Database db;
+        openDatabase(db);
+        Query q(db, QStringLiteral("select count(*) from t_inout"));
+        q.exec();
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    QStringList findings()
+    {
+        Database db;
+        openDatabase(db);
+        return checkAccountSet(db);
+    }
+
+    ToolRun run(const QStringList &args, const QString &killAt = QString()) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("VELMORA_HOME"));
+        if (!killAt.isEmpty())
+            env.insert(QStringLiteral("VELMORA_KILL_AT"), killAt);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VELMORA_CLI_PATH), QStringList{QStringLiteral("--dir"), m_appDir, QStringLiteral("--account"), m_code} + args);
+        ToolRun r;
+        if (!p.waitForFinished(120000))
+            return r;
+        r.crashed = p.exitStatus() != QProcess::NormalExit;
+        r.exitCode = r.crashed ? -1 : p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+private:
+    void openDatabase(Database &db)
+    {
+        if (onPostgres()) {
+            ConnectionSettings s = postgresServer();
+            s.database = m_code;
+            db.open(s);
+        } else {
+            db.open(ConnectionSettings::sqlite(m_appDir + QStringLiteral("data/") + m_code + QStringLiteral(".db")));
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_appDir;
+    QString m_code;
+    bool m_created = false;
+};
+
+QString ext()
+{
+    return onPostgres() ? QStringLiteral(".dump") : QStringLiteral(".db");
+}
+
+} // namespace
+
+class TestCliMaintenance : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // backup → more bills → restore --yes: the backup's documents are back; without --yes restore only
+    // shows what the backup holds.
+    void backupAndRestore()
+    {
+        MaintenanceFolder f;
+        QVERIFY(f.created());
+        f.addBills(3);
+        const QString file = f.appDir() + QStringLiteral("第一次备份");
+        ToolRun r = f.run({QStringLiteral("backup"), file});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("备份成功！") + QDir::toNativeSeparators(file + ext()) + QLatin1Char('\n'));
+        f.addBills(2, 3);
+        QCOMPARE(f.documents(), 5);
+
+        r = f.run({QStringLiteral("restore"), file + ext()});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.out.contains(QStringLiteral("单据数：3")), qPrintable(r.out));
+        QVERIFY2(r.err.contains(QStringLiteral("--yes")), qPrintable(r.err));
+        QCOMPARE(f.documents(), 5);
+
+        r = f.run({QStringLiteral("restore"), file + ext(), QStringLiteral("--yes")});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("恢复成功！恢复前的数据保存在 ")), qPrintable(r.out));
+        QCOMPARE(f.documents(), 3);
+        QCOMPARE(f.findings(), QStringList());
+    }
+
+    void destructiveCommandsNeedYesAndRights_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("clear-business without --yes") << QStringList{QStringLiteral("clear-business")} << QStringLiteral("--yes");
+        QTest::newRow("initialise without --yes") << QStringList{QStringLiteral("initialise")} << QStringLiteral("--yes");
+        QTest::newRow("initialise by an operator") << QStringList{QStringLiteral("--user"), QStringLiteral("张三"), QStringLiteral("--password"),
+                                                                  QStringLiteral("pw"), QStringLiteral("initialise"), QStringLiteral("--yes")}
+                                                   << QStringLiteral("只有超级用户才能使用 initialise 命令！");
+        QTest::newRow("restore by an operator") << QStringList{QStringLiteral("--user"), QStringLiteral("张三"), QStringLiteral("--password"),
+                                                               QStringLiteral("pw"), QStringLiteral("restore"), QStringLiteral("x"), QStringLiteral("--yes")}
+                                                << QStringLiteral("只有超级用户才能使用 restore 命令！");
+        QTest::newRow("restore of a text file") << QStringList{QStringLiteral("restore"), QStringLiteral("TEXT"), QStringLiteral("--yes")}
+                                                << QStringLiteral("不是本系统的备份文件");
+    }
+
+    void destructiveCommandsNeedYesAndRights()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, problem);
+        MaintenanceFolder f;
+        QVERIFY(f.created());
+        f.addBills(2);
+        QVERIFY(f.run({QStringLiteral("operator"), QStringLiteral("add"), QStringLiteral("1"), QStringLiteral("张三"), QStringLiteral("pw")}).exitCode == 0);
+        const QString text = f.appDir() + QStringLiteral("说明.txt");
+        QFile t(text);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("hello, this is no backup\n");
+        t.close();
+        args.replaceInStrings(QStringLiteral("TEXT"), text);
+        const ToolRun r = f.run(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(problem), qPrintable(r.err));
+        QCOMPARE(f.documents(), 2);
+    }
+
+    void clearAndInitialise()
+    {
+        MaintenanceFolder f;
+        QVERIFY(f.created());
+        f.addBills(2);
+        ToolRun r = f.run({QStringLiteral("clear-business"), QStringLiteral("--yes")});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("清除数据成功! 清除前的数据保存在 ")), qPrintable(r.out));
+        QCOMPARE(f.documents(), 0);
+        QCOMPARE(f.findings(), QStringList());
+        r = f.run({QStringLiteral("compact")});
+        QCOMPARE(r.out, QStringLiteral("数据库压缩成功!\n"));
+        r = f.run({QStringLiteral("initialise"), QStringLiteral("--yes")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("初始化系统成功！请重新运行系统！")), qPrintable(r.out));
+        // The next run finds no operators and creates the first one, as the login does.
+        r = f.run({QStringLiteral("operator"), QStringLiteral("list")});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QStringLiteral("000\t超级用户\n"));
+    }
+
+    // The tool killed at each step of an operation: the account set opens, passes the check, and holds
+    // either the data from before or the data after — never a mix.
+    void killedHalfWayLeavesOldOrNewData_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("killAt");
+        QTest::addColumn<int>("before");   // documents before the command; -1: the backup's 3
+        QTest::newRow("backup: copy written") << QStringLiteral("backup") << QStringLiteral("copy-written") << 5;
+        QTest::newRow("clear: tables emptied, not committed") << QStringLiteral("clear-business") << QStringLiteral("tables-emptied") << 5;
+        QTest::newRow("initialise: tables emptied, not committed") << QStringLiteral("initialise") << QStringLiteral("tables-emptied") << 5;
+        QTest::newRow("clear: safety copy being written") << QStringLiteral("clear-business") << QStringLiteral("copy-written") << 5;
+        QTest::newRow("restore: safety copy made") << QStringLiteral("restore") << QStringLiteral("restore-safety-copied") << 5;
+        QTest::newRow("restore: replaced") << QStringLiteral("restore") << QStringLiteral("restore-replaced") << -1;
+        if (!onPostgres()) {
+            QTest::newRow("compact: copy checked") << QStringLiteral("compact") << QStringLiteral("compact-copied") << 5;
+            QTest::newRow("compact: renamed") << QStringLiteral("compact") << QStringLiteral("compact-replaced") << 5;
+        }
+    }
+
+    void killedHalfWayLeavesOldOrNewData()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, killAt);
+        QFETCH(int, before);
+        MaintenanceFolder f;
+        QVERIFY(f.created());
+        f.addBills(3);
+        const QString backup = f.appDir() + QStringLiteral("b") + ext();
+        QCOMPARE(f.run({QStringLiteral("backup"), backup}).exitCode, 0);
+        f.addBills(2, 3);
+
+        QStringList args{command};
+        if (command == QLatin1String("backup"))
+            args << f.appDir() + QStringLiteral("killed") + ext();
+        else if (command == QLatin1String("restore"))
+            args << backup << QStringLiteral("--yes");
+        else if (command != QLatin1String("compact"))
+            args << QStringLiteral("--yes");
+        const ToolRun killed = f.run(args, killAt);
+        QVERIFY2(killed.crashed, qPrintable(killed.out + killed.err));
+
+        QCOMPARE(f.documents(), before < 0 ? 3 : before);
+        QCOMPARE(f.findings(), QStringList());
+        const ToolRun check = f.run({QStringLiteral("check")});
+        QCOMPARE(check.exitCode, 0);
+        if (command == QLatin1String("backup"))
+            QVERIFY(!QFileInfo::exists(f.appDir() + QStringLiteral("killed") + ext()));
+        // The next run of the same command finishes the job.
+        const ToolRun again = f.run(args);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QCOMPARE(f.findings(), QStringList());
+    }
+};
+
+VELMORA_TEST(TestCliMaintenance)
+#include "tst_cli_maintenance.moc"

@@ -1,0 +1,420 @@
+#include "../documents/document_fixture.h"
+#include "../reports/report_text.h"
+
+#include "data/schema.h"
+#include "data/server_admin.h"
+#include "maintenance/auto_backup.h"
+#include "maintenance/maintenance.h"
+#include "reports/report_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// Every report a shop reads after a change of data, over the whole year, and the stored rows.
+QStringList figures(Database &db)
+{
+    QStringList out;
+    reports::ReportConditions c;
+    c.from = QDate(2026, 1, 1);
+    c.to = QDate(2026, 12, 31);
+    for (int code : {3001, 3002, 3003, 3004, 3005, 3006, 3007, 3009, 3010, 3011, 3017, 3018}) {
+        out << QStringLiteral("report %1").arg(code);
+        out << resultLines(reports::runReport(db, code, c));
+    }
+    for (const char *table : {"t_basedata", "t_inout", "t_inoutd", "t_balance", "t_stock", "t_seqn", "t_pwd", "t_right"}) {
+        Query q(db, QStringLiteral("select * from %1").arg(QLatin1String(table)));
+        q.exec();
+        QStringList rows;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.columnCount(); ++i)
+                cells << q.value(i).toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        out << QLatin1String(table) << rows;
+    }
+    return out;
+}
+
+Document purchase(const QString &supplier, const QString &goods, const QString &quantity, const QString &price)
+{
+    return newDocument(2001, supplier, {goodsLine(goods, quantity, price, QStringLiteral("一号库"))});
+}
+
+// A few documents of every family: purchases, a sale, a receipt.
+void enterBusiness(DocumentSet &set)
+{
+    Document a = purchase(QStringLiteral("东方文具"), QStringLiteral("铅笔"), QStringLiteral("100"), QStringLiteral("1.5"));
+    QVERIFY(!set.saveOk(a).isEmpty());
+    Document b = purchase(QStringLiteral("南方纸业"), QStringLiteral("复印纸"), QStringLiteral("20"), QStringLiteral("25"));
+    QVERIFY(!set.saveOk(b).isEmpty());
+    Document sale = newDocument(2002, QStringLiteral("光明小学"), {goodsLine(QStringLiteral("铅笔"), QStringLiteral("30"), QStringLiteral("3"),
+                                                                         QStringLiteral("一号库"))});
+    sale.date = QDate(2026, 3, 12);
+    QVERIFY(!set.saveOk(sale).isEmpty());
+    set.db().exec(QStringLiteral("insert into t_pwd(userid,username,userpass,prompt) values('002','张三','x','')"));
+    set.db().exec(QStringLiteral("insert into t_right(empid,billtype,id,flag,modal,priority,seqn) "
+                                 "values('张三',2001,'002001','1','进货单','1111111','2001')"));
+}
+
+QString tempPath(DocumentSet &set, const QString &name)
+{
+    return set.appDir() + name;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Databases on the test server left behind by a restore (staging or replaced ones).
+int leftoverDatabases()
+{
+    if (!onPostgres())
+        return 0;
+    Database db;
+    ConnectionSettings s = postgresServer();
+    s.database = QStringLiteral("postgres");
+    db.open(s);
+    Query q(db, QStringLiteral("select count(*) from pg_database where datname like 'velmora_%'"));
+    q.exec();
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class TestMaintenance : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void backupExtensionIsAppendedOnlyWhenMissing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare name") << QStringLiteral("/b/备份1") << int(Engine::Sqlite) << QStringLiteral("/b/备份1.db");
+        QTest::newRow("with .db") << QStringLiteral("/b/备份1.db") << int(Engine::Sqlite) << QStringLiteral("/b/备份1.db");
+        QTest::newRow("with .DB") << QStringLiteral("/b/x.DB") << int(Engine::Sqlite) << QStringLiteral("/b/x.DB");
+        QTest::newRow("other extension kept") << QStringLiteral("/b/x.bak") << int(Engine::Sqlite) << QStringLiteral("/b/x.bak.db");
+        QTest::newRow("server bare") << QStringLiteral("/b/x") << int(Engine::Postgres) << QStringLiteral("/b/x.dump");
+        QTest::newRow("server with .dump") << QStringLiteral("/b/x.dump") << int(Engine::Postgres) << QStringLiteral("/b/x.dump");
+    }
+
+    void backupExtensionIsAppendedOnlyWhenMissing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, engine);
+        QFETCH(QString, written);
+        QCOMPARE(withBackupExtension(typed, Engine(engine)), written);
+    }
+
+    // 备份数据 → more bills → 恢复数据: every report shows the figures of the backup again, the lists
+    // are reloaded, and the data replaced is kept in a checked safety copy.
+    void backupThenRestoreBringsBackTheFigures()
+    {
+        DocumentSet set;
+        enterBusiness(set);
+        const QStringList before = figures(set.db());
+        const int goodsBefore = set.session().lists().goods.Count();
+
+        const QString written = BackupDatabase(set.session(), tempPath(set, QStringLiteral("备份/第一次")));
+        QCOMPARE(written, withBackupExtension(tempPath(set, QStringLiteral("备份/第一次")), set.db().engine()));
+        QVERIFY(QFileInfo(written).size() > 0);
+        QVERIFY(!QFileInfo::exists(written + QStringLiteral(".part")));
+        if (!onPostgres()) {
+            // The account file itself is never taken as the place of a backup.
+            try {
+                BackupDatabase(set.session(), set.session().CurrentAccountSet.dbFile);
+                QFAIL("the account file was chosen as the backup");
+            } catch (const UserError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("不能把备份写在账套文件")), qPrintable(e.message()));
+            }
+            QCOMPARE(figures(set.db()), before);
+        }
+
+        Document more = purchase(QStringLiteral("西山五金"), QStringLiteral("螺丝刀"), QStringLiteral("5"), QStringLiteral("12"));
+        more.date = QDate(2026, 4, 2);
+        QVERIFY(!set.saveOk(more).isEmpty());
+        const QStringList after = figures(set.db());
+        QVERIFY(after != before);
+        QCOMPARE(set.session().lists().goods.Count(), goodsBefore + 1);
+
+        auto plan = RestorePlan::prepare(set.session(), written);
+        QCOMPARE(plan->info().accountSet, set.session().CurrentAccountSet.code);
+        QCOMPARE(plan->info().documents, 3);
+        QCOMPARE(plan->info().lastDocumentDate, QDate(2026, 3, 12));
+        QVERIFY(plan->info().made.isValid());
+        QVERIFY(plan->describe().contains(QStringLiteral("单据数：3")));
+        // Preparing changes nothing yet.
+        QCOMPARE(figures(set.db()), after);
+
+        const QString safety = plan->apply();
+        QVERIFY(set.db().isOpen());
+        QCOMPARE(figures(set.db()), before);
+        QCOMPARE(set.session().lists().goods.Count(), goodsBefore);
+        QVERIFY(safety.startsWith(set.session().dataDir() + QStringLiteral("backup/")));
+        plan.reset();
+        QCOMPARE(leftoverDatabases(), 0);
+
+        // The safety copy holds the data that was replaced: restoring it brings the fourth bill back.
+        auto undo = RestorePlan::prepare(set.session(), safety);
+        QCOMPARE(undo->info().documents, 4);
+        undo->apply();
+        QCOMPARE(figures(set.db()), after);
+    }
+
+    // Files that are no backup of an account set are refused before anything is replaced.
+    void restoreRefusesWhatIsNoBackup_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << QStringLiteral("missing") << QStringLiteral("找不到备份文件");
+        QTest::newRow("empty file") << QStringLiteral("empty") << QStringLiteral("是空的");
+        QTest::newRow("text file") << QStringLiteral("text") << QStringLiteral("不是本系统的备份文件");
+        QTest::newRow("bytes overwritten in the middle") << QStringLiteral("damaged") << QStringLiteral("损坏");
+        QTest::newRow("cut off half way") << QStringLiteral("truncated") << QStringLiteral("损坏");
+        QTest::newRow("another program's SQLite database") << QStringLiteral("foreign")
+                                                          << (onPostgres() ? QStringLiteral("不能恢复到服务器账套")
+                                                                           : QStringLiteral("不是本系统账套的备份"));
+        QTest::newRow("plain copy of an account file") << QStringLiteral("plain")
+                                                      << (onPostgres() ? QStringLiteral("不能恢复到服务器账套")
+                                                                       : QStringLiteral("没有注明它来自哪个账套"));
+    }
+
+    void restoreRefusesWhatIsNoBackup()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        DocumentSet set;
+        enterBusiness(set);
+        const QStringList before = figures(set.db());
+        const QString file = tempPath(set, QStringLiteral("bad") + backupExtension(set.db().engine()));
+        if (kind == QLatin1String("empty")) {
+            writeFile(file, QByteArray());
+        } else if (kind == QLatin1String("text")) {
+            writeFile(file, QStringLiteral("这是一个文本文件，不是备份。\n").toUtf8().repeated(200));
+        } else if (kind == QLatin1String("damaged") || kind == QLatin1String("truncated")) {
+            BackupDatabase(set.session(), file);
+            QByteArray bytes = readAll(file);
+            if (kind == QLatin1String("damaged")) {
+                for (qsizetype i = bytes.size() / 3; i < bytes.size() / 3 * 2; ++i)
+                    bytes[i] = char(0x5A);
+            } else {
+                bytes.truncate(bytes.size() / 2);
+            }
+            writeFile(file, bytes);
+        } else if (kind == QLatin1String("foreign")) {
+            Database other;
+            other.open(ConnectionSettings::sqlite(file));
+            other.exec(QStringLiteral("create table customers (id integer primary key, name text)"));
+            other.exec(QStringLiteral("insert into customers(name) values('甲')"));
+        } else if (kind == QLatin1String("plain")) {
+            Database other;
+            other.open(ConnectionSettings::sqlite(file));
+            createSchema(other);
+        }
+        try {
+            RestorePlan::prepare(set.session(), file);
+            QFAIL("the file was accepted");
+        } catch (const UserError &e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+        QVERIFY(set.db().isOpen());
+        QCOMPARE(figures(set.db()), before);
+        if (!onPostgres())
+            QVERIFY(!QFileInfo::exists(set.session().CurrentAccountSet.dbFile + QStringLiteral(".restore")));
+        QCOMPARE(leftoverDatabases(), 0);
+    }
+
+    // 清除数据(保留基础信息): documents, lines, money and stock go; master data, numbering, operators and
+    // rights stay; the safety copy holds the documents.
+    void clearKeepsMasterDataOperatorsRightsAndNumbering()
+    {
+        DocumentSet set;
+        enterBusiness(set);
+        const int master = set.count(QStringLiteral("t_basedata"));
+        const int numbering = set.count(QStringLiteral("t_seqn"));
+        QVERIFY(master > 0);
+        const QString safety = ClearBusinessData(set.session());
+        QVERIFY(set.db().isOpen());
+        for (const char *t : {"t_inout", "t_inoutd", "t_balance", "t_stock", "t_stocksum"})
+            QVERIFY2(set.count(QLatin1String(t)) == 0, t);
+        QCOMPARE(set.count(QStringLiteral("t_basedata")), master);
+        QCOMPARE(set.count(QStringLiteral("t_seqn")), numbering);
+        QCOMPARE(set.count(QStringLiteral("t_pwd")), 1);
+        QCOMPARE(set.count(QStringLiteral("t_right")), 1);
+        QVERIFY(set.session().lists().goods.IndexOfName(QStringLiteral("铅笔")) >= 0);
+        QVERIFY(safety.startsWith(set.session().dataDir() + QStringLiteral("backup/")));
+        auto plan = RestorePlan::prepare(set.session(), safety);
+        QCOMPARE(plan->info().documents, 3);
+
+        // The day's numbering continues: the next purchase bill is the day's third one.
+        Document next = purchase(QStringLiteral("东方文具"), QStringLiteral("铅笔"), QStringLiteral("1"), QStringLiteral("1.5"));
+        const QString id = set.saveOk(next);
+        QCOMPARE(id.right(5), QStringLiteral("00003"));
+    }
+
+    // 初始化系统 empties every table, operators and rights included, after a checked copy in data/temp.
+    void initialiseEmptiesTheAccountSet()
+    {
+        DocumentSet set;
+        enterBusiness(set);
+        const QString safety = InitialiseSystem(set.session());
+        QVERIFY(set.db().isOpen());
+        for (const QString &t : set.db().userTables()) {
+            if (t.startsWith(QLatin1String("t_"), Qt::CaseInsensitive))
+                QVERIFY2(set.count(t) == 0, qPrintable(t));
+        }
+        QVERIFY(safety.startsWith(set.session().dataDir() + QStringLiteral("temp/")));
+        auto plan = RestorePlan::prepare(set.session(), safety);
+        QCOMPARE(plan->info().documents, 3);
+    }
+
+    // When the safety copy cannot be written, nothing is deleted and the failure is reported.
+    void clearingStopsWhenTheSafetyCopyCannotBeMade_data()
+    {
+        QTest::addColumn<bool>("initialise");
+        QTest::newRow("清除数据") << false;
+        QTest::newRow("初始化系统") << true;
+    }
+
+    void clearingStopsWhenTheSafetyCopyCannotBeMade()
+    {
+        QFETCH(bool, initialise);
+        DocumentSet set;
+        enterBusiness(set);
+        const QStringList before = figures(set.db());
+        // A file where the copy's folder should be: no copy can be written there (as for any user).
+        const QString folder = set.session().dataDir() + (initialise ? QStringLiteral("temp") : QStringLiteral("backup"));
+        writeFile(folder, "not a folder");
+        try {
+            if (initialise)
+                InitialiseSystem(set.session());
+            else
+                ClearBusinessData(set.session());
+            QFAIL("clearing went ahead without its safety copy");
+        } catch (const UserError &e) {
+            QVERIFY2(e.message().contains(initialise ? QStringLiteral("初始化系统失败") : QStringLiteral("清除数据失败")),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("没有改变")), qPrintable(e.message()));
+        }
+        QVERIFY(set.db().isOpen());
+        QCOMPARE(figures(set.db()), before);
+    }
+
+    // Another client has the account set open: clearing, initialising and restoring are refused.
+    void refusedWhileAnotherClientHasTheAccountSetOpen_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("清除数据") << QStringLiteral("clear");
+        QTest::newRow("初始化系统") << QStringLiteral("initialise");
+        QTest::newRow("恢复数据") << QStringLiteral("restore");
+        if (!onPostgres())
+            QTest::newRow("压缩") << QStringLiteral("compact");
+    }
+
+    void refusedWhileAnotherClientHasTheAccountSetOpen()
+    {
+        QFETCH(QString, operation);
+        DocumentSet set;
+        enterBusiness(set);
+        const QString backup = BackupDatabase(set.session(), tempPath(set, QStringLiteral("b")));
+        Document more = purchase(QStringLiteral("西山五金"), QStringLiteral("螺丝刀"), QStringLiteral("5"), QStringLiteral("12"));
+        QVERIFY(!set.saveOk(more).isEmpty());
+        const QStringList before = figures(set.db());
+        auto plan = RestorePlan::prepare(set.session(), backup);
+        auto other = set.openSecondConnection();
+        QCOMPARE(Query(*other, QStringLiteral("select count(*) from t_inout")).exec().raw().next(), true);
+        try {
+            if (operation == QLatin1String("clear"))
+                ClearBusinessData(set.session());
+            else if (operation == QLatin1String("initialise"))
+                InitialiseSystem(set.session());
+            else if (operation == QLatin1String("restore"))
+                plan->apply();
+            else
+                CompactDatabase(set.session());
+            QFAIL("the operation ran under another client");
+        } catch (const UserError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("正在被其他程序或其他电脑使用")), qPrintable(e.message()));
+        }
+        QVERIFY(set.db().isOpen());
+        QCOMPARE(figures(set.db()), before);
+        other.reset();
+        // Once the other client has gone, the same operation runs.
+        if (operation == QLatin1String("restore")) {
+            plan->apply();
+            QCOMPARE(set.count(QStringLiteral("t_inout")), 3);
+        } else if (operation == QLatin1String("clear")) {
+            ClearBusinessData(set.session());
+            QCOMPARE(set.count(QStringLiteral("t_inout")), 0);
+        }
+    }
+
+    // Compaction keeps every figure and, on SQLite, gives the space of deleted rows back.
+    void compactKeepsTheData()
+    {
+        DocumentSet set;
+        enterBusiness(set);
+        const QStringList before = figures(set.db());
+        if (!onPostgres()) {
+            set.db().exec(QStringLiteral("create table t_filler (x text)"));
+            set.db().exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<20000) "
+                                         "insert into t_filler select hex(randomblob(100)) from n"));
+            set.db().exec(QStringLiteral("drop table t_filler"));
+            set.db().exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
+        }
+        const qint64 sizeBefore = QFileInfo(set.session().CurrentAccountSet.dbFile).size();
+        CompactDatabase(set.session());
+        QVERIFY(set.db().isOpen());
+        QCOMPARE(figures(set.db()), before);
+        if (!onPostgres()) {
+            QVERIFY(QFileInfo(set.session().CurrentAccountSet.dbFile).size() < sizeBefore / 2);
+            QVERIFY(!QFileInfo::exists(set.session().CurrentAccountSet.dbFile + QStringLiteral(".compact")));
+        }
+    }
+
+    // Only the newest copies are kept; switched off, none is made.
+    void automaticBackupKeepsTheNewest()
+    {
+        DocumentSet set;
+        set.session().CurrentOperator = QStringLiteral("超级用户");
+        QFile config(set.session().configPath());
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("[系统参数]\r\n自动备份份数=3\r\n").toUtf8());
+        config.close();
+        QStringList made;
+        for (int day = 1; day <= 5; ++day) {
+            setToday(QDate(2026, 4, day));
+            const AutoBackupResult r = runAutomaticBackup(set.session());
+            QVERIFY(r.made);
+            made << r.file;
+        }
+        QCOMPARE(automaticBackups(set.session()), made.mid(2));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("[系统参数]\r\n自动备份=0\r\n").toUtf8());
+        config.close();
+        setToday(QDate(2026, 4, 9));
+        QVERIFY(!runAutomaticBackup(set.session()).made);
+    }
+};
+
+VELMORA_TEST(TestMaintenance)
+#include "tst_maintenance.moc"

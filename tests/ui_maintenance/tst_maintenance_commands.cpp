@@ -1,0 +1,242 @@
+#include "../documents/document_fixture.h"
+
+#include "app/main_window.h"
+#include "app/message_box_dialog.h"
+#include "maintenance/auto_backup.h"
+#include "maintenance/maintenance.h"
+#include "maintenance/maintenance_commands_form.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// The file dialogs answer with a fixed file (empty: cancelled) and remember what they were offered.
+class FileDialogs
+{
+public:
+    FileDialogs()
+    {
+        setBackupFileChoosers(
+            [this](QWidget *, const QString &caption, const QString &suggested, const QString &filter) {
+                offered << caption + QLatin1Char('|') + suggested + QLatin1Char('|') + filter;
+                return answer;
+            },
+            [this](QWidget *, const QString &caption, const QString &folder, const QString &filter) {
+                offered << caption + QLatin1Char('|') + folder + QLatin1Char('|') + filter;
+                return answer;
+            });
+    }
+    ~FileDialogs() { setBackupFileChoosers({}, {}); }
+
+    QString answer;
+    QStringList offered;
+};
+
+void enterBills(DocumentSet &set, int n, int from = 0)
+{
+    for (int i = from; i < from + n; ++i) {
+        Document d = newDocument(2001, QStringLiteral("东方文具"),
+                                 {goodsLine(QStringLiteral("货品%1").arg(i), QStringLiteral("4"), QStringLiteral("2.5"), QStringLiteral("一号库"))});
+        QVERIFY(!set.saveOk(d).isEmpty());
+    }
+}
+
+void block(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("a file where a folder is needed");
+}
+
+} // namespace
+
+class TestMaintenanceCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dataMenuHasRestoreAndHidesRepair()
+    {
+        DocumentSet set;
+        set.session().CurrentOperator = QStringLiteral("超级用户");
+        TMainFrm w;
+        QStringList items;
+        for (QAction *a : w.dataMenu()->actions())
+            items << a->text();
+        QCOMPARE(items, (QStringList{QStringLiteral("初始化系统"), QStringLiteral("清除无效数据"), QStringLiteral("清除数据(保留基础信息)"),
+                                     QStringLiteral("备份数据"), QStringLiteral("恢复数据")}));
+        for (const char *name : {"ATBackup", "ATRestore", "ATEmptyDB", "AtClear"})
+            QVERIFY2(w.action(QString::fromLatin1(name))->isEnabled(), name);
+        QVERIFY(!w.action(QStringLiteral("ATRepair"))->isVisible());
+        set.session().CurrentOperator = QStringLiteral("张三");
+        w.applyOperator();
+        QVERIFY(!w.action(QStringLiteral("ATRestore"))->isEnabled());
+        QVERIFY(!w.action(QStringLiteral("ATEmptyDB"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("ATBackup"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("AtClear"))->isEnabled());
+    }
+
+    // 备份数据: compaction with its message, the save dialog with a suggested name, the copy, "备份成功！";
+    // then 恢复数据 brings the backup's bills back after the question showing what it holds.
+    void backupThenRestoreFromTheMainWindow()
+    {
+        DocumentSet set;
+        set.session().CurrentOperator = QStringLiteral("超级用户");
+        enterBills(set, 3);
+        FileDialogs dialogs;
+        MessageBoxAnswerer answers;
+        TMainFrm w;
+        const QString file = set.appDir() + QStringLiteral("我的备份");
+        dialogs.answer = file;
+        w.action(QStringLiteral("ATBackup"))->trigger();
+        QCOMPARE(answers.texts(), (QStringList{QStringLiteral("数据库压缩成功!"), QStringLiteral("备份成功！")}));
+        const QString written = withBackupExtension(file, set.db().engine());
+        QVERIFY(QFileInfo::exists(written));
+        QCOMPARE(dialogs.offered.size(), 1);
+        QVERIFY2(dialogs.offered.first().contains(set.session().CurrentAccountSet.code + QLatin1Char('_')), qPrintable(dialogs.offered.first()));
+
+        enterBills(set, 2, 3);
+        answers.clear();
+        dialogs.answer = written;
+        answers.queueButton(2);   // 否 at the question: nothing changes
+        w.action(QStringLiteral("ATRestore"))->trigger();
+        QCOMPARE(answers.calls().size(), 1);
+        QVERIFY2(answers.lastText().contains(QStringLiteral("单据数：3")), qPrintable(answers.lastText()));
+        QCOMPARE(answers.calls().first().kind, 5);
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 5);
+
+        answers.clear();
+        answers.queueButton(1);
+        w.action(QStringLiteral("ATRestore"))->trigger();
+        QCOMPARE(answers.calls().size(), 2);
+        QCOMPARE(answers.lastText(), QStringLiteral("恢复成功！"));
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 3);
+        QCOMPARE(set.session().lists().goods.IndexOfName(QStringLiteral("货品4")), -1);
+    }
+
+    // A damaged backup is refused with its reason; no success is reported and the data stays.
+    void restoreOfADamagedFileSaysWhy()
+    {
+        DocumentSet set;
+        set.session().CurrentOperator = QStringLiteral("超级用户");
+        enterBills(set, 2);
+        const QString file = BackupDatabase(set.session(), set.appDir() + QStringLiteral("b"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        for (qsizetype i = bytes.size() / 3; i < bytes.size() / 3 * 2; ++i)
+            bytes[i] = 'Z';
+        f.seek(0);
+        f.write(bytes);
+        f.close();
+        FileDialogs dialogs;
+        dialogs.answer = file;
+        MessageBoxAnswerer answers;
+        TMainFrm w;
+        w.action(QStringLiteral("ATRestore"))->trigger();
+        QCOMPARE(answers.calls().size(), 1);
+        QCOMPARE(answers.calls().first().kind, 2);
+        QVERIFY2(answers.lastText().contains(QStringLiteral("已损坏")), qPrintable(answers.lastText()));
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 2);
+    }
+
+    // 清除数据(保留基础信息) and 初始化系统: the questions as the program has always asked them; success
+    // is reported only after success, and a failure says what failed.
+    void clearAndInitialise_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("copyBlocked");
+        QTest::newRow("清除数据") << QStringLiteral("AtClear") << false;
+        QTest::newRow("清除数据, no room for the safety copy") << QStringLiteral("AtClear") << true;
+        QTest::newRow("初始化系统") << QStringLiteral("ATEmptyDB") << false;
+        QTest::newRow("初始化系统, no room for the safety copy") << QStringLiteral("ATEmptyDB") << true;
+    }
+
+    void clearAndInitialise()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, copyBlocked);
+        DocumentSet set;
+        set.session().CurrentOperator = QStringLiteral("超级用户");
+        enterBills(set, 2);
+        const bool clear = action == QLatin1String("AtClear");
+        if (copyBlocked)
+            block(set.session().dataDir() + (clear ? QStringLiteral("backup") : QStringLiteral("temp")));
+        MessageBoxAnswerer answers;
+        TMainFrm w;
+        w.action(action)->trigger();
+        const QString question = clear ? QStringLiteral("真的清除数据(保留基础信息)吗？\r\n清除后将不能恢复,请谨重!!!")
+                                       : QStringLiteral("警告！此操作将删除所有已输入数据，强烈建议您首先备份系统数据所在目录:") +
+                                             QDir::toNativeSeparators(set.appDir() + QStringLiteral("data/")) +
+                                             QStringLiteral("下的文件再执行初始化操作！\r\n");
+        QVERIFY(!answers.calls().isEmpty());
+        QCOMPARE(answers.calls().first().text, question);
+        QCOMPARE(answers.calls().first().kind, 5);
+        QStringList after = answers.texts().mid(1);
+        if (copyBlocked) {
+            QCOMPARE(after.size(), 1);
+            QVERIFY2(after.first().contains(QStringLiteral("没有改变")), qPrintable(after.first()));
+            QCOMPARE(answers.calls().last().kind, 2);
+            QCOMPARE(set.count(QStringLiteral("t_inout")), 2);
+            QVERIFY(!w.programEnded());
+            return;
+        }
+        if (clear) {
+            QCOMPARE(after, (QStringList{QStringLiteral("数据库压缩成功!"), QStringLiteral("清除数据成功!")}));
+            QCOMPARE(set.count(QStringLiteral("t_inout")), 0);
+            QVERIFY(set.count(QStringLiteral("t_basedata")) > 0);
+            QVERIFY(!w.programEnded());
+        } else {
+            QCOMPARE(after, QStringList{QStringLiteral("初始化系统成功！请重新运行系统！")});
+            QCOMPARE(set.count(QStringLiteral("t_basedata")), 0);
+            QCOMPARE(set.count(QStringLiteral("t_pwd")), 0);
+            QVERIFY(w.programEnded());
+        }
+    }
+
+    // Closing makes the day's automatic copy once; a failure is shown and the window closes all the same.
+    void automaticBackupOnClosing()
+    {
+        DocumentSet set;
+        set.session().CurrentOperator = QStringLiteral("超级用户");
+        enterBills(set, 1);
+        MessageBoxAnswerer answers;
+        {
+            TMainFrm w;
+            w.show();
+            QVERIFY(w.close());
+        }
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("真的退出吗？")});
+        const QStringList first = automaticBackups(set.session());
+        QCOMPARE(first.size(), 1);
+        QVERIFY(QFileInfo(first.first()).fileName().startsWith(set.session().CurrentAccountSet.code + QStringLiteral("_自动_20260315")));
+        {
+            TMainFrm w;
+            w.show();
+            QVERIFY(w.close());
+        }
+        QCOMPARE(automaticBackups(set.session()), first);
+
+        // Another day, with the copy's folder taken by a file: the warning, and the window closes.
+        setToday(QDate(2026, 3, 16));
+        QDir(set.session().dataDir() + QStringLiteral("backup")).removeRecursively();
+        block(set.session().dataDir() + QStringLiteral("backup"));
+        answers.clear();
+        TMainFrm w;
+        w.show();
+        QVERIFY(w.close());
+        QCOMPARE(answers.calls().size(), 2);
+        QVERIFY2(answers.lastText().startsWith(QStringLiteral("自动备份失败：")), qPrintable(answers.lastText()));
+    }
+};
+
+VELMORA_TEST(TestMaintenanceCommands)
+#include "tst_maintenance_commands.moc"
