@@ -5,7 +5,7 @@
 #include "data/lookup_lists.h"
 #include "data/schema.h"
 #include "data/server_admin.h"
-#include "data/stock_summary.h"
+#include "data/schema_upgrade.h"
 #include "maintenance/crash_point.h"
 #include "maintenance/pg_tools.h"
 
@@ -47,8 +47,8 @@ QString pgBin(const Session &s)
 void reopen(Session &s, const ConnectionSettings &settings, bool reloadLists)
 {
     s.AdoConn.open(settings);
-    // A restored copy from before the stock summary gets it here, as on entering.
-    ensureStockSummary(s.AdoConn);
+    // A restored copy made by an earlier version is brought up to date here, as on entering.
+    upgradeAccountSet(s.AdoConn);
     if (reloadLists)
         s.lists().LoadLookupLists(s.AdoConn, [](int) {});
 }
