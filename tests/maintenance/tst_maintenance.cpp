@@ -278,9 +278,11 @@ private Q_SLOTS:
         enterBusiness(set);
         const QString safety = InitialiseSystem(set.session());
         QVERIFY(set.db().isOpen());
+        // Reopening records the upgrades an empty account set needs no more; nothing else is left.
         for (const QString &t : set.db().userTables()) {
             if (t.startsWith(QLatin1String("t_"), Qt::CaseInsensitive))
-                QVERIFY2(set.count(t) == 0, qPrintable(t));
+                QVERIFY2(set.count(t, t == QLatin1String("t_param") ? QStringLiteral("name not like 'upgrade.%'") : QString()) == 0,
+                         qPrintable(t));
         }
         QVERIFY(safety.startsWith(set.session().dataDir() + QStringLiteral("temp/")));
         auto plan = RestorePlan::prepare(set.session(), safety);
