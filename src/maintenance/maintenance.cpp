@@ -27,6 +27,16 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The cause of a failure without its closing mark, to be followed by more of the sentence.
+QString cause(const std::exception &e)
+{
+    QString text = failureText(e).trimmed();
+    while (text.endsWith(QChar(0xFF01)) || text.endsWith(QChar(0x3002)) || text.endsWith(QLatin1Char('!')) ||
+           text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 ConnectionSettings liveSettings(Session &s)
 {
     if (!s.AdoConn.isOpen())
@@ -61,7 +71,7 @@ QString reopenAfterFailure(Session &s, const ConnectionSettings &settings, bool 
             reopen(s, settings, reloadLists);
         return QString();
     } catch (const std::exception &e) {
-        return QStringLiteral("；重新连接账套也失败了：%1").arg(failureText(e));
+        return QStringLiteral("；重新连接账套也失败了：%1").arg(cause(e));
     }
 }
 
@@ -241,12 +251,12 @@ void CompactDatabase(Session &s, const CopyProgress &progress)
     } catch (const std::exception &e) {
         removeSqliteFile(temp);
         const QString more = reopenAfterFailure(s, settings, false);
-        throw UserError(QStringLiteral("数据库压缩失败：%1%2。账套文件没有改变。").arg(failureText(e), more));
+        throw UserError(QStringLiteral("数据库压缩失败：%1%2。账套文件没有改变。").arg(cause(e), more));
     }
     try {
         reopen(s, settings, false);
     } catch (const std::exception &e) {
-        throw UserError(QStringLiteral("数据库已压缩，但重新连接账套失败：%1").arg(failureText(e)));
+        throw UserError(QStringLiteral("数据库已压缩，但重新连接账套失败：%1。").arg(cause(e)));
     }
 }
 
@@ -265,7 +275,7 @@ QString BackupDatabase(Session &s, const QString &file, const CopyProgress &prog
     try {
         copyAccountSet(s.AdoConn, s, target, progress);
     } catch (const std::exception &e) {
-        throw UserError(QStringLiteral("备份失败：%1").arg(failureText(e)));
+        throw UserError(QStringLiteral("备份失败：%1。").arg(cause(e)));
     }
     return target;
 }
@@ -286,7 +296,7 @@ QString ClearBusinessData(Session &s, const CopyProgress &progress)
         emptyTables(*sole, tables);
     } catch (const std::exception &e) {
         const QString more = reopenAfterFailure(s, settings, true);
-        QString text = QStringLiteral("清除数据失败：%1%2。账套数据没有改变").arg(failureText(e), more);
+        QString text = QStringLiteral("清除数据失败：%1%2。账套数据没有改变").arg(cause(e), more);
         if (!safety.isEmpty())
             text += QStringLiteral("，清除前的数据另存于 %1").arg(native(safety));
         throw UserError(text + QStringLiteral("。"));
@@ -294,7 +304,7 @@ QString ClearBusinessData(Session &s, const CopyProgress &progress)
     try {
         reopen(s, settings, true);
     } catch (const std::exception &e) {
-        throw UserError(QStringLiteral("数据已清除，但重新连接账套失败：%1。清除前的数据保存在 %2。").arg(failureText(e), native(safety)));
+        throw UserError(QStringLiteral("数据已清除，但重新连接账套失败：%1。清除前的数据保存在 %2。").arg(cause(e), native(safety)));
     }
     return safety;
 }
@@ -320,7 +330,7 @@ QString InitialiseSystem(Session &s, const CopyProgress &progress)
         emptyTables(*sole, tables);
     } catch (const std::exception &e) {
         const QString more = reopenAfterFailure(s, settings, true);
-        QString text = QStringLiteral("初始化系统失败：%1%2。账套数据没有改变").arg(failureText(e), more);
+        QString text = QStringLiteral("初始化系统失败：%1%2。账套数据没有改变").arg(cause(e), more);
         if (!safety.isEmpty())
             text += QStringLiteral("，初始化前的数据另存于 %1").arg(native(safety));
         throw UserError(text + QStringLiteral("。"));
@@ -328,7 +338,7 @@ QString InitialiseSystem(Session &s, const CopyProgress &progress)
     try {
         reopen(s, settings, false);
     } catch (const std::exception &e) {
-        throw UserError(QStringLiteral("账套已清空，但重新连接失败：%1。初始化前的数据保存在 %2。").arg(failureText(e), native(safety)));
+        throw UserError(QStringLiteral("账套已清空，但重新连接失败：%1。初始化前的数据保存在 %2。").arg(cause(e), native(safety)));
     }
     return safety;
 }
@@ -495,7 +505,7 @@ QString RestorePlan::apply(const CopyProgress &progress)
             m_staged.clear();
         } catch (const std::exception &e) {
             const QString more = reopenAfterFailure(s, settings, true);
-            throw UserError(QStringLiteral("恢复失败：%1%2。账套数据没有改变。").arg(failureText(e), more));
+            throw UserError(QStringLiteral("恢复失败：%1%2。账套数据没有改变。").arg(cause(e), more));
         }
     } else {
         try {
@@ -522,13 +532,13 @@ QString RestorePlan::apply(const CopyProgress &progress)
             }
         } catch (const std::exception &e) {
             const QString more = reopenAfterFailure(s, settings, true);
-            throw UserError(QStringLiteral("恢复失败：%1%2。账套数据没有改变。").arg(failureText(e), more));
+            throw UserError(QStringLiteral("恢复失败：%1%2。账套数据没有改变。").arg(cause(e), more));
         }
     }
     try {
         reopen(s, settings, true);
     } catch (const std::exception &e) {
-        throw UserError(QStringLiteral("数据已恢复，但重新连接账套失败：%1。恢复前的数据保存在 %2。").arg(failureText(e), native(safety)));
+        throw UserError(QStringLiteral("数据已恢复，但重新连接账套失败：%1。恢复前的数据保存在 %2。").arg(cause(e), native(safety)));
     }
     return safety;
 }

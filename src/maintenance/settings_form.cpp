@@ -47,17 +47,23 @@ TSysParamFrm::TSysParamFrm(QWidget *parent)
     auto *layout = new QVBoxLayout(body());
     layout->setContentsMargins(24, 24, 24, 16);
     chk = new QCheckBox(QStringLiteral("启用找零功能"), body());
+    chkAutoBackup = new QCheckBox(QStringLiteral("退出时自动备份数据(每天一次)"), body());
     btnOk = new QPushButton(QStringLiteral("确定"), body());
     btnOk->setFlat(true);
     btnOk->setAutoDefault(false);
     layout->addWidget(chk);
+    layout->addWidget(chkAutoBackup);
     layout->addStretch(1);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(btnOk);
     layout->addLayout(row);
     connect(btnOk, &QPushButton::clicked, this, &TSysParamFrm::save);
-    guarded([this] { chk->setChecked(openConfig().changePanelEnabled()); });
+    guarded([this] {
+        const ConfigIni config = openConfig();
+        chk->setChecked(config.changePanelEnabled());
+        chkAutoBackup->setChecked(config.autoBackupEnabled());
+    });
 }
 
 void TSysParamFrm::save()
@@ -65,6 +71,7 @@ void TSysParamFrm::save()
     if (guarded([this] {
             ConfigIni config = openConfig();
             config.setChangePanelEnabled(chk->isChecked());
+            config.setAutoBackupEnabled(chkAutoBackup->isChecked());
             config.save();
         }))
         accept();

@@ -8,8 +8,8 @@ class QPushButton;
 
 namespace velmora {
 
-// 系统参数设置: the one system parameter, 启用找零 (the cash-received and change panel of sales bills).
-// Saved to config.ini only by 确定.
+// 系统参数设置: 启用找零 (the cash-received and change panel of sales bills) and the automatic backup of the
+// account set on closing the program. Saved to config.ini only by 确定.
 class TSysParamFrm : public TRootFrm
 {
     Q_OBJECT
@@ -18,6 +18,7 @@ public:
     explicit TSysParamFrm(QWidget *parent = nullptr);
 
     QCheckBox *chk = nullptr;
+    QCheckBox *chkAutoBackup = nullptr;
     QPushButton *btnOk = nullptr;
 
 private:

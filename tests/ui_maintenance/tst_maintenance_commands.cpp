@@ -5,8 +5,11 @@
 #include "maintenance/auto_backup.h"
 #include "maintenance/maintenance.h"
 #include "maintenance/maintenance_commands_form.h"
+#include "maintenance/settings_form.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -235,6 +238,27 @@ private Q_SLOTS:
         QVERIFY(w.close());
         QCOMPARE(answers.calls().size(), 2);
         QVERIFY2(answers.lastText().startsWith(QStringLiteral("自动备份失败：")), qPrintable(answers.lastText()));
+    }
+
+    // 系统参数设置 shows the automatic backup ticked by default and switches it off with 确定.
+    void automaticBackupIsASystemParameter()
+    {
+        DocumentSet set;
+        set.session().CurrentOperator = QStringLiteral("超级用户");
+        {
+            TSysParamFrm form;
+            QVERIFY(form.chkAutoBackup->isChecked());
+            QVERIFY(!form.chk->isChecked());
+            form.chkAutoBackup->setChecked(false);
+            form.btnOk->click();
+        }
+        QFile config(set.session().configPath());
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(config.readAll());
+        QVERIFY2(text.contains(QStringLiteral("自动备份=0")) && text.contains(QStringLiteral("启用找零=0")), qPrintable(text));
+        QVERIFY(!runAutomaticBackup(set.session()).made);
+        TSysParamFrm again;
+        QVERIFY(!again.chkAutoBackup->isChecked());
     }
 };
 
