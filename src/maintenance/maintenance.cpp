@@ -170,13 +170,19 @@ bool isSqliteHead(const QByteArray &head)
 
 // Empties the tables on db in one transaction. PostgreSQL: the tables are locked first, so a client
 // that connects meanwhile waits instead of writing into half-emptied books.
-void emptyTables(Database &db, const QStringList &tables)
+void emptyTables(Database &db, const QStringList &tables, const CopyProgress &progress)
 {
+    // How long the deletions take is not known in advance: a moving bar.
+    if (progress)
+        progress(-1);
     Transaction t(db);
     if (db.engine() == Engine::Postgres && !tables.isEmpty())
         db.exec(QStringLiteral("lock table %1 in access exclusive mode").arg(tables.join(QStringLiteral(", "))));
-    for (const QString &table : tables)
+    for (const QString &table : tables) {
         db.exec(QStringLiteral("delete from ") + table);
+        if (progress)
+            progress(-1);
+    }
     crashPoint("tables-emptied");
     t.commit();
 }
@@ -293,7 +299,7 @@ QString ClearBusinessData(Session &s, const CopyProgress &progress)
             if (hasTable(*sole, QLatin1String(t)))
                 tables << QLatin1String(t);
         }
-        emptyTables(*sole, tables);
+        emptyTables(*sole, tables, progress);
     } catch (const std::exception &e) {
         const QString more = reopenAfterFailure(s, settings, true);
         QString text = QStringLiteral("清除数据失败：%1%2。账套数据没有改变").arg(cause(e), more);
@@ -327,7 +333,7 @@ QString InitialiseSystem(Session &s, const CopyProgress &progress)
         // The stock summary last: the triggers of the line tables write into it while those are emptied.
         std::stable_partition(tables.begin(), tables.end(),
                               [](const QString &t) { return t.compare(QLatin1String("t_stocksum"), Qt::CaseInsensitive) != 0; });
-        emptyTables(*sole, tables);
+        emptyTables(*sole, tables, progress);
     } catch (const std::exception &e) {
         const QString more = reopenAfterFailure(s, settings, true);
         QString text = QStringLiteral("初始化系统失败：%1%2。账套数据没有改变").arg(cause(e), more);
