@@ -2,14 +2,18 @@
 #include "../reports/report_text.h"
 
 #include "data/schema.h"
+#include "data/schema_upgrade.h"
+#include "documents/integrity.h"
 #include "data/server_admin.h"
 #include "maintenance/auto_backup.h"
 #include "maintenance/maintenance.h"
+#include "maintenance/pg_tools.h"
 #include "reports/report_runner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora;
@@ -415,6 +419,66 @@ private Q_SLOTS:
         config.close();
         setToday(QDate(2026, 4, 9));
         QVERIFY(!runAutomaticBackup(set.session()).made);
+    }
+
+    // pg_dump and pg_restore must be at least as new as the server: the configured folder comes first, a
+    // tool that is too old is passed over, and when none fits the message says what was found and how to
+    // point at the right one.
+    void clientToolsMatchTheServerVersion_data()
+    {
+        QTest::addColumn<int>("configuredVersion");
+        QTest::addColumn<int>("serverVersion");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("configured folder of the same version") << 15 << 15 << true;
+        QTest::newRow("configured folder newer than the server") << 17 << 15 << true;
+        QTest::newRow("configured folder too old, none elsewhere") << 9 << 99 << false;
+    }
+
+    void clientToolsMatchTheServerVersion()
+    {
+        QFETCH(int, configuredVersion);
+        QFETCH(int, serverVersion);
+        QFETCH(bool, found);
+        QTemporaryDir dir;
+        const QString tool = dir.filePath(QStringLiteral("pg_dump"));
+        writeFile(tool, QStringLiteral("#!/bin/sh\necho 'pg_dump (PostgreSQL) %1.2'\n").arg(configuredVersion).toUtf8());
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        try {
+            const QString chosen = findPgTool(QStringLiteral("pg_dump"), serverVersion, dir.path());
+            QVERIFY(found);
+            QCOMPARE(chosen, tool);
+        } catch (const UserError &e) {
+            QVERIFY2(!found, qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("版本太旧")) && e.message().contains(QStringLiteral("pgbin=")), qPrintable(e.message()));
+        }
+    }
+
+    // A backup made by an earlier version (no stock summary, no parameters table) is brought up to date
+    // when it is restored, as on entering: the check finds nothing and the stock reports read it.
+    void restoredOlderBackupIsUpgraded()
+    {
+        DocumentSet set;
+        enterBusiness(set);
+        const QStringList current = figures(set.db());
+        if (onPostgres()) {
+            set.db().exec(QStringLiteral("drop trigger tr_stocksum_line on t_inoutd"));
+            set.db().exec(QStringLiteral("drop trigger tr_stocksum_head on t_inout"));
+        } else {
+            for (const char *t : {"line_insert", "line_delete", "line_update", "head_insert", "head_delete", "head_update"})
+                set.db().exec(QStringLiteral("drop trigger tr_stocksum_%1").arg(QLatin1String(t)));
+        }
+        set.db().exec(QStringLiteral("drop table t_stocksum"));
+        set.db().exec(QStringLiteral("drop table t_param"));
+        const QString old = BackupDatabase(set.session(), tempPath(set, QStringLiteral("older")));
+        upgradeAccountSet(set.db());
+        Document more = purchase(QStringLiteral("西山五金"), QStringLiteral("螺丝刀"), QStringLiteral("5"), QStringLiteral("12"));
+        QVERIFY(!set.saveOk(more).isEmpty());
+
+        RestorePlan::prepare(set.session(), old)->apply();
+        QVERIFY(hasTable(set.db(), QStringLiteral("t_stocksum")));
+        QVERIFY(hasTable(set.db(), QStringLiteral("t_param")));
+        QCOMPARE(checkAccountSet(set.db()), QStringList());
+        QCOMPARE(figures(set.db()), current);
     }
 };
 
