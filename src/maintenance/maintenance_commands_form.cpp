@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -57,6 +58,7 @@ public:
         m_dialog.setAutoReset(false);
         m_dialog.setMinimumWidth(360);
         m_dialog.setValue(0);
+        m_started.start();
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~ProgressWindow()
@@ -71,18 +73,24 @@ public:
     {
         return [this](int percent) {
             if (percent < 0) {
-                m_dialog.setRange(0, 0);
-                m_dialog.setValue(0);
+                if (m_dialog.maximum() != 0)
+                    m_dialog.setRange(0, 0);
             } else {
-                m_dialog.setRange(0, 100);
+                if (m_dialog.maximum() != 100)
+                    m_dialog.setRange(0, 100);
                 m_dialog.setValue(percent);
             }
+            // Shown by our own clock: QProgressDialog restarts its own whenever the value is the minimum,
+            // which a moving bar always is.
+            if (!m_dialog.isVisible() && m_started.elapsed() >= 400)
+                m_dialog.show();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
     }
 
 private:
     QProgressDialog m_dialog;
+    QElapsedTimer m_started;
 };
 
 ConfigIni openConfig()
