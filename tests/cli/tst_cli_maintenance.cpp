@@ -301,6 +301,16 @@ private Q_SLOTS:
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QCOMPARE(f.findings(), QStringList());
     }
+
+    void helpListsTheMaintenanceCommands()
+    {
+        QProcess p;
+        p.start(QStringLiteral(VELMORA_CLI_PATH), {QStringLiteral("--help")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString help = QString::fromUtf8(p.readAllStandardOutput());
+        for (const char *line : {"backup FILE", "restore FILE --yes", "compact", "clear-business --yes", "initialise --yes"})
+            QVERIFY2(help.contains(QLatin1String(line)), line);
+    }
 };
 
 VELMORA_TEST(TestCliMaintenance)
