@@ -47,6 +47,16 @@ QString Dialect::dateLiteral(const QString &isoDate) const
     return QStringLiteral("cast(%1 as date)").arg(sqlQuote(isoDate));
 }
 
+QString Dialect::lineSequence(const QString &alias) const
+{
+    return alias + (m_engine == Engine::Sqlite ? QStringLiteral(".rowid") : QStringLiteral(".seq"));
+}
+
+QString Dialect::lineSequenceColumn() const
+{
+    return m_engine == Engine::Sqlite ? QString() : QStringLiteral(", seq bigserial");
+}
+
 QString sqlQuote(const QString &value)
 {
     QString v = value;

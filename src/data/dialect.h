@@ -28,6 +28,10 @@ public:
     QString doubleType() const;
     // A date value from 'YYYY-MM-DD' text; comparisons against date columns work with it on both engines.
     QString dateLiteral(const QString &isoDate) const;
+    // The order in which lines were written, of a t_inoutd row `alias` (SQLite's row id; PostgreSQL keeps
+    // no row order, its lines carry a sequence column), and that column's DDL (with its leading comma).
+    QString lineSequence(const QString &alias) const;
+    QString lineSequenceColumn() const;
     // Text order for Chinese names: both engines know a collation called "pinyin".
     static QString pinyinOrder(const QString &expr) { return expr + QStringLiteral(" collate pinyin"); }
 

@@ -26,7 +26,8 @@ QStringList schemaStatements(const Database &db)
                         "depa varchar(20), usages varchar(100), total %2, give %2, maker varchar(20), remark varchar(255), "
                         "operator varchar(50), useflag integer default 0)").arg(dt, dbl)
       << QStringLiteral("create table t_inoutd (id varchar(20), name varchar(20), unit varchar(20), storage varchar(20), "
-                        "storage1 varchar(20), unitprice %1, num %1, price %1, remark varchar(255), cost %1)").arg(dbl)
+                        "storage1 varchar(20), unitprice %1, num %1, price %1, remark varchar(255), cost %1%2)")
+                        .arg(dbl, d.lineSequenceColumn())
       << QStringLiteral("create table t_balance (billtype integer default 0, id varchar(20), makedate %1, type varchar(100), "
                         "depa varchar(20), mode varchar(10), mustprice %2, inprice %2, outprice %2, maker varchar(20), "
                         "remark varchar(255), operator varchar(50), useflag integer default 0)").arg(dt, dbl)
@@ -101,8 +102,8 @@ QStringList schemaStatements(const Database &db)
         "union all "
         "select a.makedate, s.name, g.name, u.name, 0, 0, d.num, 0, 0, 0, d.price, 0, a.billtype, a.id, d.name, d.storage1 "
         "%1 left join t_basedata s on s.id=d.storage1 where a.billtype=2012").arg(names);
-    s << stockSummaryStatements(db);
     s << accountParamStatements(db);
+    s << stockSummaryStatements(db);
     return s;
 }
 

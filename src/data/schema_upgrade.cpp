@@ -25,8 +25,26 @@ void transferCost(Database &db)
                            "and id in (select id from t_inout where billtype=2012)"));
 }
 
+// The summary values incoming lines by the costing method (t_param): triggers of the new rule. Under
+// 最近进价, the only method earlier versions knew, the sums stay what they are.
+void summaryValuation(Database &db)
+{
+    for (const QString &sql : stockSummaryTriggerStatements(db))
+        db.exec(sql);
+}
+
+// PostgreSQL keeps no row order of its own: lines get a sequence number, so costs follow the order in
+// which lines were saved (SQLite's row ids give that order already).
+void lineSequence(Database &db)
+{
+    if (db.engine() == Engine::Postgres)
+        db.exec(QStringLiteral("alter table t_inoutd add column if not exists seq bigserial"));
+}
+
 const Upgrade kUpgrades[] = {
     {"transfer-cost", &transferCost},
+    {"stocksum-valuation", &summaryValuation},
+    {"line-sequence", &lineSequence},
 };
 
 QString markerOf(const Upgrade &u)
@@ -41,8 +59,9 @@ QStringList upgradeAccountSet(Database &db)
     // Not an account set: whoever entered it reports what is missing.
     if (!hasSchema(db))
         return {};
-    ensureStockSummary(db);
+    // The summary's valuation reads the parameters.
     ensureAccountParams(db);
+    ensureStockSummary(db);
     QStringList applied;
     for (const Upgrade &u : kUpgrades) {
         Transaction t(db);

@@ -1,5 +1,6 @@
 #include "data/stock_summary.h"
 
+#include "data/costing.h"
 #include "data/database.h"
 #include "data/schema.h"
 
@@ -26,8 +27,8 @@ QString contributions(const QString &l, const QString &sign)
         QStringLiteral("coalesce(%1.unit,'')").arg(l),
         s + QStringLiteral("(case when a.billtype=2012 then 0 else 1 end)"),
         s + dir + QLatin1Char('*') + n,
-        s + QStringLiteral("(case when a.billtype in (2001,9201,8002) then %1*coalesce(%2.unitprice,0) "
-                           "when a.billtype in (2002,9202) then -%1*coalesce(%2.cost,0) else 0 end)").arg(n, l),
+        s + QStringLiteral("(case when a.billtype in (2001,9201,8002) then %1*%3 "
+                           "when a.billtype in (2002,9202) then -%1*coalesce(%2.cost,0) else 0 end)").arg(n, l, incomingUnitValue(l)),
         s + dir + QStringLiteral("*coalesce(%1.price,0)").arg(l),
         s + QStringLiteral("(case when a.billtype=2012 then 1 else 0 end)"),
         s + tdir + QLatin1Char('*') + n,
@@ -106,6 +107,14 @@ QString summedFromLines(const Dialect &d)
 
 } // namespace
 
+QString incomingUnitValue(const QString &l)
+{
+    const CostingMethodInfo &averaging = costingMethodInfo(CostingMethod::MovingAverage);
+    return QStringLiteral("(case when exists(select 1 from t_param where name=%1 and value=%2) then coalesce(%3.cost,0) "
+                          "else coalesce(%3.unitprice,0) end)")
+        .arg(sqlQuote(costingParamName()), sqlQuote(QLatin1String(averaging.stored)), l);
+}
+
 QStringList stockSummaryStatements(const Database &db)
 {
     const Dialect &d = db.dialect();
@@ -116,11 +125,21 @@ QStringList stockSummaryStatements(const Database &db)
                         "linevalue %1, tlines integer not null default 0, tnum %1, tstockvalue %1, tlinevalue %1)").arg(dbl)
       << QStringLiteral("create unique index ux_stocksum on t_stocksum(name, storage, unit)")
       << QStringLiteral("create index ix_stocksum_storage on t_stocksum(storage)");
+    return s + stockSummaryTriggerStatements(db);
+}
+
+QStringList stockSummaryTriggerStatements(const Database &db)
+{
+    const Dialect &d = db.dialect();
+    QStringList s;
     const QString lineOld = applyLine(d, QStringLiteral("old"), QStringLiteral("-1"));
     const QString lineNew = applyLine(d, QStringLiteral("new"), QStringLiteral("1"));
     const QString headOld = applyHead(d, QStringLiteral("old"), QStringLiteral("-1"));
     const QString headNew = applyHead(d, QStringLiteral("new"), QStringLiteral("1"));
     if (db.engine() == Engine::Sqlite) {
+        for (const char *t : {"tr_stocksum_line_insert", "tr_stocksum_line_delete", "tr_stocksum_line_update",
+                              "tr_stocksum_head_insert", "tr_stocksum_head_delete", "tr_stocksum_head_update"})
+            s << QStringLiteral("drop trigger if exists ") + QLatin1String(t);
         s << QStringLiteral("create trigger tr_stocksum_line_insert after insert on t_inoutd begin %1; end").arg(lineNew)
           << QStringLiteral("create trigger tr_stocksum_line_delete after delete on t_inoutd begin %1; end").arg(lineOld)
           << QStringLiteral("create trigger tr_stocksum_line_update after update on t_inoutd begin %1; %2; end").arg(lineOld, lineNew)
@@ -133,6 +152,7 @@ QStringList stockSummaryStatements(const Database &db)
                             "if tg_op in ('DELETE','UPDATE') then %1; end if; "
                             "if tg_op in ('INSERT','UPDATE') then %2; end if; "
                             "return null; end $f$").arg(lineOld, lineNew)
+          << QStringLiteral("drop trigger if exists tr_stocksum_line on t_inoutd")
           << QStringLiteral("create trigger tr_stocksum_line after insert or update or delete on t_inoutd "
                             "for each row execute function f_stocksum_line()")
           << QStringLiteral("create or replace function f_stocksum_head() returns trigger language plpgsql as $f$ begin "
@@ -141,6 +161,7 @@ QStringList stockSummaryStatements(const Database &db)
                             "if tg_op in ('DELETE','UPDATE') then %1; end if; "
                             "if tg_op in ('INSERT','UPDATE') then %2; end if; "
                             "return null; end $f$").arg(headOld, headNew)
+          << QStringLiteral("drop trigger if exists tr_stocksum_head on t_inout")
           << QStringLiteral("create trigger tr_stocksum_head after insert or update or delete on t_inout "
                             "for each row execute function f_stocksum_head()");
     }

@@ -10,13 +10,21 @@ class Database;
 // from every line ever written, so those reports stay fast on years of data:
 //   lines, num, stockvalue, linevalue        goods-document lines (2001, 9201, 8002 in; 2002, 9202 out)
 //   tlines, tnum, tstockvalue, tlinevalue    transfer lines (2012: out where they leave, in where they enter)
-// num is the signed stock effect; stockvalue values incoming lines at their unit price and outgoing ones
+// num is the signed stock effect; stockvalue values incoming lines at incomingUnitValue and outgoing ones
 // at cost (transfers at cost both ways); linevalue is the line amount with the same sign. Row triggers on
 // t_inoutd and t_inout keep it (a line counts while both it and its head are stored, whichever is
 // written first), so every writer of documents keeps it right without knowing of it.
 
 // Table, key and triggers; part of the account-set schema.
 QStringList stockSummaryStatements(const Database &db);
+// The triggers alone, replacing those there (the way an account set gets a changed rule).
+QStringList stockSummaryTriggerStatements(const Database &db);
+
+// The unit value an incoming line (2001, 9201, 8002; `l` names its row) brings into stock: its unit
+// price under 最近进价; under 移动加权平均 the cost re-costing stores on it (a purchase return leaves at
+// the average, a purchase refilling a negative stock brings what makes it worth its price). The method
+// is read from t_param, so the triggers and the reports follow a switch.
+QString incomingUnitValue(const QString &l);
 
 // Refills the table from the stored lines (inside the caller's transaction).
 void rebuildStockSummary(Database &db);

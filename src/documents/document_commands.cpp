@@ -3,6 +3,7 @@
 #include "app/account_sets.h"
 #include "app/session.h"
 #include "data/database.h"
+#include "data/recosting.h"
 #include "documents/demo_data.h"
 #include "documents/document_import.h"
 #include "documents/document_logic.h"
@@ -66,6 +67,7 @@ int checkCommand(Session &s, QTextStream &out, QTextStream &err)
     try {
         findings = checkAccountSet(s.AdoConn);
         findings << reports::stockValueMismatches(s.AdoConn);
+        findings << costingMismatches(s.AdoConn);
     } catch (const DbError &e) {
         err << e.message() << Qt::endl;
         return 1;

@@ -7,6 +7,7 @@
 #include "data/database.h"
 #include "data/lookup_lists.h"
 #include "data/posting.h"
+#include "data/recosting.h"
 #include "documents/sale_prices.h"
 #include "documents/save_context.h"
 
@@ -153,6 +154,11 @@ SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptio
         }
         if (isNew)
             doc.id = NextBillNumber(db, QString::number(doc.code), numberingName(doc.code), info->numberPrefix);
+        // Under moving average the goods the document touched before and after are re-costed.
+        const bool averaging = hasLines(doc.code) && costingMethod(db) == CostingMethod::MovingAverage;
+        QSet<QString> touched;
+        if (averaging && !isNew)
+            touched = goodsOfDocument(db, doc.id);
         SaveContext c{s, db, doc, isNew, info->sign};
         switch (familyOf(doc.code)) {
         case DocumentFamily::GoodsBill: goods_bill::write(c); break;
@@ -162,6 +168,8 @@ SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptio
         case DocumentFamily::OpeningBalance: opening_balance::write(c); break;
         case DocumentFamily::None: break;
         }
+        if (averaging)
+            recostGoods(db, CostingMethod::MovingAverage, touched + goodsOfDocument(db, doc.id));
         t.commit();
     } catch (const UserError &e) {
         doc.id = previousId;
@@ -263,9 +271,10 @@ Document loadDocument(Session &s, int code, const QString &id, bool orderByGoods
 namespace {
 
 // One document's deletion inside the caller's transaction: stock given back, lines, head, balance row.
-void deleteOne(Database &db, int code, const QString &id)
+void deleteOne(Database &db, int code, const QString &id, QSet<QString> &touched)
 {
     if (hasLines(code)) {
+        touched += goodsOfDocument(db, id);
         TakeBackStoredLines(db, code, id);
         Query(db, QStringLiteral("delete from t_inoutd where id=:id")).bind(QStringLiteral("id"), id).exec();
         Query(db, QStringLiteral("delete from t_inout where id=:id")).bind(QStringLiteral("id"), id).exec();
@@ -281,6 +290,13 @@ void deleteOne(Database &db, int code, const QString &id)
     }
 }
 
+// Under moving average the later lines of the deleted documents' goods take new costs.
+void recostAfterDeletion(Database &db, const QSet<QString> &touched)
+{
+    if (!touched.isEmpty() && costingMethod(db) == CostingMethod::MovingAverage)
+        recostGoods(db, CostingMethod::MovingAverage, touched);
+}
+
 } // namespace
 
 void deleteDocuments(Session &s, int code, const QStringList &ids)
@@ -288,10 +304,12 @@ void deleteDocuments(Session &s, int code, const QStringList &ids)
     if (!isDocumentCode(code))
         throw UserError(QStringLiteral("不是单据类型：%1").arg(code));
     Transaction t(s.AdoConn);
+    QSet<QString> touched;
     for (const QString &id : ids) {
         if (!id.isEmpty())
-            deleteOne(s.AdoConn, code, id);
+            deleteOne(s.AdoConn, code, id, touched);
     }
+    recostAfterDeletion(s.AdoConn, touched);
     t.commit();
 }
 
@@ -299,12 +317,14 @@ void deleteDocumentsByNumber(Session &s, const QStringList &ids)
 {
     Database &db = s.AdoConn;
     Transaction t(db);
+    QSet<QString> touched;
     for (const QString &id : ids) {
         const int code = documentCodeOf(db, id);
         if (code == 0)
             throw UserError(QStringLiteral("单据“%1”不存在").arg(id));
-        deleteOne(db, code, id);
+        deleteOne(db, code, id, touched);
     }
+    recostAfterDeletion(db, touched);
     t.commit();
 }
 

@@ -4,6 +4,9 @@
 #include "app/form_factory_window.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
+#include "app/wait_window.h"
+#include "data/costing.h"
+#include "maintenance/costing_switch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,16 +46,23 @@ TSysParamFrm::TSysParamFrm(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("系统参数设置"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    body()->setFixedSize(270, 204);
+    body()->setFixedSize(300, 204);
     auto *layout = new QVBoxLayout(body());
     layout->setContentsMargins(24, 24, 24, 16);
     chk = new QCheckBox(QStringLiteral("启用找零功能"), body());
     chkAutoBackup = new QCheckBox(QStringLiteral("退出时自动备份数据(每天一次)"), body());
+    cbCosting = new QComboBox(body());
+    for (const CostingMethodInfo &m : costingMethods())
+        cbCosting->addItem(QString::fromUtf8(m.caption), int(m.method));
     btnOk = new QPushButton(QStringLiteral("确定"), body());
     btnOk->setFlat(true);
     btnOk->setAutoDefault(false);
     layout->addWidget(chk);
     layout->addWidget(chkAutoBackup);
+    auto *costing = new QHBoxLayout;
+    costing->addWidget(new QLabel(QStringLiteral("成本计算方法:"), body()));
+    costing->addWidget(cbCosting, 1);
+    layout->addLayout(costing);
     layout->addStretch(1);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
@@ -64,17 +74,56 @@ TSysParamFrm::TSysParamFrm(QWidget *parent)
         chk->setChecked(config.changePanelEnabled());
         chkAutoBackup->setChecked(config.autoBackupEnabled());
     });
+    // The method belongs to the account set: without one open there is nothing to show.
+    if (session().AdoConn.isOpen()) {
+        try {
+            cbCosting->setCurrentIndex(cbCosting->findData(int(costingMethod(session().AdoConn))));
+        } catch (const DbError &e) {
+            cbCosting->setEnabled(false);
+            ShowMessageBox(e.message(), 2);
+        }
+    } else {
+        cbCosting->setEnabled(false);
+    }
+}
+
+bool TSysParamFrm::saveCosting()
+{
+    Session &s = session();
+    if (!cbCosting->isEnabled() || !s.AdoConn.isOpen())
+        return true;
+    const auto to = CostingMethod(cbCosting->currentData().toInt());
+    if (to == costingMethod(s.AdoConn))
+        return true;
+    const QString caption = QString::fromUtf8(costingMethodInfo(to).caption);
+    if (!AskYesNoInfo(QStringLiteral("改为“%1”将先备份账套，再按该方法重新计算所有单据的成本，是否继续？").arg(caption)))
+        return false;
+    ShowWait(QStringLiteral("正在备份账套……"));
+    const CostingSwitchResult r = switchCostingMethod(s, to, [](int done, int total) {
+        if (done % 50 == 0 || done == total)
+            ShowWait(QStringLiteral("正在重新计算成本（%1/%2 种货品）……").arg(done).arg(total));
+    });
+    HideWait();
+    ShowMessageBox(r.message, r.ok ? 1 : 2);
+    return r.ok;
 }
 
 void TSysParamFrm::save()
 {
-    if (guarded([this] {
+    if (!guarded([this] {
             ConfigIni config = openConfig();
             config.setChangePanelEnabled(chk->isChecked());
             config.setAutoBackupEnabled(chkAutoBackup->isChecked());
             config.save();
         }))
-        accept();
+        return;
+    try {
+        if (saveCosting())
+            accept();
+    } catch (const DbError &e) {
+        HideWait();
+        ShowMessageBox(e.message(), 2);
+    }
 }
 
 TImeFrm::TImeFrm(QWidget *parent)

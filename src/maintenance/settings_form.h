@@ -9,7 +9,9 @@ class QPushButton;
 namespace velmora {
 
 // 系统参数设置: 启用找零 (the cash-received and change panel of sales bills) and the automatic backup of the
-// account set on closing the program. Saved to config.ini only by 确定.
+// account set on closing the program, saved to config.ini, and the account set's 成本计算方法, stored in
+// the account set itself. Saved only by 确定; a changed costing method is confirmed, then switched after a
+// safety copy, with the wait window showing progress.
 class TSysParamFrm : public TRootFrm
 {
     Q_OBJECT
@@ -19,10 +21,12 @@ public:
 
     QCheckBox *chk = nullptr;
     QCheckBox *chkAutoBackup = nullptr;
+    QComboBox *cbCosting = nullptr;
     QPushButton *btnOk = nullptr;
 
 private:
     void save();
+    bool saveCosting();
 };
 
 // 输入法设置: the input method document forms give their text fields. Switching input methods is left

@@ -3,6 +3,7 @@
 
 #include "app/text_format.h"
 #include "data/dialect.h"
+#include "data/stock_summary.h"
 
 #include <QStringList>
 
@@ -160,8 +161,8 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
     const QString sign = QStringLiteral("(case when a.billtype in (2002,9202) or (a.billtype=2012 and x.side=0) then -1 else 1 end)");
     const QString sale = QStringLiteral("a.billtype in (2002,9202)");
     const QString stockValue = QStringLiteral(
-        "(case when a.billtype in (2001,9201,8002) then coalesce(l.num,0)*coalesce(l.unitprice,0) "
-        "else %1*coalesce(l.num,0)*coalesce(l.cost,0) end)").arg(sign);
+        "(case when a.billtype in (2001,9201,8002) then coalesce(l.num,0)*%2 "
+        "else %1*coalesce(l.num,0)*coalesce(l.cost,0) end)").arg(sign, incomingUnitValue(QStringLiteral("l")));
     const QString later = QStringLiteral(
         "select case when x.side=1 then coalesce(l.storage1,'') else coalesce(l.storage,'') end as storage,"
         "coalesce(l.name,'') as name,coalesce(l.unit,'') as unit,")
