@@ -232,13 +232,39 @@ private Q_SLOTS:
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
     }
 
+    // The costing method: shown, refused without --yes, switched after a safety copy, checked.
+    void costing()
+    {
+        ToolFolder tool;
+        const QString code = tool.newCode();
+        QCOMPARE(tool.run({QStringLiteral("account"), QStringLiteral("create"), code, QStringLiteral("测试")}).exitCode, 0);
+        const QStringList account{QStringLiteral("--account"), code, QStringLiteral("costing")};
+        Run r = tool.run(account);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QStringLiteral("最近进价 (last-price)\n"));
+        r = tool.run(account + QStringList{QStringLiteral("moving-average")});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err, QStringLiteral("velmora-cli: 切换成本计算方法会重新计算整个账套的成本（之前先做安全备份）；确认请加 --yes\n"));
+        r = tool.run(account + QStringList{QStringLiteral("fifo"), QStringLiteral("--yes")});
+        QCOMPARE(r.exitCode, 2);
+        r = tool.run(account + QStringList{QStringLiteral("moving-average"), QStringLiteral("--yes")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("成本计算方法已改为“移动加权平均”，0 行单据明细的成本已重新计算。切换前的账套已备份到 ")), qPrintable(r.out));
+        QCOMPARE(QDir(tool.appDir() + QStringLiteral("data/backup")).entryList(QDir::Files).size(), 1);
+        r = tool.run(account);
+        QCOMPARE(r.out, QStringLiteral("移动加权平均 (moving-average)\n"));
+        r = tool.run({QStringLiteral("--account"), code, QStringLiteral("check")});
+        QCOMPARE(r.out, QStringLiteral("未发现问题\n"));
+        QCOMPARE(r.exitCode, 0);
+    }
+
     void helpListsEveryCommand()
     {
         ToolFolder tool;
         const Run r = tool.run({QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);
         for (const char *line : {"account create CODE NAME", "account list", "capital AMOUNT", "operator add NUMBER NAME PASSWORD",
-                                 "operator modify NUMBER NAME PASSWORD", "operator delete NAME", "operator list", "rights show NAME"})
+                                 "operator modify NUMBER NAME PASSWORD", "operator delete NAME", "operator list", "rights show NAME", "costing [moving-average|last-price --yes]"})
             QVERIFY2(r.out.contains(QLatin1String(line)), line);
     }
 };
