@@ -108,10 +108,13 @@ int main(int argc, char **argv)
         s.AdoConn.open(settings);
         s.lists().LoadLookupLists(s.AdoConn);
         Database &db = s.AdoConn;
-        Query lines(db, QStringLiteral("select count(*) from t_inoutd"));
-        lines.exec();
-        lines.next();
-        out << "account set: " << lines.value(0).toLongLong() << " lines, " << s.lists().goods.Count() << " goods" << Qt::endl;
+        {
+            // Scoped: the safety copy needs no statement left open on the connection.
+            Query lines(db, QStringLiteral("select count(*) from t_inoutd"));
+            lines.exec();
+            lines.next();
+            out << "account set: " << lines.value(0).toLongLong() << " lines, " << s.lists().goods.Count() << " goods" << Qt::endl;
+        }
 
         const LookupEntry goods = s.lists().goods.Items(0);
         const LookupEntry store = s.lists().warehouses.Items(0);
