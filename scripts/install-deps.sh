@@ -8,6 +8,7 @@ PACKAGES=(
   unicode-data fonts-noto-cjk
   postgresql
   xvfb xauth
+  poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -6,6 +6,8 @@
 #include "reports/grid_export.h"
 #include "reports/ledger.h"
 #include "reports/performance_statement.h"
+#include "reports/print_catalogue.h"
+#include "reports/print_painter.h"
 #include "reports/report_catalogue.h"
 #include "reports/report_output.h"
 #include "reports/report_runner.h"
@@ -112,8 +114,14 @@ int runReportCommand(CliContext &ctx, const QStringList &arguments)
     if (!formatGiven)
         format = QStringLiteral("csv");
     const QString out = takeOption(args, QStringLiteral("--out"));
-    if (format != QLatin1String("csv") && format != QLatin1String("json") && format != QLatin1String("xlsx"))
-        throw CliError(QStringLiteral("--format 只能是 csv、json 或 xlsx：%1").arg(format));
+    // xlsx stays the grid's own spreadsheet export; the other print formats go through the template.
+    const bool printed = printFormats().contains(format) && format != QLatin1String("xlsx");
+    if (format != QLatin1String("csv") && format != QLatin1String("json") && format != QLatin1String("xlsx") && !printed)
+        throw CliError(QStringLiteral("--format 只能是 csv、json、xlsx 或 %1：%2").arg(printFormats().join(QStringLiteral("、")), format));
+    if (printed && isChart(code))
+        throw CliError(QStringLiteral("图表不能打印：%1").arg(code));
+    if (printed && out.isEmpty())
+        throw CliError(QStringLiteral("--format %1 需要 --out 文件").arg(format));
     const ReportConditions c = conditionsFrom(ctx, code, args);
     if (!args.isEmpty())
         throw CliError(QStringLiteral("不认识的参数：%1").arg(args.join(QLatin1Char(' '))));
@@ -133,6 +141,19 @@ int runReportCommand(CliContext &ctx, const QStringList &arguments)
     const ReportResult r = isLedger(code) ? runLedger(db, code, c)
         : code == 3015                   ? runPerformanceStatement(db, today())
                                          : runReport(db, code, c);
+    if (printed) {
+        // The print of the report window (or of the ledger or statement window) through its template.
+        const bool window = isLedger(code) || code == 3015;
+        const PrintData data = reportPrintData(r, reportInfoFor(code, c, r), window ? QStringLiteral("Jit") : QStringLiteral("DBP1"));
+        const LaidOutDocument doc = preparePrint(ctx.appDir, reportTemplateName(code, c.kind), data);
+        for (const QString &w : doc.warnings)
+            QTextStream(stderr) << w << Qt::endl;
+        QStringList written;
+        QString error;
+        if (!exportPrint(doc, format, out, &written, &error))
+            throw CliError(error);
+        return 0;
+    }
     if (format == QLatin1String("json"))
         writeOut(ctx, out, reportJson(r));
     else if (format == QLatin1String("csv"))
@@ -147,7 +168,7 @@ void registerReportCommands(CommandTable &table)
     table.add({{QStringLiteral("report")},
                QStringLiteral("CODE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--partner 名称] [--goods 品名] [--warehouse 货位] "
                               "[--category 类别] [--kind 按货品|按经手人|按货位|按货品货位|按类别] [--activity 活动类型] "
-                              "[--customer 客户] [--supplier 供应商] [--format csv|json|xlsx] [--out FILE]"),
+                              "[--customer 客户] [--supplier 供应商] [--format csv|json|xlsx|pdf|png|html|txt] [--out FILE]"),
                QStringLiteral("运行报表、明细帐、经营业绩表或图表（3001–3025、9310、9311、4001–4004）"), Access::AccountSet, 1, -1,
                runReportCommand});
 }

@@ -1,0 +1,122 @@
+// print and templates: documents through their templates into files, and the template files themselves.
+
+#include "cli/commands.h"
+
+#include "data/database.h"
+#include "reports/print_catalogue.h"
+#include "reports/print_painter.h"
+#include "security/rights.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace velmora::cli {
+
+namespace {
+
+using namespace velmora::reports;
+
+QTextStream &errorStream()
+{
+    static QTextStream err(stderr);
+    return err;
+}
+
+int printDocument(CliContext &ctx, const QStringList &args)
+{
+    QStringList rest = args;
+    bool formatGiven = false;
+    QString format = takeOption(rest, QStringLiteral("--format"), &formatGiven);
+    if (!formatGiven)
+        format = QStringLiteral("pdf");
+    const QString out = takeOption(rest, QStringLiteral("--out"));
+    if (rest.size() != 1)
+        throw CliError(QStringLiteral("用法：print NUMBER --format %1 --out FILE").arg(printFormats().join(QLatin1Char('|'))));
+    if (!printFormats().contains(format.toLower()))
+        throw CliError(QStringLiteral("--format 只能是 %1：%2").arg(printFormats().join(QStringLiteral("、")), format));
+    if (out.isEmpty())
+        throw CliError(QStringLiteral("print 需要 --out 文件"));
+    const DocumentPrint p = documentPrint(ctx.session.AdoConn, rest.first());
+    ctx.requireOpenRight(p.code);
+    const LaidOutDocument doc = preparePrint(ctx.appDir, p.templateName, p.data);
+    for (const QString &w : doc.warnings)
+        errorStream() << w << Qt::endl;
+    QStringList written;
+    QString error;
+    if (!exportPrint(doc, format, out, &written, &error))
+        throw CliError(error);
+    for (const QString &f : written)
+        ctx.out << f << Qt::endl;
+    return 0;
+}
+
+int writeTemplates(CliContext &ctx, const QStringList &args)
+{
+    QStringList rest = args;
+    const bool force = takeFlag(rest, QStringLiteral("--force"));
+    if (!rest.isEmpty())
+        throw CliError(QStringLiteral("不认识的参数：%1").arg(rest.join(QLatin1Char(' '))));
+    const QString folder = templateFolder(ctx.appDir);
+    if (!QDir().mkpath(folder))
+        throw CliError(QStringLiteral("不能建立文件夹：%1").arg(QDir::toNativeSeparators(folder)));
+    int written = 0, kept = 0;
+    for (const QString &name : defaultTemplateNames()) {
+        const QString path = folder + name + QStringLiteral(".xml");
+        if (QFileInfo::exists(path) && !force) {
+            ctx.out << QStringLiteral("保留 %1").arg(QDir::toNativeSeparators(path)) << Qt::endl;
+            ++kept;
+            continue;
+        }
+        QSaveFile f(path);
+        const QByteArray text = defaultTemplateText(name);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+            throw CliError(QStringLiteral("不能写入文件：%1").arg(QDir::toNativeSeparators(path)));
+        ctx.out << QStringLiteral("写入 %1").arg(QDir::toNativeSeparators(path)) << Qt::endl;
+        ++written;
+    }
+    ctx.out << QStringLiteral("写入 %1 个模板，保留 %2 个").arg(written).arg(kept) << Qt::endl;
+    return 0;
+}
+
+int checkTemplates(CliContext &ctx, const QStringList &)
+{
+    const QDir folder(templateFolder(ctx.appDir));
+    const QStringList files = folder.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    int errors = 0;
+    for (const QString &file : files) {
+        const QString path = folder.filePath(file);
+        QFile f(path);
+        try {
+            if (!f.open(QIODevice::ReadOnly))
+                throw TemplateError(QDir::toNativeSeparators(path), 0, QStringLiteral("不能读取：%1").arg(f.errorString()));
+            parseTemplate(f.readAll(), QDir::toNativeSeparators(path));
+            ctx.out << QStringLiteral("正确 %1").arg(QDir::toNativeSeparators(path)) << Qt::endl;
+        } catch (const TemplateError &e) {
+            errorStream() << e.message() << Qt::endl;
+            ++errors;
+        }
+    }
+    if (files.isEmpty())
+        ctx.out << QStringLiteral("%1 中没有模板文件，打印使用程序内的默认模板").arg(QDir::toNativeSeparators(folder.path())) << Qt::endl;
+    return errors == 0 ? 0 : 1;
+}
+
+void registerPrintCommands(CommandTable &table)
+{
+    table.add({{QStringLiteral("print")}, QStringLiteral("NUMBER --format pdf|png --out FILE"),
+               QStringLiteral("按单据的打印模板把单据打印到文件（单据种类由编号决定）"), Access::AccountSet, 1, -1, printDocument});
+    table.add({{QStringLiteral("templates"), QStringLiteral("write")}, QStringLiteral("[--force]"),
+               QStringLiteral("把每个默认打印模板写入程序文件夹的 reports/（已有文件保留，除非给出 --force）"), Access::None, 0, 1,
+               writeTemplates});
+    table.add({{QStringLiteral("templates"), QStringLiteral("check")}, QString(),
+               QStringLiteral("检查 reports/ 中的每个模板文件，逐个报告错误（文件、行、原因）；有错时退出码为 1"), Access::None, 0, 0,
+               checkTemplates});
+}
+
+} // namespace
+
+VELMORA_CLI_GROUP(registerPrintCommands)
+
+} // namespace velmora::cli

@@ -1,0 +1,311 @@
+#include "reports/print_catalogue.h"
+
+#include "app/function_registry.h"
+#include "app/text_format.h"
+#include "data/database.h"
+#include "documents/document_logic.h"
+#include "reports/ledger.h"
+#include "reports/report_catalogue.h"
+#include "reports/report_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+static void initPrintTemplateResources()
+{
+    // The default templates live in velmora_core, a static library: make its resources known.
+    Q_INIT_RESOURCE(print_templates);
+}
+
+namespace velmora::reports {
+
+namespace {
+
+struct NamedTemplate
+{
+    int code;
+    const char *name;
+};
+
+// The report window's codes and their template names; 3006 has one per query kind.
+const NamedTemplate ReportTemplates[] = {
+    {3001, "RPMustPay"},         {3002, "RPMustGet"},          {3003, "RPSumStock"},       {3004, "RPStockGoodsG"},
+    {3005, "RPStockGoodsS"},     {3007, "RPInOutDetails"},     {3008, "RPMonthInOutSum"},  {3009, "RPGoodsInOut"},
+    {3010, "RPInDetails"},       {3011, "RPOutDetails"},       {3012, "RPGoodsDetails"},   {3013, "RPMustPayDetails"},
+    {3014, "RPMustGetDetails"},  {3016, "RPStockGoodsT"},      {3017, "RPMoveDetails"},    {3018, "RPFeeDetails"},
+    {3019, "RPRecdetails"},      {3020, "RPPaydetails"},       {3021, "RPGoodsInOutdetails"}, {9310, "RPInTDetails"},
+    {9311, "RPOutTDetails"},     {3022, "RPPayBalance"},       {3023, "RPRecBalance"},     {3024, "RPPayBalanceAmount"},
+    {3025, "RPRecBalanceAmount"}, {3015, "RPDealIn"},
+};
+
+const NamedTemplate SalesRankingTemplates[] = {
+    {0, "RPSaleSortG"}, {1, "RPSaleSortM"}, {2, "RPSaleSortS"}, {3, "RPSaleSortGS"}, {4, "RPSaleSortT"},
+};
+
+const NamedTemplate DocumentTemplates[] = {
+    {2001, "2001"},         {9201, "9201"},          {2002, "2002"},         {9202, "9202"},
+    {2003, "RPBalanceIn"},  {2004, "RPBalanceOut"},  {8002, "RPFirstGoods"}, {2012, "RPMove"},
+    {8003, "RPFirstBalanceIn"}, {8004, "RPFirstBalanceOut"},
+};
+
+QByteArray resource(const QString &file)
+{
+    static const bool ready = (initPrintTemplateResources(), true);
+    Q_UNUSED(ready)
+    QFile f(QStringLiteral(":/print_templates/") + file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray filled(const QString &file, const QList<QPair<const char *, QString>> &values)
+{
+    QString text = QString::fromUtf8(resource(file));
+    for (const auto &v : values)
+        text.replace(QLatin1String(v.first), v.second.toHtmlEscaped());
+    return text.toUtf8();
+}
+
+// Receipts, payments and opening balances print one document on one sheet.
+QByteArray voucherTemplate(const QString &name)
+{
+    if (name == QLatin1String("RPBalanceIn"))
+        return filled(QStringLiteral("money.xml"), {{"%AMOUNT%", QStringLiteral("实收金额")}});
+    if (name == QLatin1String("RPBalanceOut"))
+        return filled(QStringLiteral("money.xml"), {{"%AMOUNT%", QStringLiteral("实付金额")}});
+    if (name == QLatin1String("RPFirstBalanceIn"))
+        return filled(QStringLiteral("opening_balance.xml"), {{"%AMOUNT%", QStringLiteral("债权金额")}, {"%PARTNER%", QStringLiteral("客户")}});
+    if (name == QLatin1String("RPFirstBalanceOut"))
+        return filled(QStringLiteral("opening_balance.xml"), {{"%AMOUNT%", QStringLiteral("债务金额")}, {"%PARTNER%", QStringLiteral("供应商")}});
+    return {};
+}
+
+ReportResult documentResult(Database &db, const QString &sql, const QString &id, int code, const QList<ReportColumn> &columns)
+{
+    ReportResult r(code, FunctionRegistry::find(code) ? FunctionRegistry::find(code)->caption : QString(), columns);
+    Query q(db, sql);
+    q.bind(QStringLiteral(":id"), id);
+    q.exec();
+    r.readAll(q);
+    return r;
+}
+
+ReportColumn text(const char *title)
+{
+    return {QString::fromUtf8(title), ColumnType::Text};
+}
+ReportColumn number(const char *title)
+{
+    return {QString::fromUtf8(title), ColumnType::Number};
+}
+ReportColumn date(const char *title)
+{
+    return {QString::fromUtf8(title), ColumnType::Date};
+}
+
+// The columns of Q_inout in the view's order.
+QList<ReportColumn> inoutColumns()
+{
+    return {text("凭证编号"), text("品名"),     text("单位"),   number("数量"),     number("单价"),
+            number("金额"),   text("备注"),     number("总金额"), text("经手人"),   text("往来单位"),
+            date("交易日期"), text("自定义编号"), text("货位"),   text("目的货位"), number("单据类型")};
+}
+
+} // namespace
+
+QString documentTemplateName(int code)
+{
+    for (const NamedTemplate &t : DocumentTemplates) {
+        if (t.code == code)
+            return QString::fromLatin1(t.name);
+    }
+    return {};
+}
+
+QString reportTemplateName(int code, const QString &kind)
+{
+    if (code == 3006) {
+        const QStringList kinds = salesRankingKinds();
+        const int i = kind.isEmpty() ? 0 : std::max(0, int(kinds.indexOf(salesRankingKind(kind))));
+        return QString::fromLatin1(SalesRankingTemplates[std::min(i, 4)].name);
+    }
+    for (const NamedTemplate &t : ReportTemplates) {
+        if (t.code == code)
+            return QString::fromLatin1(t.name);
+    }
+    return {};
+}
+
+QStringList defaultTemplateNames()
+{
+    QStringList names;
+    for (const NamedTemplate &t : DocumentTemplates)
+        names << QString::fromLatin1(t.name);
+    for (const NamedTemplate &t : ReportTemplates)
+        names << QString::fromLatin1(t.name);
+    for (const NamedTemplate &t : SalesRankingTemplates)
+        names << QString::fromLatin1(t.name);
+    return names;
+}
+
+QByteArray defaultTemplateText(const QString &name)
+{
+    struct Bill
+    {
+        const char *name;
+        const char *partnerLabel;
+    };
+    static const Bill bills[] = {{"2001", "供货单位"}, {"9201", "供货单位"}, {"2002", "购货单位"}, {"9202", "购货单位"}};
+    for (const Bill &b : bills) {
+        if (name == QLatin1String(b.name))
+            return filled(QStringLiteral("bill.xml"), {{"%PARTNER%", QString::fromUtf8(b.partnerLabel)}});
+    }
+    const QByteArray voucher = voucherTemplate(name);
+    if (!voucher.isEmpty())
+        return voucher;
+    if (name == QLatin1String("RPFirstGoods"))
+        return filled(QStringLiteral("lines.xml"), {{"%FIELDS%", QStringLiteral("品名,单位,货位,数量,单价,金额,备注")}});
+    if (name == QLatin1String("RPMove"))
+        return filled(QStringLiteral("lines.xml"), {{"%FIELDS%", QStringLiteral("品名,单位,货位,目的货位,数量,单价,金额,备注")}});
+    if (name == QLatin1String("RPDealIn"))
+        return resource(QStringLiteral("RPDealIn.xml"));
+    if (defaultTemplateNames().contains(name))
+        return resource(QStringLiteral("report.xml"));
+    return {};
+}
+
+QString templateFolder(const QString &appDir)
+{
+    return appDir + QStringLiteral("reports/");
+}
+
+LoadedTemplate loadTemplate(const QString &appDir, const QString &name)
+{
+    LoadedTemplate t;
+    const QString path = templateFolder(appDir) + name + QStringLiteral(".xml");
+    if (QFileInfo::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw TemplateError(QDir::toNativeSeparators(path), 0, QStringLiteral("不能读取：%1").arg(f.errorString()));
+        t.path = path;
+        t.fileName = QDir::toNativeSeparators(path);
+        t.source = f.readAll();
+    } else {
+        t.fileName = name + QStringLiteral(".xml（默认模板）");
+        t.source = defaultTemplateText(name);
+        if (t.source.isEmpty())
+            throw TemplateError(t.fileName, 0, QStringLiteral("没有这个模板"));
+    }
+    t.tpl = parseTemplate(t.source, t.fileName);
+    return t;
+}
+
+DocumentPrint documentPrint(Database &db, const QString &id)
+{
+    const QString documentId = id.trimmed();
+    const int code = documentId.isEmpty() ? 0 : documentCodeOf(db, documentId);
+    DocumentPrint p;
+    p.code = code;
+    p.templateName = documentTemplateName(code);
+    if (p.templateName.isEmpty())
+        throw UserError(QStringLiteral("没有数据，不能进行此操作！"));
+    p.data.suggestedName = documentId;
+    p.data.title = FunctionRegistry::find(code) ? FunctionRegistry::find(code)->caption : QString();
+    switch (code) {
+    case 2001:
+    case 9201:
+    case 2002:
+    case 9202:
+    case 8002:
+    case 2012:
+        p.data.dataSet = code == 8002 || code == 2012 ? QStringLiteral("DBP1") : QStringLiteral("H");
+        p.data.rows = documentResult(db, QStringLiteral("select * from q_inout where \"凭证编号\"=:id"), documentId, code, inoutColumns());
+        // The header values repeat on every line; a line list shows only the line's own columns.
+        for (const QString &head : {QStringLiteral("凭证编号"), QStringLiteral("总金额"), QStringLiteral("经手人"), QStringLiteral("往来单位"),
+                                    QStringLiteral("交易日期"), QStringLiteral("自定义编号"), QStringLiteral("单据类型")})
+            p.data.rows.hiddenColumns << p.data.rows.columnIndex(head);
+        break;
+    case 2003:
+    case 2004: {
+        const QString amountColumn = code == 2003 ? QStringLiteral("inprice as \"实收金额\"") : QStringLiteral("outprice as \"实付金额\"");
+        const QString sql = QStringLiteral(
+            "select a.id as \"凭证编号\", a.makedate as \"交易日期\", a.type as \"收支类型\", b.name as \"往来单位\", %1, "
+            "c.name as \"经手人\", a.remark as \"备注\" from (select * from t_balance where billtype=%2 and id=:id) a "
+            "left join t_basedata b on a.depa=b.id left join t_basedata c on a.maker=c.id").arg(amountColumn).arg(code);
+        p.data.dataSet = QStringLiteral("DBP1");
+        p.data.rows = documentResult(db, sql, documentId, code,
+                                     {text("凭证编号"), date("交易日期"), text("收支类型"), text("往来单位"),
+                                      code == 2003 ? number("实收金额") : number("实付金额"), text("经手人"), text("备注")});
+        break;
+    }
+    case 8003:
+    case 8004: {
+        const QString amount = code == 8003 ? QStringLiteral("债权金额") : QStringLiteral("债务金额");
+        const QString sql = QStringLiteral(
+            "select a.id as \"凭证编号\", a.makedate as \"交易日期\", b.name as \"往来单位\", a.mustprice as \"%1\", "
+            "c.name as \"经手人\", a.remark as \"备注\" from (select * from t_balance where billtype=%2 and id=:id) a "
+            "left join t_basedata b on a.depa=b.id left join t_basedata c on a.maker=c.id").arg(amount).arg(code);
+        p.data.dataSet = QStringLiteral("DBP1");
+        p.data.rows = documentResult(db, sql, documentId, code,
+                                     {text("凭证编号"), date("交易日期"), text("往来单位"), {amount, ColumnType::Number}, text("经手人"), text("备注")});
+        break;
+    }
+    default: break;
+    }
+    const int amount = p.data.rows.columnIndex(QStringLiteral("金额"));
+    if (amount >= 0) {
+        p.data.rows.footerSumColumns << amount;
+        p.data.rows.footerLabelColumn = p.data.rows.columnIndex(QStringLiteral("品名"));
+    }
+    return p;
+}
+
+QString reportInfoFor(int code, const ReportConditions &c, const ReportResult &result)
+{
+    const QString from = formatDate(c.from);
+    const QString to = formatDate(c.to);
+    const QString dashed = QStringLiteral("开始日期:") + from + QStringLiteral("  结束日期:") + to;
+    switch (code) {
+    case 3006: return QStringLiteral("开始日期：") + from + QStringLiteral(" 结束日期：") + to;
+    case 3009: {
+        QString info = QStringLiteral("开始日期：") + from + QStringLiteral(" 结束日期：") + to;
+        if (!c.warehouse.isEmpty())
+            info += QStringLiteral(" 仓库:") + c.warehouse;
+        return info;
+    }
+    case 3012: {
+        const StockDetailStrip strip = stockDetailStrip(result, c.goods);
+        return QStringLiteral("品名:") + strip.goods + QStringLiteral("  存货数量:") + formatNumber(strip.quantity)
+            + QStringLiteral("  存货金额:") + formatNumber(strip.value);
+    }
+    case 3018: return dashed;
+    case 3019: return dashed + QStringLiteral("  客户名称:") + c.partner;
+    case 3020: return dashed + QStringLiteral("  供 应 商:") + c.partner;
+    case 3021: return dashed;
+    default:
+        // Every other report prints its own conditions, never the text a previous print left behind.
+        if (isLedger(code))
+            return ledgerHead(code, c);
+        return describeConditions(code, c);
+    }
+}
+
+PrintData reportPrintData(const ReportResult &result, const QString &reportInfo, const QString &dataSet)
+{
+    PrintData d;
+    d.dataSet = dataSet;
+    d.title = result.title();
+    d.reportInfo = reportInfo;
+    d.suggestedName = result.title();
+    d.rows = result;
+    if (dataSet.compare(QLatin1String("Jit"), Qt::CaseInsensitive) == 0)
+        d.constants.insert(QStringLiteral("FHEAD"), reportInfo);
+    return d;
+}
+
+LaidOutDocument preparePrint(const QString &appDir, const QString &templateName, const PrintData &data)
+{
+    const LoadedTemplate t = loadTemplate(appDir, templateName);
+    return layoutPrint(t.tpl, data, t.fileName, templateFolder(appDir));
+}
+
+} // namespace velmora::reports

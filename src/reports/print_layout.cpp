@@ -1,0 +1,458 @@
+#include "reports/print_layout.h"
+
+#include "app/text_format.h"
+#include "reports/print_expression.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+namespace velmora::reports {
+
+int PrintData::fieldIndex(const QString &name) const
+{
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        if (rows.column(c).title.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+bool PrintData::hasField(const QString &name) const
+{
+    return fieldIndex(name) >= 0 || constants.contains(name.toUpper());
+}
+
+namespace {
+
+constexpr double PointMm = 25.4 / 72;
+
+// The evaluation context of one band instance.
+class Context : public ExpressionContext
+{
+public:
+    Context(const PrintData &data, const QString &file) : m_data(data), m_file(file) {}
+
+    int row = -1;
+    int pageNumber = 1;
+    int pageCount = 1;
+
+    QVariant field(const QString &dataSet, const QString &name) const override
+    {
+        const int c = m_data.fieldIndex(name);
+        if (c < 0)
+            return m_data.constants.value(name.toUpper());
+        if (row < 0 || row >= m_data.rows.rowCount()) {
+            // Outside the rows (page header, footer): the first row, as header values of a bill repeat
+            // on every line; nothing when there is no row at all.
+            if (m_data.rows.rowCount() == 0)
+                return {};
+            return m_data.rows.value(0, c);
+        }
+        Q_UNUSED(dataSet)
+        return m_data.rows.value(row, c);
+    }
+    double sum(const QString &, const QString &name) const override
+    {
+        const int c = m_data.fieldIndex(name);
+        if (c < 0)
+            return 0;
+        if (m_data.rows.column(c).type == ColumnType::Number)
+            return m_data.rows.footerSum(c);
+        double total = 0;
+        for (int r = 0; r < m_data.rows.rowCount(); ++r) {
+            bool ok = false;
+            const double v = parseNumber(m_data.rows.text(r, c), &ok);
+            if (ok)
+                total += v;
+        }
+        return total;
+    }
+    int rowCount() const override { return m_data.rows.rowCount(); }
+    int line() const override { return row + 1; }
+    int page() const override { return pageNumber; }
+    int pages() const override { return pageCount; }
+    QString reportInfo() const override { return m_data.reportInfo; }
+    QString title() const override { return m_data.title; }
+
+private:
+    const PrintData &m_data;
+    QString m_file;
+};
+
+// Display width of a text in units of half a character cell (a Chinese character takes two).
+int textUnits(const QString &s)
+{
+    int units = 0;
+    for (const QChar c : s)
+        units += c.unicode() >= 0x2E80 ? 2 : 1;
+    return units;
+}
+
+// The columns a <columns> element draws: the chosen fields with their widths fitted to the space.
+struct ColumnCell
+{
+    int field = -1;
+    QString title;
+    double x = 0;
+    double w = 0;
+    bool numeric = false;
+};
+
+class ColumnSet
+{
+public:
+    ColumnSet(const PrintData &data, const PrintElement &e, double fontSize, const QString &file)
+    {
+        const ReportResult &r = data.rows;
+        QList<int> fields;
+        if (e.fields.isEmpty()) {
+            for (int c = 0; c < r.columnCount(); ++c) {
+                if (!r.isHidden(c))
+                    fields << c;
+            }
+        } else {
+            for (const QString &name : e.fields.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const int c = data.fieldIndex(name.trimmed());
+                if (c < 0)
+                    throw TemplateError(file, e.source.line, QStringLiteral("不认识的字段 %1").arg(name.trimmed()));
+                fields << c;
+            }
+        }
+        const double unitMm = fontSize * PointMm / 2;
+        const int sample = std::min(r.rowCount(), 500);
+        for (int c : fields) {
+            ColumnCell cell;
+            cell.field = c;
+            cell.title = r.column(c).title;
+            cell.numeric = r.column(c).type == ColumnType::Number;
+            int units = std::max(textUnits(cell.title), 4);
+            for (int row = 0; row < sample; ++row)
+                units = std::max(units, textUnits(r.text(row, c)));
+            if (r.hasFooter()) {
+                const QVariant f = r.footer(c);
+                units = std::max(units, textUnits(printText(f)));
+            }
+            cell.w = std::min(units * unitMm + 2.5, 80.0);
+            m_cells << cell;
+            m_natural += cell.w;
+        }
+    }
+
+    double naturalWidth() const { return m_natural; }
+
+    // Stretches or shrinks the columns to fill `width` from `x`.
+    void fit(double x, double width)
+    {
+        const double scale = m_natural > 0 ? width / m_natural : 1;
+        double at = x;
+        for (ColumnCell &c : m_cells) {
+            c.w = std::round(c.w * scale * 10) / 10;
+            c.x = at;
+            at += c.w;
+        }
+        if (!m_cells.isEmpty())
+            m_cells.last().w = std::max(0.0, x + width - m_cells.last().x);
+    }
+    const QList<ColumnCell> &cells() const { return m_cells; }
+
+private:
+    QList<ColumnCell> m_cells;
+    double m_natural = 0;
+};
+
+struct Placement
+{
+    const PrintBand *band;
+    int page;
+    double y;
+    int row;
+};
+
+class Layouter
+{
+public:
+    Layouter(const PrintTemplate &tpl, const PrintData &data, const QString &file, const QString &imageFolder)
+        : m_tpl(tpl), m_data(data), m_file(file), m_imageFolder(imageFolder)
+    {
+    }
+
+    LaidOutDocument run()
+    {
+        checkTemplateFields(m_tpl, m_data, m_file);
+        LaidOutDocument doc;
+        doc.title = m_data.title;
+        doc.suggestedName = m_data.suggestedName;
+        pageSize(doc);
+        compileAll();
+        paginate();
+
+        Context cx(m_data, m_file);
+        cx.pageCount = m_pageCount;
+        doc.pages.resize(m_pageCount);
+        for (const Placement &p : m_placements) {
+            cx.row = p.row;
+            cx.pageNumber = p.page + 1;
+            emitBand(doc.pages[p.page], *p.band, p.y, cx, doc.warnings);
+        }
+        doc.warnings.removeDuplicates();
+        return doc;
+    }
+
+private:
+    [[noreturn]] void fail(int line, const QString &reason) const { throw TemplateError(m_file, line, reason); }
+
+    void pageSize(LaidOutDocument &doc)
+    {
+        const PageSetup &p = m_tpl.page;
+        bool landscape = p.orientation == PageOrientation::Landscape;
+        if (p.orientation == PageOrientation::Auto) {
+            // Landscape when the columns of the detail do not fit the portrait width at their natural size.
+            const double portraitWidth = p.widthMm - p.leftMm - p.rightMm;
+            for (const PrintBand &b : m_tpl.bands) {
+                for (const PrintElement &e : b.elements) {
+                    if (e.kind == ElementKind::Columns && e.part == ColumnsPart::Cell) {
+                        landscape = ColumnSet(m_data, e, fontOf(e).size, m_file).naturalWidth() > portraitWidth;
+                        break;
+                    }
+                }
+            }
+        }
+        doc.landscape = landscape;
+        doc.pageWidthMm = landscape ? p.heightMm : p.widthMm;
+        doc.pageHeightMm = landscape ? p.widthMm : p.heightMm;
+        m_pageWidth = doc.pageWidthMm;
+        m_pageHeight = doc.pageHeightMm;
+        m_contentWidth = m_pageWidth - p.leftMm - p.rightMm;
+        if (m_contentWidth <= 0 || m_pageHeight - p.topMm - p.bottomMm <= 0)
+            fail(0, QStringLiteral("页边距比纸张还大"));
+    }
+
+    PrintFont fontOf(const PrintElement &e) const
+    {
+        PrintFont f = e.font;
+        if (f.family.isEmpty())
+            f.family = m_tpl.font.family;
+        if (f.size <= 0)
+            f.size = m_tpl.font.size > 0 ? m_tpl.font.size : 10;
+        if (!e.font.bold && m_tpl.font.bold)
+            f.bold = true;
+        return f;
+    }
+
+    void compileAll()
+    {
+        for (const PrintBand &b : m_tpl.bands) {
+            for (const PrintElement &e : b.elements) {
+                if (e.kind == ElementKind::Text) {
+                    try {
+                        m_compiled.insert(&e, std::make_shared<CompiledText>(compileText(e.text)));
+                    } catch (const ExpressionError &err) {
+                        fail(e.source.line, err.message());
+                    }
+                } else if (e.kind == ElementKind::Columns) {
+                    auto set = std::make_shared<ColumnSet>(m_data, e, fontOf(e).size, m_file);
+                    const double width = e.w > 0 ? e.w : m_contentWidth - e.x;
+                    set->fit(e.x, width);
+                    m_columns.insert(&e, set);
+                }
+            }
+        }
+    }
+
+    void paginate()
+    {
+        const PageSetup &p = m_tpl.page;
+        const PrintBand *pageHeader = m_tpl.band(BandKind::PageHeader);
+        const PrintBand *header = m_tpl.band(BandKind::Header);
+        const PrintBand *detail = m_tpl.band(BandKind::Detail);
+        const PrintBand *child = m_tpl.band(BandKind::Child);
+        const PrintBand *footer = m_tpl.band(BandKind::Footer);
+        const PrintBand *pageFooter = m_tpl.band(BandKind::PageFooter);
+        const double top = p.topMm;
+        const double limit = m_pageHeight - p.bottomMm - (pageFooter ? pageFooter->heightMm : 0);
+        const double usable = limit - top - (pageHeader ? pageHeader->heightMm : 0) - (header && header->repeat ? header->heightMm : 0);
+        for (const PrintBand *b : {detail, child, footer}) {
+            if (b && b->heightMm > usable + 1e-9)
+                fail(b->source.line, QStringLiteral("带区 %1 高 %2 毫米，页面只剩 %3 毫米")
+                                         .arg(bandKindName(b->kind), QString::number(b->heightMm), QString::number(std::max(0.0, usable), 'f', 1)));
+        }
+        if (header && !header->repeat && header->heightMm > usable + 1e-9)
+            fail(header->source.line, QStringLiteral("表头带区比页面可用高度还高"));
+
+        int page = -1;
+        double y = 0;
+        bool headerDone = false;
+        auto place = [&](const PrintBand *b, int row) {
+            m_placements << Placement{b, page, y, row};
+            y += b->heightMm;
+        };
+        auto startPage = [&] {
+            ++page;
+            y = top;
+            if (pageHeader)
+                place(pageHeader, -1);
+            if (header && (header->repeat || !headerDone)) {
+                place(header, -1);
+                headerDone = true;
+            }
+        };
+        auto endPage = [&] {
+            if (pageFooter)
+                m_placements << Placement{pageFooter, page, limit, -1};
+        };
+        auto ensure = [&](double height) {
+            if (y + height > limit + 1e-9) {
+                endPage();
+                startPage();
+            }
+        };
+
+        startPage();
+        const int rows = m_data.rows.rowCount();
+        if (detail) {
+            for (int r = 0; r < rows; ++r) {
+                ensure(detail->heightMm);
+                place(detail, r);
+                if (child && !child->fill) {
+                    ensure(child->heightMm);
+                    place(child, r);
+                }
+            }
+        }
+        if (child && child->fill && child->heightMm > 0) {
+            // The fill rule: ruled empty lines while more than the reserve is left above the page footer.
+            while (limit - y > child->reserveMm + 1e-9 && y + child->heightMm <= limit + 1e-9)
+                place(child, -1);
+        }
+        if (footer) {
+            ensure(footer->heightMm);
+            place(footer, -1);
+        }
+        endPage();
+        m_pageCount = page + 1;
+    }
+
+    void emitBand(LaidOutPage &page, const PrintBand &band, double bandY, Context &cx, QStringList &warnings)
+    {
+        const double left = m_tpl.page.leftMm;
+        for (const PrintElement &e : band.elements) {
+            PageItem item;
+            item.kind = e.kind;
+            item.x = left + e.x;
+            item.y = bandY + e.y;
+            // A text or box without a width reaches the right margin, whatever the orientation.
+            item.w = e.w <= 0 && (e.kind == ElementKind::Text || e.kind == ElementKind::Box) ? m_contentWidth - e.x : e.w;
+            item.h = e.h;
+            item.font = fontOf(e);
+            item.color = e.color;
+            item.align = e.align;
+            item.valign = e.valign;
+            item.wrap = e.wrap;
+            item.frame = e.frame;
+            item.lineWidth = e.lineWidth;
+            switch (e.kind) {
+            case ElementKind::Text:
+                try {
+                    item.text = m_compiled.value(&e)->evaluate(cx);
+                } catch (const UserError &err) {
+                    fail(e.source.line, err.message());
+                }
+                page.items << item;
+                break;
+            case ElementKind::Line:
+            case ElementKind::Box: page.items << item; break;
+            case ElementKind::Image: {
+                const QString path = QDir::isAbsolutePath(e.text) || m_imageFolder.isEmpty() ? e.text : QDir(m_imageFolder).filePath(e.text);
+                if (!QFileInfo::exists(path)) {
+                    warnings << QStringLiteral("模板 %1 第 %2 行：找不到图片 %3，其余内容照常打印").arg(m_file).arg(e.source.line).arg(path);
+                    break;
+                }
+                item.text = path;
+                page.items << item;
+                break;
+            }
+            case ElementKind::Columns: emitColumns(page, e, item, cx); break;
+            }
+        }
+    }
+
+    void emitColumns(LaidOutPage &page, const PrintElement &e, const PageItem &base, const Context &cx)
+    {
+        const ReportResult &r = m_data.rows;
+        if (e.part == ColumnsPart::Footer && !r.hasFooter())
+            return;   // a report without sums prints no footer line
+        const double left = m_tpl.page.leftMm;
+        for (const ColumnCell &c : m_columns.value(&e)->cells()) {
+            PageItem item = base;
+            item.kind = ElementKind::Text;
+            item.x = left + c.x;
+            item.w = c.w;
+            switch (e.part) {
+            case ColumnsPart::Title:
+                item.text = c.title;
+                item.align = HAlign::Center;
+                break;
+            case ColumnsPart::Cell:
+                item.text = cx.row >= 0 && cx.row < r.rowCount() ? r.text(cx.row, c.field) : QString();
+                item.align = c.numeric ? HAlign::Right : e.align;
+                break;
+            case ColumnsPart::Footer:
+                item.text = r.hasFooter() ? printText(r.footer(c.field)) : QString();
+                item.align = c.numeric ? HAlign::Right : e.align;
+                break;
+            }
+            page.items << item;
+        }
+    }
+
+    const PrintTemplate &m_tpl;
+    const PrintData &m_data;
+    QString m_file;
+    QString m_imageFolder;
+    double m_pageWidth = 0, m_pageHeight = 0, m_contentWidth = 0;
+    QHash<const PrintElement *, std::shared_ptr<CompiledText>> m_compiled;
+    QHash<const PrintElement *, std::shared_ptr<ColumnSet>> m_columns;
+    QList<Placement> m_placements;
+    int m_pageCount = 0;
+};
+
+} // namespace
+
+void checkTemplateFields(const PrintTemplate &tpl, const PrintData &data, const QString &fileName)
+{
+    for (const PrintBand &b : tpl.bands) {
+        for (const PrintElement &e : b.elements) {
+            if (e.kind == ElementKind::Columns) {
+                for (const QString &name : e.fields.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                    if (!data.hasField(name.trimmed()))
+                        throw TemplateError(fileName, e.source.line, QStringLiteral("不认识的字段 %1").arg(name.trimmed()));
+                }
+                continue;
+            }
+            if (e.kind != ElementKind::Text)
+                continue;
+            QList<FieldReference> refs;
+            try {
+                refs = compileText(e.text).fields();
+            } catch (const ExpressionError &err) {
+                throw TemplateError(fileName, e.source.line, err.message());
+            }
+            for (const FieldReference &f : refs) {
+                if (!f.dataSet.isEmpty() && f.dataSet.compare(data.dataSet, Qt::CaseInsensitive) != 0)
+                    throw TemplateError(fileName, e.source.line,
+                                        QStringLiteral("不认识的数据集 %1（这个打印的数据集是 %2）").arg(f.dataSet, data.dataSet));
+                if (!data.hasField(f.name))
+                    throw TemplateError(fileName, e.source.line, QStringLiteral("不认识的字段 %1").arg(f.name));
+            }
+        }
+    }
+}
+
+LaidOutDocument layoutPrint(const PrintTemplate &tpl, const PrintData &data, const QString &fileName, const QString &imageFolder)
+{
+    return Layouter(tpl, data, fileName, imageFolder).run();
+}
+
+} // namespace velmora::reports

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "reports/print_template.h"
+#include "reports/report_result.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace velmora::reports {
+
+// What one print hands to its template: the rows of its data set (one per bill line, report row or
+// ledger line), with the columns, hidden columns and footer sums the screen shows, and the texts a
+// template asks for by function.
+struct PrintData
+{
+    QString dataSet;           // the name fields may be prefixed with: "H", "DBP1", "Jit"
+    QString title;             // Title: the report's or the document kind's caption
+    QString reportInfo;        // ReportInfo(): the condition text of the print
+    QString suggestedName;     // for export file names: the document number or the report title
+    ReportResult rows;
+    QHash<QString, QVariant> constants;   // fields that read the same on every row (FHead), upper-case keys
+
+    // The column of a field name (compared without regard to case), -1 when there is none.
+    int fieldIndex(const QString &name) const;
+    bool hasField(const QString &name) const;
+};
+
+// One thing drawn on a page, in millimetres from the page's top left corner; texts are resolved.
+struct PageItem
+{
+    ElementKind kind = ElementKind::Text;   // Text, Line, Box or Image
+    double x = 0, y = 0, w = 0, h = 0;
+    QString text;        // Text: what is printed; Image: the file's full path
+    PrintFont font;      // family and size always set
+    QString color;
+    HAlign align = HAlign::Left;
+    VAlign valign = VAlign::Middle;
+    bool wrap = false;
+    int frame = FrameNone;
+    double lineWidth = 0.2;
+};
+
+struct LaidOutPage
+{
+    QList<PageItem> items;
+};
+
+// A print ready for any output: the page size as printed (after the orientation), the pages, and
+// the warnings the user should see (a missing image).
+struct LaidOutDocument
+{
+    QString title;
+    QString suggestedName;
+    double pageWidthMm = 210;
+    double pageHeightMm = 297;
+    bool landscape = false;
+    QList<LaidOutPage> pages;
+    QStringList warnings;
+};
+
+// Lays the data out with the template: bands, the fill rule, page n of m (after counting the pages),
+// sums. `fileName` names the template in errors; images are looked for in `imageFolder` when their
+// path is relative. Unknown fields throw TemplateError before anything is laid out.
+LaidOutDocument layoutPrint(const PrintTemplate &tpl, const PrintData &data, const QString &fileName,
+                            const QString &imageFolder = QString());
+
+// The fields the template reads that the data does not have, as errors naming file and line.
+void checkTemplateFields(const PrintTemplate &tpl, const PrintData &data, const QString &fileName);
+
+} // namespace velmora::reports

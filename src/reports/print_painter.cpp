@@ -1,0 +1,336 @@
+#include "reports/print_painter.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace velmora::reports {
+
+namespace {
+
+// Templates written for Windows name its font families; these are the families installed here.
+void substituteFamilies()
+{
+    static const bool done = [] {
+        const QString serif = QStringLiteral("Noto Serif CJK SC");
+        const QString sans = QStringLiteral("Noto Sans CJK SC");
+        for (const char *name : {"宋体", "SimSun", "新宋体", "NSimSun", "仿宋", "仿宋_GB2312", "楷体", "楷体_GB2312"})
+            QFont::insertSubstitution(QString::fromUtf8(name), serif);
+        for (const char *name : {"黑体", "SimHei", "微软雅黑", "Microsoft YaHei", "Arial", "Tahoma"})
+            QFont::insertSubstitution(QString::fromUtf8(name), sans);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+class Scale
+{
+public:
+    explicit Scale(const QPaintDevice *device)
+        : m_x(device->logicalDpiX() / 25.4), m_y(device->logicalDpiY() / 25.4)
+    {
+    }
+    QPointF point(double x, double y) const { return {x * m_x, y * m_y}; }
+    QRectF rect(double x, double y, double w, double h) const { return {x * m_x, y * m_y, w * m_x, h * m_y}; }
+    double length(double mm) const { return mm * m_x; }
+
+private:
+    double m_x;
+    double m_y;
+};
+
+QPen penFor(const PageItem &item, const Scale &s)
+{
+    QPen pen(item.color.isEmpty() || item.kind == ElementKind::Text ? QColor(Qt::black) : QColor(item.color));
+    pen.setWidthF(std::max(s.length(item.lineWidth), 1.0));
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+void paintText(QPainter &p, const PageItem &item, const Scale &s)
+{
+    const QRectF r = s.rect(item.x, item.y, item.w, item.h);
+    if (item.frame != FrameNone) {
+        p.setPen(penFor(item, s));
+        if (item.frame & FrameLeft)
+            p.drawLine(r.topLeft(), r.bottomLeft());
+        if (item.frame & FrameTop)
+            p.drawLine(r.topLeft(), r.topRight());
+        if (item.frame & FrameRight)
+            p.drawLine(r.topRight(), r.bottomRight());
+        if (item.frame & FrameBottom)
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+    }
+    if (item.text.isEmpty())
+        return;
+    QFont font(item.font.family);
+    font.setPointSizeF(item.font.size);
+    font.setBold(item.font.bold);
+    // Latin runs of the CJK fonts would otherwise be shaped into alternate glyphs that carry no
+    // character in the PDF, so a number like "SU26010100001" could not be searched or copied.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    p.setFont(font);
+    p.setPen(item.color.isEmpty() ? QColor(Qt::black) : QColor(item.color));
+    int flags = item.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
+    flags |= item.align == HAlign::Center ? Qt::AlignHCenter : item.align == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
+    flags |= item.valign == VAlign::Top ? Qt::AlignTop : item.valign == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
+    // A little room inside the frame lines, and nothing drawn outside the element.
+    const double inset = s.length(0.6);
+    const QRectF inner = r.adjusted(inset, 0, -inset, 0);
+    p.save();
+    p.setClipRect(r);
+    p.drawText(inner, flags, item.text);
+    p.restore();
+}
+
+struct Equivalent
+{
+    uint first;
+    uint last;
+    uint ideograph;
+};
+const Equivalent Equivalents[] = {
+#include "radical_equivalents.inc"
+};
+
+QByteArray ideographOf(const QByteArray &hex)
+{
+    bool ok = false;
+    const uint code = hex.toUInt(&ok, 16);
+    if (!ok)
+        return hex;
+    for (const Equivalent &e : Equivalents) {
+        if (code >= e.first && code <= e.last && e.ideograph <= 0xFFFF)
+            return QByteArray::number(e.ideograph, 16).toUpper().rightJustified(4, '0');
+    }
+    return hex;
+}
+
+// Rewrites the character codes of the PDF's ToUnicode maps that name a radical so they name the
+// ideograph the text holds. Codes keep their length, so no offset in the file moves.
+void mendToUnicode(QByteArray &pdf)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype begin = pdf.indexOf("begincmap", from);
+        if (begin < 0)
+            return;
+        const qsizetype end = pdf.indexOf("endcmap", begin);
+        if (end < 0)
+            return;
+        qsizetype lineStart = begin;
+        bool inRange = false, inChar = false;
+        while (lineStart < end) {
+            qsizetype lineEnd = pdf.indexOf('\n', lineStart);
+            if (lineEnd < 0 || lineEnd > end)
+                lineEnd = end;
+            const QByteArray line = pdf.mid(lineStart, lineEnd - lineStart);
+            if (line.endsWith("beginbfrange"))
+                inRange = true;
+            else if (line.startsWith("endbfrange"))
+                inRange = false;
+            else if (line.endsWith("beginbfchar"))
+                inChar = true;
+            else if (line.startsWith("endbfchar"))
+                inChar = false;
+            else if (inRange || inChar) {
+                // <glyph> <glyph> [<u> …] or <glyph> <glyph> <u> (ranges), <glyph> <u> (single codes).
+                const int skip = inRange ? 2 : 1;
+                int token = 0;
+                for (qsizetype i = lineStart; i < lineEnd; ++i) {
+                    if (pdf.at(i) != '<')
+                        continue;
+                    const qsizetype close = pdf.indexOf('>', i);
+                    if (close < 0 || close > lineEnd)
+                        break;
+                    if (token++ >= skip && close - i - 1 == 4) {
+                        const QByteArray mended = ideographOf(pdf.mid(i + 1, 4));
+                        pdf.replace(i + 1, 4, mended);
+                    }
+                    i = close;
+                }
+            }
+            lineStart = lineEnd + 1;
+        }
+        from = end;
+    }
+}
+
+// The PDF writer rounds the page to whole points (216 mm would become 612 pt instead of 612.28):
+// write the exact size back. The numbers keep their length, so no offset in the file moves.
+void mendMediaBoxes(QByteArray &pdf, double widthMm, double heightMm)
+{
+    const QByteArray key = "/MediaBox [0 0 ";
+    auto exact = [](const QByteArray &written, double mm) {
+        const QByteArray text = QByteArray::number(mm * 72 / 25.4, 'f', 6);
+        return text.size() == written.size() ? text : written;
+    };
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = pdf.indexOf(key, from);
+        if (at < 0)
+            return;
+        const qsizetype start = at + key.size();
+        const qsizetype close = pdf.indexOf(']', start);
+        if (close < 0)
+            return;
+        const QList<QByteArray> numbers = pdf.mid(start, close - start).trimmed().split(' ');
+        if (numbers.size() == 2) {
+            const QByteArray mended = exact(numbers.at(0), widthMm) + ' ' + exact(numbers.at(1), heightMm);
+            if (mended.size() == numbers.at(0).size() + 1 + numbers.at(1).size())
+                pdf.replace(start, mended.size(), mended);
+        }
+        from = close;
+    }
+}
+
+} // namespace
+
+QPageLayout printPageLayout(const LaidOutDocument &doc)
+{
+    // QPageSize keeps sizes portrait; a sheet wider than high is that size turned.
+    const double w = doc.pageWidthMm, h = doc.pageHeightMm;
+    const bool wide = w > h;
+    const QPageSize size(QSizeF(wide ? h : w, wide ? w : h), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void paintPage(QPainter &p, const LaidOutPage &page)
+{
+    substituteFamilies();
+    const Scale s(p.device());
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const PageItem &item : page.items) {
+        switch (item.kind) {
+        case ElementKind::Text: paintText(p, item, s); break;
+        case ElementKind::Line:
+            p.setPen(penFor(item, s));
+            p.drawLine(s.point(item.x, item.y), s.point(item.x + item.w, item.y + item.h));
+            break;
+        case ElementKind::Box:
+            p.setPen(penFor(item, s));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(s.rect(item.x, item.y, item.w, item.h));
+            break;
+        case ElementKind::Image: {
+            const QImage image(item.text);
+            if (image.isNull())
+                break;
+            const QRectF r = s.rect(item.x, item.y, item.w, item.h);
+            const QSizeF fitted = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+            p.drawImage(QRectF(r.topLeft(), fitted), image);
+            break;
+        }
+        case ElementKind::Columns: break;
+        }
+    }
+}
+
+bool writePdf(const LaidOutDocument &doc, const QString &path, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("不能写入文件 %1：%2").arg(path, file.errorString());
+        return false;
+    }
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(600);
+        writer.setTitle(doc.title);
+        writer.setCreator(QStringLiteral("Velmora账务管理信息系统"));
+        writer.setPageLayout(printPageLayout(doc));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            if (error)
+                *error = QStringLiteral("不能生成 PDF：%1").arg(path);
+            file.cancelWriting();
+            return false;
+        }
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            paintPage(painter, doc.pages.at(i));
+        }
+        painter.end();
+    }
+    mendToUnicode(pdf);
+    mendMediaBoxes(pdf, doc.pageWidthMm, doc.pageHeightMm);
+    if (file.write(pdf) != pdf.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("不能写入文件 %1：%2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QStringList writePng(const LaidOutDocument &doc, const QString &path, int dpi, QString *error)
+{
+    QStringList written;
+    const QFileInfo info(path);
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QStringLiteral("png") : info.suffix();
+    const double dotsPerMm = dpi / 25.4;
+    for (int i = 0; i < doc.pages.size(); ++i) {
+        QImage image(qRound(doc.pageWidthMm * dotsPerMm), qRound(doc.pageHeightMm * dotsPerMm), QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
+        image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            paintPage(painter, doc.pages.at(i));
+        }
+        const QString file = doc.pages.size() == 1 ? path : stem + QStringLiteral("-%1.").arg(i + 1) + suffix;
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
+            if (error)
+                *error = QStringLiteral("不能写入文件 %1").arg(file);
+            return {};
+        }
+        written << file;
+    }
+    return written;
+}
+
+} // namespace velmora::reports
+
+namespace velmora::reports {
+
+QStringList printFormats()
+{
+    return {QStringLiteral("pdf"), QStringLiteral("png")};
+}
+
+bool exportPrint(const LaidOutDocument &doc, const QString &format, const QString &path, QStringList *written, QString *error)
+{
+    const QString f = format.toLower();
+    if (f == QLatin1String("pdf")) {
+        if (!writePdf(doc, path, error))
+            return false;
+        if (written)
+            *written = {path};
+        return true;
+    }
+    if (f == QLatin1String("png")) {
+        const QStringList files = writePng(doc, path, 150, error);
+        if (written)
+            *written = files;
+        return !files.isEmpty();
+    }
+    if (error)
+        *error = QStringLiteral("不认识的格式：%1（可用：%2）").arg(format, printFormats().join(QStringLiteral("、")));
+    return false;
+}
+
+} // namespace velmora::reports

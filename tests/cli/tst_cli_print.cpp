@@ -1,0 +1,187 @@
+#include "test_support.h"
+
+#include "report_tool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// What poppler reads from a PDF: its text, and its page size in points.
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfPageSize(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(60000);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+ x [0-9.]+) pts"))
+                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.captured(1);
+}
+
+int pdfPages(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(60000);
+    return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).toInt();
+}
+
+} // namespace
+
+class TestCliPrint : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A sales bill to PDF: its exact 216 × 150 mm page and, read back as text, the number, the
+    // customer, every goods name, the total and the total in capital numerals.
+    void billToPdf()
+    {
+        ReportTool tool;
+        const QString file = tool.path(QStringLiteral("SU1.pdf"));
+        const ToolRun run = tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--format"), QStringLiteral("pdf"),
+                                      QStringLiteral("--out"), file});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(pdfPageSize(file), QStringLiteral("612.283 x 425.197"));
+        const QString text = pdfText(file);
+        for (const QString &expected : {QStringLiteral("销售出库单"), QStringLiteral("No: SU1"), QStringLiteral("东方商场"), QStringLiteral("苹果"),
+                                        QStringLiteral("大米"), QStringLiteral("460.00"), QStringLiteral("肆佰陆拾元整"), QStringLiteral("第1页共1页"),
+                                        QStringLiteral("制单: 赵明"), QStringLiteral("第四联 仓库（黄）")})
+            QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(QString(expected).remove(QLatin1Char(' '))), qPrintable(expected + QLatin1Char('\n') + text));
+    }
+
+    // Every kind prints in every file format; a PNG per page.
+    void documentsInEveryFormat_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("purchase") << QStringLiteral("RU1") << QStringLiteral("华丰公司");
+        QTest::newRow("purchase return") << QStringLiteral("RT1") << QStringLiteral("进货退");
+        QTest::newRow("sales return") << QStringLiteral("ST1") << QStringLiteral("销售退");
+        QTest::newRow("receipt") << QStringLiteral("RC1") << QStringLiteral("壹佰伍拾元整");
+        QTest::newRow("payment") << QStringLiteral("PV1") << QStringLiteral("伍佰元整");
+        QTest::newRow("opening stock") << QStringLiteral("QC1") << QStringLiteral("大米");
+        QTest::newRow("transfer") << QStringLiteral("MV1") << QStringLiteral("西库");
+        QTest::newRow("opening receivable") << QStringLiteral("QR1") << QStringLiteral("叁佰元整");
+        QTest::newRow("opening payable") << QStringLiteral("QW1") << QStringLiteral("伍佰元整");
+    }
+    void documentsInEveryFormat()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, expected);
+        ReportTool tool;
+        const QString pdf = tool.path(id + QStringLiteral(".pdf"));
+        const ToolRun run = tool.run({QStringLiteral("print"), id, QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), pdf});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(id) && text.contains(expected), qPrintable(text));
+
+        const QString png = tool.path(id + QStringLiteral(".png"));
+        const ToolRun image = tool.run({QStringLiteral("print"), id, QStringLiteral("--format"), QStringLiteral("png"), QStringLiteral("--out"), png});
+        QVERIFY2(image.exitCode == 0, qPrintable(image.err));
+        QFile picture(png);
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QCOMPARE(picture.read(4), QByteArray("\x89PNG"));
+    }
+
+    // An unknown or empty number: the message, an exit code other than 0, no file.
+    void unknownNumberWritesNothing_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("unknown") << QStringLiteral("SU999");
+        QTest::newRow("blank") << QStringLiteral(" ");
+    }
+    void unknownNumberWritesNothing()
+    {
+        QFETCH(QString, id);
+        ReportTool tool;
+        const QString file = tool.path(QStringLiteral("none.pdf"));
+        const ToolRun run = tool.run({QStringLiteral("print"), id, QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), file});
+        QVERIFY(run.exitCode != 0);
+        QVERIFY2(run.err.contains(QStringLiteral("没有数据，不能进行此操作！")), qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // 3003 to PDF holds every row of the screen and the footer totals.
+    void reportToPdf()
+    {
+        ReportTool tool;
+        const QString file = tool.path(QStringLiteral("3003.pdf"));
+        const ToolRun run = tool.run({QStringLiteral("report"), QStringLiteral("3003"), QStringLiteral("--format"), QStringLiteral("pdf"),
+                                      QStringLiteral("--out"), file});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const ToolRun csv = tool.run({QStringLiteral("report"), QStringLiteral("3003"), QStringLiteral("--format"), QStringLiteral("csv")});
+        QCOMPARE(csv.exitCode, 0);
+        const QString text = pdfText(file);
+        QVERIFY(text.contains(QStringLiteral("存货一览表")));
+        const QStringList lines = QString::fromUtf8(csv.out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QVERIFY(lines.size() >= 3);
+        // Each row and the footer line of the grid reads as one line of the PDF, cell after cell.
+        for (const QString &line : lines.mid(1)) {
+            QStringList cells = line.split(QLatin1Char(','));
+            for (QString &c : cells)
+                c = QRegularExpression::escape(c);
+            const QRegularExpression row(cells.join(QStringLiteral("\\s+")));
+            QVERIFY2(text.contains(row), qPrintable(line + QLatin1Char('\n') + text));
+        }
+        QCOMPARE(pdfPages(file), 1);
+        // Charts have no print.
+        QVERIFY(tool.run({QStringLiteral("report"), QStringLiteral("4001"), QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"),
+                          tool.path(QStringLiteral("c.pdf"))}).exitCode != 0);
+    }
+
+    // templates write keeps the user's files unless --force; templates check names file, line and reason.
+    void templatesWriteAndCheck()
+    {
+        ReportTool tool;
+        const ToolRun written = tool.run({QStringLiteral("templates"), QStringLiteral("write")});
+        QVERIFY2(written.exitCode == 0, qPrintable(written.err));
+        const QString folder = tool.path(QStringLiteral("reports/"));
+        for (const QString &name : {QStringLiteral("2002.xml"), QStringLiteral("RPBalanceIn.xml"), QStringLiteral("RPSumStock.xml"),
+                                    QStringLiteral("RPSaleSortGS.xml"), QStringLiteral("RPDealIn.xml"), QStringLiteral("RPRecBalanceAmount.xml")})
+            QVERIFY2(QFileInfo::exists(folder + name), qPrintable(name));
+        const int count = QDir(folder).entryList({QStringLiteral("*.xml")}).size();
+        QCOMPARE(count, 41);
+
+        // A user's change survives a second write, not a forced one.
+        QFile f(folder + QStringLiteral("2002.xml"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<template>\n<band type=\"detail\" height=\"9\">\n<text w=\"50\" h=\"9\">[upper(H.品名)]</text>\n</band>\n</template>\n");
+        f.close();
+        QVERIFY(tool.run({QStringLiteral("templates"), QStringLiteral("write")}).out.contains("保留"));
+        QVERIFY(QFileInfo(f).size() < 200);
+
+        const ToolRun check = tool.run({QStringLiteral("templates"), QStringLiteral("check")});
+        QCOMPARE(check.exitCode, 1);
+        QVERIFY2(check.err.contains(QStringLiteral("2002.xml 第 3 行：")) && check.err.contains(QStringLiteral("不认识的函数 upper")), qPrintable(check.err));
+
+        // The broken template stops the print with the same message and writes nothing.
+        const QString pdf = tool.path(QStringLiteral("SU1.pdf"));
+        const ToolRun refused = tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--out"), pdf});
+        QVERIFY(refused.exitCode != 0);
+        QVERIFY2(refused.err.contains(QStringLiteral("第 3 行")), qPrintable(refused.err));
+        QVERIFY(!QFileInfo::exists(pdf));
+
+        QCOMPARE(tool.run({QStringLiteral("templates"), QStringLiteral("write"), QStringLiteral("--force")}).exitCode, 0);
+        QVERIFY(QFileInfo(f).size() > 1000);
+        QCOMPARE(tool.run({QStringLiteral("templates"), QStringLiteral("check")}).exitCode, 0);
+    }
+};
+
+VELMORA_TEST(TestCliPrint)
+#include "tst_cli_print.moc"
