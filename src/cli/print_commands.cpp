@@ -105,7 +105,7 @@ int checkTemplates(CliContext &ctx, const QStringList &)
 
 void registerPrintCommands(CommandTable &table)
 {
-    table.add({{QStringLiteral("print")}, QStringLiteral("NUMBER --format pdf|png --out FILE"),
+    table.add({{QStringLiteral("print")}, QStringLiteral("NUMBER --format pdf|png|html|xlsx|txt --out FILE"),
                QStringLiteral("按单据的打印模板把单据打印到文件（单据种类由编号决定）"), Access::AccountSet, 1, -1, printDocument});
     table.add({{QStringLiteral("templates"), QStringLiteral("write")}, QStringLiteral("[--force]"),
                QStringLiteral("把每个默认打印模板写入程序文件夹的 reports/（已有文件保留，除非给出 --force）"), Access::None, 0, 1,

@@ -1,5 +1,8 @@
 #include "documents/edit_form.h"
 
+#include "reports/print_catalogue.h"
+#include "reports/print_preview_window.h"
+
 #include "app/clock.h"
 #include "app/grid_layout_widget.h"
 #include "app/message_box_dialog.h"
@@ -109,6 +112,9 @@ TEditFrm::TEditFrm(QWidget *parent)
     TBQuit->setIcon(QIcon(QStringLiteral(":/icons/quit.png")));
     TBQuit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolBar->addWidget(TBSave);
+    TBPrint = newPrintButton(this, toolBar, QStringLiteral(" 打印(&P) "), QStringLiteral("打印(&P)"), QStringLiteral("报表设计(&D)"),
+                             [this](int mode) { PrintDocument(mode); });
+    TBPrint->setIcon(QIcon(QStringLiteral(":/icons/goods_detail.png")));
     toolBar->addWidget(TBQuit);
     layout->addWidget(toolBar);
     m_content = new QWidget(body());
@@ -125,6 +131,29 @@ TEditFrm::TEditFrm(QWidget *parent)
 }
 
 TEditFrm::~TEditFrm() = default;
+
+void TEditFrm::PrintDocument(int mode)
+{
+    const QString id = EdtID ? EdtID->text().trimmed() : QString();
+    if (id.isEmpty()) {
+        ShowMessageBox(QStringLiteral("没有数据，不能进行此操作！"), 1);
+        return;
+    }
+    reports::DocumentPrint p;
+    try {
+        p = reports::documentPrint(s().AdoConn, id);
+    } catch (const UserError &e) {
+        ShowMessageBox(e.message(), 1);
+        return;
+    } catch (const DbError &e) {
+        ShowMessageBox(e.message(), 2);
+        return;
+    }
+    if (mode == 2)
+        ShowTemplateDesign(this, p.templateName, p.data);
+    else
+        ShowPrintPreview(this, p.templateName, p.data);
+}
 
 Session &TEditFrm::s() const
 {

@@ -39,6 +39,7 @@ public:
 
     QToolBar *toolBar = nullptr;
     QToolButton *TBSave = nullptr;
+    QToolButton *TBPrint = nullptr;   // its menu RPMenu: 打印(&P) (N1), 报表设计(&D) (N2)
     QToolButton *TBQuit = nullptr;
     QLabel *titleLabel = nullptr;
     QLineEdit *EdtID = nullptr;
@@ -62,6 +63,9 @@ public:
 
     // The save: check, questions, one transaction in the logic, messages, the list row. True when saved.
     bool SaveDocument();
+    // 打印 (mode 1) and 报表设计 (mode 2) of the stored document (not of unsaved edits); an empty number
+    // is refused with "没有数据，不能进行此操作！".
+    void PrintDocument(int mode);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,5 +1,8 @@
 #include "reports/deal_in_form.h"
 
+#include "reports/print_catalogue.h"
+#include "reports/print_preview_window.h"
+
 #include "app/clock.h"
 #include "app/form_factory_window.h"
 #include "app/message_box_dialog.h"
@@ -75,6 +78,8 @@ TDealInFrm::TDealInFrm(QWidget *parent) : TRootFrm(parent)
     TBExport = toolBar->addAction(QStringLiteral("导出"), this, [this] {
         runExportCommand(this, !m_captions.isEmpty(), stringGridExport(Grid, windowTitle(), QString()));
     });
+    TBPrint = newPrintButton(this, toolBar, QStringLiteral("打印(&P)"), QStringLiteral("打印(&P)"), QStringLiteral("报表设计(&D)"),
+                             [this](int mode) { printStatement(mode); });
     toolBar->addSeparator();
     TBQuit = toolBar->addAction(QStringLiteral(" 退出(&Q) "), this, &QDialog::close);
     TBExport->setObjectName(QStringLiteral("TBExport"));
@@ -141,6 +146,16 @@ void TDealInFrm::FormShow()
 bool TDealInFrm::isTotalRow(int row) const
 {
     return row >= 0 && row < m_captions.size() && isPerformanceTotalLine(m_captions.at(row));
+}
+
+void TDealInFrm::printStatement(int mode)
+{
+    const reports::PrintData data = reports::gridPrintData(stringGridExport(Grid, windowTitle(), QString()), 3015, QString());
+    const QString name = reports::reportTemplateName(3015);
+    if (mode == 2)
+        ShowTemplateDesign(this, name, data);
+    else
+        ShowPrintPreview(this, name, data);
 }
 
 bool TDealInFrm::exportTo(const QString &path)

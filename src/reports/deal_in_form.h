@@ -7,6 +7,7 @@ class QAction;
 class QLabel;
 class QTableWidget;
 class QToolBar;
+class QToolButton;
 
 namespace velmora {
 
@@ -20,12 +21,15 @@ public:
     explicit TDealInFrm(QWidget *parent = nullptr);
 
     bool exportTo(const QString &path);
+    // 打印 (mode 1) and 报表设计 (mode 2): the grid through RPDealIn.
+    void printStatement(int mode);
     // The rows drawn as totals.
     bool isTotalRow(int row) const;
 
     QLabel *topPanel = nullptr;
     QToolBar *toolBar = nullptr;
     QAction *TBExport = nullptr;
+    QToolButton *TBPrint = nullptr;
     QAction *TBQuit = nullptr;
     QTableWidget *Grid = nullptr;
 

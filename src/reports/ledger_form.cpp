@@ -1,5 +1,8 @@
 #include "reports/ledger_form.h"
 
+#include "reports/print_catalogue.h"
+#include "reports/print_preview_window.h"
+
 #include "app/form_factory_window.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
@@ -65,6 +68,8 @@ TLedgerFrm::TLedgerFrm(int code, QWidget *parent) : TRootFrm(parent), m_code(cod
     TBReset = toolBar->addAction(QStringLiteral("重置"), this, &TLedgerFrm::reset);
     TBExport = toolBar->addAction(QStringLiteral("导出"), this,
                                   [this] { runExportCommand(this, m_filled, stringGridExport(Grid, windowTitle(), headLine())); });
+    TBPrint = newPrintButton(this, toolBar, QStringLiteral("打印(&P)"), QStringLiteral("打印(&P)"), QStringLiteral("报表设计(&D)"),
+                             [this](int mode) { printLedger(mode); });
     toolBar->addSeparator();
     TBQuit = toolBar->addAction(QStringLiteral(" 退出(&Q) "), this, &QDialog::close);
     TBSearch->setObjectName(QStringLiteral("TBSearch"));
@@ -177,6 +182,16 @@ void TLedgerFrm::reset()
 QString TLedgerFrm::headLine() const
 {
     return ledgerHead(m_code, m_conditions);
+}
+
+void TLedgerFrm::printLedger(int mode)
+{
+    const reports::PrintData data = reports::gridPrintData(stringGridExport(Grid, windowTitle(), headLine()), m_code, headLine());
+    const QString name = reports::reportTemplateName(m_code);
+    if (mode == 2)
+        ShowTemplateDesign(this, name, data);
+    else
+        ShowPrintPreview(this, name, data);
 }
 
 bool TLedgerFrm::exportTo(const QString &path)

@@ -8,6 +8,7 @@ class QDateEdit;
 class QLabel;
 class QTableWidget;
 class QToolBar;
+class QToolButton;
 class QWidget;
 
 namespace velmora {
@@ -34,12 +35,15 @@ public:
     // 重置: the partner box emptied, the dates kept.
     void reset();
     bool exportTo(const QString &path);
+    // 打印 (mode 1) and 报表设计 (mode 2): whatever the grid holds, through the ledger's template.
+    void printLedger(int mode);
     QString headLine() const;
 
     QToolBar *toolBar = nullptr;
     QAction *TBSearch = nullptr;
     QAction *TBReset = nullptr;
     QAction *TBExport = nullptr;
+    QToolButton *TBPrint = nullptr;
     QAction *TBQuit = nullptr;
     QWidget *Panel1 = nullptr;
     QDateEdit *dtfrom = nullptr;

@@ -302,6 +302,43 @@ PrintData reportPrintData(const ReportResult &result, const QString &reportInfo,
     return d;
 }
 
+PrintData gridPrintData(const GridExport &grid, int code, const QString &reportInfo)
+{
+    QList<ReportColumn> columns;
+    for (int c = 0; c < grid.columns.size(); ++c) {
+        // A column whose every filled cell reads as a number prints as figures (right-aligned).
+        bool numeric = false;
+        for (int r = 0; r < grid.rowCount; ++r) {
+            const QVariant v = grid.cell(r, c);
+            if (!v.isValid() || v.toString().isEmpty())
+                continue;
+            bool ok = v.typeId() == QMetaType::Double;
+            if (!ok)
+                parseNumber(v.toString(), &ok);
+            numeric = ok;
+            if (!ok)
+                break;
+        }
+        columns << ReportColumn{grid.columns.at(c).title, numeric ? ColumnType::Number : ColumnType::Text};
+    }
+    ReportResult result(code, grid.title, columns);
+    for (int r = 0; r < grid.rowCount; ++r) {
+        const int row = result.appendRow();
+        for (int c = 0; c < columns.size(); ++c) {
+            const QVariant v = grid.cell(r, c);
+            if (!v.isValid() || v.toString().isEmpty())
+                continue;
+            if (columns.at(c).type == ColumnType::Number) {
+                bool ok = false;
+                result.setNumber(row, c, v.typeId() == QMetaType::Double ? v.toDouble() : parseNumber(v.toString(), &ok));
+            } else {
+                result.setText(row, c, v.typeId() == QMetaType::QDate ? formatDate(v.toDate()) : v.toString());
+            }
+        }
+    }
+    return reportPrintData(result, reportInfo, QStringLiteral("Jit"));
+}
+
 LaidOutDocument preparePrint(const QString &appDir, const QString &templateName, const PrintData &data)
 {
     const LoadedTemplate t = loadTemplate(appDir, templateName);

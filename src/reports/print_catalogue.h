@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/grid_export.h"
 #include "reports/print_layout.h"
 #include "reports/report_conditions.h"
 #include "reports/report_result.h"
@@ -67,6 +68,10 @@ QString reportInfoFor(int code, const ReportConditions &conditions, const Report
 
 // A report window, ledger or 3015 result as print data. The grid's hidden columns stay hidden.
 PrintData reportPrintData(const ReportResult &result, const QString &reportInfo, const QString &dataSet = QStringLiteral("DBP1"));
+
+// The rows of a string grid as the pipeline of the ledger and statement windows hands them over: one
+// record per grid row, the fields named by the column titles, figures as numbers; FHead is reportInfo.
+PrintData gridPrintData(const GridExport &grid, int code, const QString &reportInfo);
 
 // The whole way from template to pages: load, check, lay out. Throws TemplateError (and the
 // CapitalAmountError of an amount that cannot be written in words).

@@ -1,5 +1,7 @@
 #include "reports/print_painter.h"
 
+#include "reports/print_export.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFont>
@@ -309,7 +311,7 @@ namespace velmora::reports {
 
 QStringList printFormats()
 {
-    return {QStringLiteral("pdf"), QStringLiteral("png")};
+    return {QStringLiteral("pdf"), QStringLiteral("png"), QStringLiteral("html"), QStringLiteral("xlsx"), QStringLiteral("txt")};
 }
 
 bool exportPrint(const LaidOutDocument &doc, const QString &format, const QString &path, QStringList *written, QString *error)
@@ -328,9 +330,18 @@ bool exportPrint(const LaidOutDocument &doc, const QString &format, const QStrin
             *written = files;
         return !files.isEmpty();
     }
-    if (error)
+    bool ok = false;
+    if (f == QLatin1String("html"))
+        ok = writePrintHtml(doc, path, error);
+    else if (f == QLatin1String("xlsx"))
+        ok = writePrintXlsx(doc, path, error);
+    else if (f == QLatin1String("txt"))
+        ok = writePrintText(doc, path, error);
+    else if (error)
         *error = QStringLiteral("不认识的格式：%1（可用：%2）").arg(format, printFormats().join(QStringLiteral("、")));
-    return false;
+    if (ok && written)
+        *written = {path};
+    return ok;
 }
 
 } // namespace velmora::reports

@@ -16,6 +16,8 @@
 #include "reports/report_condition_widget.h"
 #include "reports/report_grid_widget.h"
 #include "reports/report_runner.h"
+#include "reports/print_catalogue.h"
+#include "reports/print_preview_window.h"
 
 #include <QAction>
 #include <QFrame>
@@ -69,6 +71,8 @@ TQueryFrm::TQueryFrm(QWidget *parent) : TRootFrm(parent)
     TBReset = toolBar->addAction(QStringLiteral("重置"), this, &TQueryFrm::resetConditions);
     TBExport = toolBar->addAction(QStringLiteral("导出"), this, &TQueryFrm::exportCommand);
     TBExport->setObjectName(QStringLiteral("TBExport"));
+    TBPrint = newPrintButton(this, toolBar, QStringLiteral("打印"), QStringLiteral("报表打印"), QStringLiteral("报表设计"),
+                             [this](int mode) { printReport(mode); });
     toolBar->addSeparator();
     TBQuit = toolBar->addAction(QStringLiteral("退出"), this, &QDialog::close);
     TBSearch->setObjectName(QStringLiteral("TBSearch"));
@@ -237,6 +241,22 @@ void TQueryFrm::exportCommand()
 bool TQueryFrm::exportTo(const QString &path)
 {
     return m_result && exportGridTo(path, grid->exportView(windowTitle(), describeConditions(m_code, m_conditions)));
+}
+
+bool TQueryFrm::printReport(int mode)
+{
+    if (!m_result) {
+        ShowMessageBox(QStringLiteral("没有数据，不能打印！"), 1);
+        return false;
+    }
+    session().ReportInfoText = reportInfoFor(m_code, m_conditions, *m_result);
+    const PrintData data = reportPrintData(*m_result, session().ReportInfoText);
+    const QString name = reportTemplateName(m_code, m_conditions.kind);
+    if (mode == 2)
+        ShowTemplateDesign(this, name, data);
+    else
+        ShowPrintPreview(this, name, data);
+    return true;
 }
 
 void TQueryFrm::saveLayout()

@@ -10,6 +10,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QToolBar;
+class QToolButton;
 
 namespace velmora {
 
@@ -38,6 +39,9 @@ public:
     void drillDown(int resultRow);
     // 导出: the grid as shown to an .xlsx file; false (and the reason shown) when it failed.
     bool exportTo(const QString &path);
+    // 报表打印 (mode 1) and 报表设计 (mode 2): the shown result through the code's template. Without a
+    // result "没有数据，不能打印！"; false then.
+    bool printReport(int mode);
 
     const reports::ReportResult *result() const { return m_result.get(); }
     const reports::ReportConditions &lastConditions() const { return m_conditions; }
@@ -46,6 +50,7 @@ public:
     QAction *TBSearch = nullptr;
     QAction *TBReset = nullptr;
     QAction *TBExport = nullptr;
+    QToolButton *TBPrint = nullptr;
     QAction *TBQuit = nullptr;
     QFrame *PNSearch = nullptr;
     QLabel *PNSearchCaption = nullptr;

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "reports/print_layout.h"
+
+#include <QDialog>
+#include <QPrinter>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPrintPreviewWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace velmora {
+
+// The preview every print opens: the pages as the paper and the files will have them, zoom (fit width,
+// fit page, 100 %), page up and down, print through the printer dialog (printer, copies, range) and
+// export to a file. Ctrl+P prints, Esc closes, PgUp/PgDn turn the pages.
+class TPrintPreviewFrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TPrintPreviewFrm(const reports::LaidOutDocument &doc, QWidget *parent = nullptr);
+
+    QToolBar *toolBar = nullptr;
+    QAction *TBPrint = nullptr;
+    QToolButton *TBExport = nullptr;
+    QAction *TBFitWidth = nullptr;
+    QAction *TBFitPage = nullptr;
+    QAction *TBActualSize = nullptr;
+    QAction *TBPrevious = nullptr;
+    QAction *TBNext = nullptr;
+    QAction *TBQuit = nullptr;
+    QLabel *pageLabel = nullptr;
+    QPrintPreviewWidget *preview = nullptr;
+
+    int currentPage() const;
+    int pageCount() const { return int(m_doc.pages.size()); }
+    // Writes the print in a format of reports::printFormats(); false with the reason shown.
+    bool exportTo(const QString &format, const QString &path);
+    // The file name the export dialog suggests: the remembered folder and the document number or title.
+    QString suggestedPath(const QString &format) const;
+
+private:
+    void paintPages(QPrinter *printer);
+    void print();
+    void exportCommand(const QString &format);
+    void showPage(int page);
+    void updatePageLabel();
+
+    reports::LaidOutDocument m_doc;
+    QPrinter m_printer;
+};
+
+// While one exists, the print windows (preview and design) are shown without waiting for them: each is
+// handed to onWindow and closed afterwards. Tests look at the windows this way.
+class PrintWindowWatcher
+{
+public:
+    explicit PrintWindowWatcher(std::function<void(QDialog *window)> onWindow);
+    ~PrintWindowWatcher();
+    PrintWindowWatcher(const PrintWindowWatcher &) = delete;
+    PrintWindowWatcher &operator=(const PrintWindowWatcher &) = delete;
+    int windows() const { return m_windows; }
+
+private:
+    friend void runPrintWindow(QDialog &window);
+    std::function<void(QDialog *)> m_onWindow;
+    int m_windows = 0;
+};
+
+// Runs a print window modally, or hands it to the watcher.
+void runPrintWindow(QDialog &window);
+
+// The print commands of every window. Loads the template (the user's file in reports/ or the
+// default), lays the data out and opens the preview; a template error is shown and nothing printed.
+void ShowPrintPreview(QWidget *parent, const QString &templateName, const reports::PrintData &data);
+
+// The design twin of every print command: the template's source beside a live preview of the same
+// data, saved to reports/<name>.xml of the program folder.
+class TTemplateSourceFrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TTemplateSourceFrm(const QString &templateName, const reports::PrintData &data, QWidget *parent = nullptr);
+
+    QPlainTextEdit *source = nullptr;
+    QPrintPreviewWidget *preview = nullptr;
+    QLabel *statusLabel = nullptr;
+    QAction *TBSave = nullptr;
+    QAction *TBDefault = nullptr;
+    QAction *TBQuit = nullptr;
+
+    // Lays the source out again; false (and the reason in the status line) for a broken template.
+    bool refresh();
+    // Writes the source to reports/<name>.xml; false with the reason shown.
+    bool save();
+    QString filePath() const;
+    const reports::LaidOutDocument &laidOut() const { return m_doc; }
+
+protected:
+    void reject() override;
+
+private:
+    QString m_name;
+    reports::PrintData m_data;
+    reports::LaidOutDocument m_doc;
+    QPrinter m_printer;
+    QTimer *m_timer = nullptr;
+    bool m_modified = false;
+};
+
+void ShowTemplateDesign(QWidget *parent, const QString &templateName, const reports::PrintData &data);
+
+// The drop-down print button of the forms, added to the tool bar: a click and Ctrl+P anywhere in the
+// window print (mode 1), its menu holds the print and the design command (mode 2).
+QToolButton *newPrintButton(QWidget *window, QToolBar *bar, const QString &buttonCaption, const QString &printCaption,
+                            const QString &designCaption, std::function<void(int mode)> run);
+
+} // namespace velmora
