@@ -34,6 +34,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace velmora;
 using namespace velmora::reports;
@@ -118,6 +119,14 @@ int compareStock(Database &db, const QString &csv, int *pairs)
     return mismatches;
 }
 
+// CPU time of this process so far, user and system, in seconds.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double msSince(const QElapsedTimer &t)
 {
     return t.nsecsElapsed() / 1e6;
@@ -164,6 +173,7 @@ int main(int argc, char **argv)
         Database &db = s.AdoConn;
 
         const qint64 written0 = bytesWritten();
+        const double cpu0 = cpuSeconds();
         QElapsedTimer total;
         total.start();
         ImportFile file;
@@ -193,6 +203,7 @@ int main(int argc, char **argv)
         };
         const ImportSummary summary = importDocuments(s, file, true, sink, p.value(QStringLiteral("group")).toInt());
         const double importMs = msSince(total);
+        const double importCpu = cpuSeconds() - cpu0;
         std::fprintf(stderr, "\n");
         const qint64 written = bytesWritten() - written0;
 
@@ -202,6 +213,8 @@ int main(int argc, char **argv)
         out << "import: " << summary.saved << " documents saved, " << summary.refused << " refused, " << summary.lines << " lines in "
             << QString::number(importMs / 1000.0, 'f', 1) << " s (reading the file " << QString::number(readMs / 1000.0, 'f', 1)
             << " s): " << qRound64(rate) << " lines/s" << Qt::endl;
+        out << "  CPU time of the program " << QString::number(importCpu, 'f', 1) << " s: " << qRound64(summary.lines / importCpu)
+            << " lines per CPU second" << Qt::endl;
         out << "  first half " << qRound64(firstRate) << " lines/s, second half " << qRound64(secondRate)
             << " lines/s (second/first " << QString::number(secondRate / firstRate, 'f', 2) << ")" << Qt::endl;
         out << "  peak memory after reading the file " << afterRead << ", after the import " << memoryLine("VmHWM:") << Qt::endl;
