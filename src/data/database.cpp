@@ -190,9 +190,16 @@ void Database::commit()
 {
     if (m_depth == 0)
         throw DbError(QStringLiteral("no transaction is open"));
-    if (m_depth == 1)
-        exec(QStringLiteral("commit"));
-    else
+    if (m_depth == 1) {
+        try {
+            exec(QStringLiteral("commit"));
+        } catch (const DbError &) {
+            // PostgreSQL ends a transaction whose commit failed; SQLite may keep it open for a rollback.
+            if (m_settings.engine == Engine::Postgres)
+                m_depth = 0;
+            throw;
+        }
+    } else
         exec(QStringLiteral("release savepoint velmora_sp%1").arg(m_depth - 1));
     --m_depth;
 }

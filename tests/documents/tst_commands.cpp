@@ -158,11 +158,11 @@ private Q_SLOTS:
         QCOMPARE(importCommand(set.session(), file, false, out, err, options), 1);
         QCOMPARE(outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  (QStringList{QStringLiteral("RU26031500001"), QStringLiteral("RU26031500002")}));
-        const QStringList errors = errText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(errors.size(), 3);
-        QVERIFY2(errors[0].startsWith(QStringLiteral("第3张单据未保存：未能写入账套（第3至4张单据都未保存）")), qPrintable(errors[0]));
-        QVERIFY2(errors[1].startsWith(QStringLiteral("第4张单据未保存：")), qPrintable(errors[1]));
-        QCOMPARE(errors[2], QStringLiteral("其余 2 张单据未导入"));
+        // The engine's text may run over several lines.
+        QVERIFY2(errText.startsWith(QStringLiteral("第3张单据未保存：未能写入账套（第3至4张单据都未保存）")), qPrintable(errText));
+        QVERIFY2(errText.contains(QStringLiteral("\n第4张单据未保存：")), qPrintable(errText));
+        QCOMPARE(errText.count(QStringLiteral("未保存：")), 2);
+        QVERIFY2(errText.endsWith(QStringLiteral("\n其余 2 张单据未导入\n")), qPrintable(errText));
         QCOMPARE(set.count(QStringLiteral("t_inout")), 2);
         QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("台灯")), 2.0);
         QCOMPARE(set.session().lists().goods.IndexOfName(QStringLiteral("新货")), -1);
