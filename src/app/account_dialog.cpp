@@ -152,6 +152,8 @@ void TAccountFrm::enterAccountSet()
     setEnabled(true);
     switch (r.status) {
     case EnterStatus::Entered:
+        for (const QString &notice : r.notices)
+            ShowMessageBox(notice, 1);
         done(Entered);
         return;
     case EnterStatus::Missing:

@@ -1,5 +1,6 @@
 #include "app/account_sets.h"
 
+#include "app/sale_price_ini.h"
 #include "data/database.h"
 #include "data/lookup_lists.h"
 #include "data/schema.h"
@@ -288,12 +289,22 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
         s.AdoConn.close();
         return enterFailure(EnterStatus::InitFailed, QStringLiteral("初始化失败！"), exceptionText(e));
     }
+    EnterResult entered;
+    try {
+        const QString notice = takeOverSalePriceIni(s).notice(s.priceIniPath());
+        if (!notice.isEmpty())
+            entered.notices << notice;
+    } catch (const DbError &e) {
+        // ph.ini stays as it is; the take-over is tried again on the next opening.
+        entered.notices << QStringLiteral("%1 中记忆的销售价格这次没有转入本账套（%2）；文件保持原样。")
+                               .arg(QDir::toNativeSeparators(s.priceIniPath()), e.message());
+    }
 
     s.CurrentAccountSet.code = trimmed;
     s.CurrentAccountSet.dir = dir;
     s.CurrentAccountSet.dbFile = dbFile;
     s.CurrentAccountSet.serverKind = ds.Net;
-    return EnterResult{};
+    return entered;
 }
 
 AccountSetResult createAccountSet(const QString &appDir, const QString &code, const QString &name)

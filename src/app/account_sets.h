@@ -29,6 +29,8 @@ struct EnterResult
     QString message;          // the fixed text to show; empty after a successful entry
     QString detail;           // the cause (file, server, engine message) for a second line
     bool entriesRemoved = false;
+    // After a successful entry: what the user should be told once (the take-over of an old ph.ini).
+    QStringList notices;
     bool ok() const { return status == EnterStatus::Entered; }
     // message and detail on one line.
     QString fullText() const;

@@ -11,7 +11,7 @@ QString NextBillNumber(Database &db, const QString &codeText, const QString &kin
     const QString day = today().toString(QStringLiteral("yyMMdd"));
     Query q(db, QStringLiteral(
         "insert into t_seqn(billtype,name,prefix,seqndate,seqn) values(:billtype,:name,:prefix,:seqndate,1) "
-        "on conflict(billtype,seqndate,prefix) do update set seqn=t_seqn.seqn+1 returning seqn"));
+        "on conflict(billtype,seqndate,prefix) do update set seqn=t_seqn.seqn+1 returning seqn"), Query::Cached);
     q.bind(QStringLiteral("billtype"), codeText.trimmed().toInt())
         .bind(QStringLiteral("name"), kindName)
         .bind(QStringLiteral("prefix"), prefix)

@@ -28,6 +28,8 @@ void enterAndLogIn(CliContext &ctx)
     const EnterResult entered = enterAccountSet(ctx.session, code);
     if (!entered.ok())
         throw CliError(QStringLiteral("账套 %1：%2").arg(code, entered.fullText()));
+    for (const QString &notice : entered.notices)
+        QTextStream(stderr) << notice << Qt::endl;
     EnsureSuperUser(ctx.session.AdoConn);
     LoginCheck login(ctx.session);
     const LoginCheck::Result r = login.attempt(ctx.options.user, ctx.options.password);

@@ -5,10 +5,13 @@
 #include "data/database.h"
 #include "documents/document_commands.h"
 #include "documents/document_import.h"
+#include "documents/document.h"
 #include "documents/document_logic.h"
 #include "security/rights.h"
 
 #include <QFile>
+#include <cstdio>
+#include <unistd.h>
 
 namespace velmora::cli {
 
@@ -26,14 +29,11 @@ int importDocuments(CliContext &ctx, const QStringList &args)
     const bool yes = takeFlag(rest, QStringLiteral("--yes"));
     if (rest.size() != 1)
         throw CliError(QStringLiteral("用法：import FILE.json [--yes]"));
+    ImportCommandOptions options;
     // The browser's rights: 新增 for new documents, 修改 for those named by id.
-    QFile f(rest.first());
-    if (f.open(QIODevice::ReadOnly)) {
-        const ParsedDocuments parsed = parseDocumentsJson(f.readAll());
-        for (const Document &d : parsed.documents)
-            ctx.requireRight(d.code, d.id.isEmpty() ? RightAdd : RightModify);
-    }
-    return importCommand(ctx.session, rest.first(), yes, ctx.out, errorStream());
+    options.authorize = [&](const Document &d) { ctx.requireRight(d.code, d.id.isEmpty() ? RightAdd : RightModify); };
+    options.showProgress = isatty(fileno(stderr));
+    return importCommand(ctx.session, rest.first(), yes, ctx.out, errorStream(), options);
 }
 
 int deleteDocuments(CliContext &ctx, const QStringList &args)

@@ -116,18 +116,55 @@ void Database::open(const ConnectionSettings &settings)
 
 void Database::close()
 {
+    dropStatements();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen()) {
-            if (m_inTransaction)
+            if (m_depth > 0)
                 QSqlQuery(db).exec(QStringLiteral("rollback"));
             db.close();
         }
     }
-    m_inTransaction = false;
+    m_depth = 0;
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void Database::dropStatements()
+{
+    // A statement still held by a live Query keeps its own copy of the handle; the others go now, before
+    // the connection they belong to.
+    m_statements.clear();
+}
+
+QSqlQuery *Database::acquireStatement(const QString &sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        if (!isOpen())
+            throw DbError(QStringLiteral("the database is not open"), sql);
+        auto q = std::make_unique<QSqlQuery>(handle());
+        if (!q->prepare(sql))
+            throw DbError(errorText(q->lastError()), sql);
+        it = m_statements.emplace(sql, CachedStatement{std::move(q), false}).first;
+    }
+    if (it->second.inUse)
+        return nullptr;
+    it->second.inUse = true;
+    return it->second.query.get();
+}
+
+void Database::releaseStatement(QSqlQuery *statement)
+{
+    for (auto &[sql, cached] : m_statements) {
+        if (cached.query.get() == statement) {
+            // Resets the statement: on SQLite an unfinished read would otherwise keep its snapshot open.
+            statement->finish();
+            cached.inUse = false;
+            return;
+        }
+    }
 }
 
 bool Database::isOpen() const
@@ -142,27 +179,45 @@ QSqlDatabase Database::handle() const
 
 void Database::begin()
 {
-    if (m_inTransaction)
-        throw DbError(QStringLiteral("a transaction is already open on this connection"));
-    exec(m_settings.engine == Engine::Sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
-    m_inTransaction = true;
+    if (m_depth == 0)
+        exec(m_settings.engine == Engine::Sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
+    else
+        exec(QStringLiteral("savepoint velmora_sp%1").arg(m_depth));
+    ++m_depth;
 }
 
 void Database::commit()
 {
-    if (!m_inTransaction)
+    if (m_depth == 0)
         throw DbError(QStringLiteral("no transaction is open"));
-    exec(QStringLiteral("commit"));
-    m_inTransaction = false;
+    if (m_depth == 1) {
+        try {
+            exec(QStringLiteral("commit"));
+        } catch (const DbError &) {
+            // PostgreSQL ends a transaction whose commit failed; SQLite may keep it open for a rollback.
+            if (m_settings.engine == Engine::Postgres)
+                m_depth = 0;
+            throw;
+        }
+    } else
+        exec(QStringLiteral("release savepoint velmora_sp%1").arg(m_depth - 1));
+    --m_depth;
 }
 
 void Database::rollback()
 {
-    if (!m_inTransaction)
+    if (m_depth == 0)
         return;
-    m_inTransaction = false;
+    --m_depth;
     QSqlQuery q(handle());
-    q.exec(QStringLiteral("rollback"));
+    if (m_depth == 0) {
+        q.exec(QStringLiteral("rollback"));
+    } else {
+        // Also valid in a PostgreSQL transaction that a failed statement has aborted: afterwards the
+        // outer transaction goes on.
+        q.exec(QStringLiteral("rollback to savepoint velmora_sp%1").arg(m_depth));
+        q.exec(QStringLiteral("release savepoint velmora_sp%1").arg(m_depth));
+    }
 }
 
 void Database::exec(const QString &sql)
@@ -180,24 +235,52 @@ QStringList Database::userTables() const
 }
 
 Query::Query(Database &db)
-    : m_db(db), m_query(db.handle())
+    : m_db(db), m_own(std::in_place, db.handle())
 {
+    m_query = &*m_own;
 }
 
-Query::Query(Database &db, const QString &sql)
-    : Query(db)
+Query::Query(Database &db, const QString &sql, Reuse reuse)
+    : m_db(db)
 {
+    if (reuse == Cached) {
+        if (QSqlQuery *statement = db.acquireStatement(sql)) {
+            m_query = statement;
+            m_cached = true;
+            m_sql = sql;
+            return;
+        }
+    }
+    m_own.emplace(db.handle());
+    m_query = &*m_own;
     prepare(sql);
+}
+
+Query::~Query()
+{
+    releaseCached();
+}
+
+void Query::releaseCached()
+{
+    if (m_cached) {
+        m_db.releaseStatement(m_query);
+        m_cached = false;
+    }
 }
 
 Query &Query::prepare(const QString &sql)
 {
     if (!m_db.isOpen())
         throw DbError(QStringLiteral("the database is not open"), sql);
-    m_query.finish();
+    releaseCached();
+    if (!m_own)
+        m_own.emplace(m_db.handle());
+    m_query = &*m_own;
+    m_query->finish();
     m_sql = sql;
-    if (!m_query.prepare(sql))
-        throw DbError(errorText(m_query.lastError()), sql);
+    if (!m_query->prepare(sql))
+        throw DbError(errorText(m_query->lastError()), sql);
     return *this;
 }
 
@@ -205,47 +288,47 @@ Query &Query::bind(const QString &name, const QVariant &value)
 {
     const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
     if (value.typeId() == QMetaType::QString && value.toString().isNull())
-        m_query.bindValue(key, QStringLiteral(""));
+        m_query->bindValue(key, QStringLiteral(""));
     else if (value.typeId() == QMetaType::QDate)
-        m_query.bindValue(key, value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        m_query->bindValue(key, value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
     else
-        m_query.bindValue(key, value);
+        m_query->bindValue(key, value);
     return *this;
 }
 
 Query &Query::bindNull(const QString &name)
 {
     const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
-    m_query.bindValue(key, QVariant(QMetaType::fromType<QString>()));
+    m_query->bindValue(key, QVariant(QMetaType::fromType<QString>()));
     return *this;
 }
 
 Query &Query::setForwardOnly(bool forwardOnly)
 {
-    m_query.setForwardOnly(forwardOnly);
+    m_query->setForwardOnly(forwardOnly);
     return *this;
 }
 
 Query &Query::exec()
 {
-    if (!m_query.exec())
-        throw DbError(errorText(m_query.lastError()), m_sql);
+    if (!m_query->exec())
+        throw DbError(errorText(m_query->lastError()), m_sql);
     return *this;
 }
 
 bool Query::next()
 {
-    return m_query.next();
+    return m_query->next();
 }
 
 bool Query::first()
 {
-    return m_query.first();
+    return m_query->first();
 }
 
 int Query::indexOf(const QString &field) const
 {
-    const QSqlRecord rec = m_query.record();
+    const QSqlRecord rec = m_query->record();
     int i = rec.indexOf(field);
     if (i >= 0)
         return i;
@@ -258,7 +341,7 @@ int Query::indexOf(const QString &field) const
 
 QVariant Query::value(const QString &field) const
 {
-    return m_query.value(indexOf(field));
+    return m_query->value(indexOf(field));
 }
 
 QString Query::text(const QString &field) const
@@ -294,12 +377,12 @@ QDate Query::date(const QString &field) const
 
 int Query::columnCount() const
 {
-    return m_query.record().count();
+    return m_query->record().count();
 }
 
 QString Query::columnName(int column) const
 {
-    return m_query.record().fieldName(column);
+    return m_query->record().fieldName(column);
 }
 
 Transaction::Transaction(Database &db)

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace velmora {
 
@@ -47,29 +50,56 @@ public:
     QSqlDatabase handle() const;
 
     // Write transactions; SQLite takes the write lock at once (BEGIN IMMEDIATE) so that a transaction
-    // which reads before it writes waits for another client instead of failing.
+    // which reads before it writes waits for another client instead of failing. A begin inside an open
+    // transaction starts a savepoint: its commit keeps the work for the outer transaction, its rollback
+    // undoes only what was done since (an import saves many documents in one transaction this way, and a
+    // refused document takes nothing else with it).
     void begin();
     void commit();
     void rollback();
-    bool inTransaction() const { return m_inTransaction; }
+    bool inTransaction() const { return m_depth > 0; }
+    int transactionDepth() const { return m_depth; }
 
     // Runs one statement without parameters.
     void exec(const QString &sql);
     QStringList userTables() const;
 
+    // Statements prepared once and kept for the life of the connection (Query::Cached). A statement in
+    // use by a live Query is not handed out again: the caller then prepares a private one.
+    QSqlQuery *acquireStatement(const QString &sql);
+    void releaseStatement(QSqlQuery *statement);
+    int cachedStatementCount() const { return int(m_statements.size()); }
+
 private:
+    struct CachedStatement
+    {
+        std::unique_ptr<QSqlQuery> query;
+        bool inUse = false;
+    };
+    void dropStatements();
+
     QString m_connectionName;
     ConnectionSettings m_settings;
     Dialect m_dialect;
-    bool m_inTransaction = false;
+    int m_depth = 0;
+    std::unordered_map<QString, CachedStatement> m_statements;
 };
 
 // A statement with named ":name" parameters. Every engine error is thrown as DbError.
 class Query
 {
 public:
+    // Cached keeps the prepared statement on the connection for the next Query of the same text: for
+    // the statements a save runs per line and per document, thousands of times in an import. On
+    // PostgreSQL this also saves the prepare and deallocate round trips. Every parameter is bound anew
+    // on each use.
+    enum Reuse { Once, Cached };
+
     explicit Query(Database &db);
-    Query(Database &db, const QString &sql);
+    Query(Database &db, const QString &sql, Reuse reuse = Once);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
 
     Query &prepare(const QString &sql);
     // Binds a value; a null QString is bound as an empty text, never as NULL.
@@ -80,12 +110,12 @@ public:
 
     bool next();
     bool first();
-    bool isActive() const { return m_query.isActive(); }
-    int numRowsAffected() const { return m_query.numRowsAffected(); }
+    bool isActive() const { return m_query->isActive(); }
+    int numRowsAffected() const { return m_query->numRowsAffected(); }
 
     // Field reads by name, without regard to case; a NULL reads as an empty text or 0.
     QVariant value(const QString &field) const;
-    QVariant value(int column) const { return m_query.value(column); }
+    QVariant value(int column) const { return m_query->value(column); }
     QString text(const QString &field) const;
     double number(const QString &field) const;
     qlonglong integer(const QString &field) const;
@@ -93,12 +123,15 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
 
-    QSqlQuery &raw() { return m_query; }
+    QSqlQuery &raw() { return *m_query; }
 
 private:
     int indexOf(const QString &field) const;
+    void releaseCached();
     Database &m_db;
-    QSqlQuery m_query;
+    std::optional<QSqlQuery> m_own;   // a statement of this Query alone
+    QSqlQuery *m_query = nullptr;     // m_own, or a cached statement of the connection
+    bool m_cached = false;
     QString m_sql;
 };
 

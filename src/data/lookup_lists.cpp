@@ -95,7 +95,7 @@ void LookupList::SavePending(Database &db, const QSet<QString> *referenced)
         if (referenced && !referenced->contains(e.name))
             continue;
         const QString id = NextBillNumber(db, QString::number(m_billtype), m_numberingName, m_prefix);
-        Query q(db, QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name)"));
+        Query q(db, QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name)"), Query::Cached);
         q.bind(QStringLiteral("billtype"), m_billtype).bind(QStringLiteral("id"), id).bind(QStringLiteral("name"), e.name).exec();
         e.id = id;
         if (!m_firstById.contains(id))

@@ -10,7 +10,7 @@ void PostBalance(Database &db, BalanceAction action, const BalanceRow &r)
     case BalanceAction::Insert: {
         Query q(db, QStringLiteral(
             "insert into T_balance(billtype,id,makedate,type,depa,mode,MustPrice,INprice,OutPrice,maker,Remark) "
-            "values(:billtype,:id,:makedate,:type,:depa,:mode,:MustPrice,:inprice,:outprice,:maker,:remark)"));
+            "values(:billtype,:id,:makedate,:type,:depa,:mode,:MustPrice,:inprice,:outprice,:maker,:remark)"), Query::Cached);
         q.bind(QStringLiteral("billtype"), r.billtype).bind(QStringLiteral("id"), r.id).bind(QStringLiteral("makedate"), r.makedate)
             .bind(QStringLiteral("type"), r.type).bind(QStringLiteral("depa"), r.depa).bind(QStringLiteral("mode"), r.mode)
             .bind(QStringLiteral("MustPrice"), r.mustPrice).bind(QStringLiteral("inprice"), r.inPrice)
@@ -21,7 +21,7 @@ void PostBalance(Database &db, BalanceAction action, const BalanceRow &r)
     case BalanceAction::Update: {
         Query q(db, QStringLiteral(
             "update T_balance set makedate=:makedate,type=:type,depa=:depa,mode=:mode,MustPrice=:MustPrice,"
-            "Inprice=:inprice,outprice=:outprice,maker=:maker,remark=:remark where billtype=:billtype and id=:id"));
+            "Inprice=:inprice,outprice=:outprice,maker=:maker,remark=:remark where billtype=:billtype and id=:id"), Query::Cached);
         q.bind(QStringLiteral("billtype"), r.billtype).bind(QStringLiteral("id"), r.id).bind(QStringLiteral("makedate"), r.makedate)
             .bind(QStringLiteral("type"), r.type).bind(QStringLiteral("depa"), r.depa).bind(QStringLiteral("mode"), r.mode)
             .bind(QStringLiteral("MustPrice"), r.mustPrice).bind(QStringLiteral("inprice"), r.inPrice)
@@ -30,7 +30,7 @@ void PostBalance(Database &db, BalanceAction action, const BalanceRow &r)
         break;
     }
     case BalanceAction::Delete: {
-        Query q(db, QStringLiteral("delete from t_balance where billtype=:billtype and id=:id"));
+        Query q(db, QStringLiteral("delete from t_balance where billtype=:billtype and id=:id"), Query::Cached);
         q.bind(QStringLiteral("billtype"), r.billtype).bind(QStringLiteral("id"), r.id).exec();
         break;
     }
@@ -42,14 +42,14 @@ void PostStock(Database &db, const QString &storage, const QString &name, double
     Query q(db, QStringLiteral(
         "insert into t_stock(storage,name,num,unitprice,price) values(:storage,:name,:num,:unitprice,0) "
         "on conflict(storage,name) do update set num=t_stock.num+excluded.num, "
-        "unitprice=case when excluded.unitprice=0 then t_stock.unitprice else excluded.unitprice end"));
+        "unitprice=case when excluded.unitprice=0 then t_stock.unitprice else excluded.unitprice end"), Query::Cached);
     q.bind(QStringLiteral("storage"), storage).bind(QStringLiteral("name"), name)
         .bind(QStringLiteral("num"), quantity).bind(QStringLiteral("unitprice"), unitPrice).exec();
 }
 
 void UpdateGoodsValue(Database &db, const QString &name, double unitPrice)
 {
-    Query q(db, QStringLiteral("update t_stock set unitprice=:unitprice,price=(:unit1)*num where name=:name"));
+    Query q(db, QStringLiteral("update t_stock set unitprice=:unitprice,price=(:unit1)*num where name=:name"), Query::Cached);
     q.bind(QStringLiteral("unitprice"), unitPrice).bind(QStringLiteral("unit1"), unitPrice).bind(QStringLiteral("name"), name).exec();
 }
 

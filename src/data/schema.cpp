@@ -3,6 +3,7 @@
 #include "data/account_params.h"
 #include "data/database.h"
 #include "data/schema_upgrade.h"
+#include "data/sale_price_table.h"
 #include "data/stock_summary.h"
 
 #include <algorithm>
@@ -104,6 +105,7 @@ QStringList schemaStatements(const Database &db)
         "%1 left join t_basedata s on s.id=d.storage1 where a.billtype=2012").arg(names);
     s << accountParamStatements(db);
     s << stockSummaryStatements(db);
+    s << salePriceStatements(db);
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/account_params.h"
 #include "data/database.h"
+#include "data/sale_price_table.h"
 #include "data/schema.h"
 #include "data/stock_summary.h"
 
@@ -62,6 +63,7 @@ QStringList upgradeAccountSet(Database &db)
     // The summary's valuation reads the parameters.
     ensureAccountParams(db);
     ensureStockSummary(db);
+    ensureSalePriceTable(db);
     QStringList applied;
     for (const Upgrade &u : kUpgrades) {
         Transaction t(db);

@@ -10,35 +10,62 @@
 #include "documents/integrity.h"
 #include "reports/stock_value_check.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
 
 namespace velmora {
 
-int importCommand(Session &s, const QString &file, bool answerYes, QTextStream &out, QTextStream &err)
+int importCommand(Session &s, const QString &file, bool answerYes, QTextStream &out, QTextStream &err,
+                  const ImportCommandOptions &options)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err << QStringLiteral("无法读取文件：%1").arg(file) << Qt::endl;
-        return 1;
-    }
-    ParsedDocuments parsed = parseDocumentsJson(f.readAll());
-    if (!parsed.error.isEmpty()) {
-        err << parsed.error << Qt::endl;
-        return 1;
-    }
-    int refused = 0;
-    for (int i = 0; i < parsed.documents.size(); ++i) {
-        Document &doc = parsed.documents[i];
-        const ImportResult r = importDocument(s, doc, answerYes);
-        if (r.ok) {
-            out << r.id << Qt::endl;
-        } else {
-            ++refused;
-            err << QStringLiteral("第%1张单据未保存：%2").arg(i + 1).arg(r.message) << Qt::endl;
+    ImportFile documents;
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            err << QStringLiteral("无法读取文件：%1").arg(file) << Qt::endl;
+            return 1;
+        }
+        // The bytes go as soon as they are parsed.
+        if (!documents.load(f.readAll())) {
+            err << documents.error() << Qt::endl;
+            return 1;
         }
     }
-    return refused == 0 ? 0 : 1;
+    if (options.authorize) {
+        for (int i = 0; i < documents.count(); ++i)
+            options.authorize(documents.document(i));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool progressShown = false;
+    ImportSink sink;
+    sink.saved = [&](int, const QString &id) { out << id << '\n'; };
+    sink.refused = [&](int position, const QString &why) {
+        if (progressShown) {
+            err << '\n';
+            progressShown = false;
+        }
+        err << QStringLiteral("第%1张单据未保存：%2").arg(position).arg(why) << Qt::endl;
+    };
+    sink.progress = [&](int done, qint64 lines) {
+        // The numbers of a committed group are out before the next group begins.
+        out.flush();
+        if (!options.showProgress)
+            return;
+        const double seconds = qMax<qint64>(1, clock.elapsed()) / 1000.0;
+        err << QStringLiteral("\r已导入 %1/%2 张单据，%3 行，每秒 %4 行").arg(done).arg(documents.count()).arg(lines)
+                   .arg(qRound64(lines / seconds));
+        err.flush();
+        progressShown = true;
+    };
+    const ImportSummary summary = importDocuments(s, documents, answerYes, sink, options.groupSize);
+    out.flush();
+    if (progressShown)
+        err << Qt::endl;
+    if (summary.notAttempted > 0)
+        err << QStringLiteral("其余 %1 张单据未导入").arg(summary.notAttempted) << Qt::endl;
+    return summary.refused == 0 && summary.notAttempted == 0 ? 0 : 1;
 }
 
 int deleteCommand(Session &s, const QStringList &ids, QTextStream &out, QTextStream &err)

@@ -5,6 +5,7 @@
 #include "documents/document.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -17,11 +18,40 @@ class Session;
 // Header fields: kind, date, id (to modify a stored document), partner, handler, voucher, purpose, remark,
 // settled, type, amount. Line fields: goods, unit, warehouse, from and to (transfers), qty, price,
 // remark, cost. Numbers may be written as JSON numbers or as text.
+
+// An import file, understood as a whole before anything is saved: the JSON is parsed once and every
+// document is read and checked (readDocument); the documents are then handed out one at a time, so a
+// large file is never held as Document values all at once.
+class ImportFile
+{
+public:
+    // False, with error() set, when the file is not understood; error() names the first document at
+    // fault and why.
+    bool load(const QByteArray &json);
+    QString error() const { return m_error; }
+
+    int count() const { return int(m_documents.size()); }
+    // The document at position i (0-based), read again from the parsed file.
+    Document document(int i) const;
+    // Lines of all documents (for progress and rates).
+    qint64 lineCount() const { return m_lines; }
+
+private:
+    QJsonArray m_documents;
+    QString m_error;
+    qint64 m_lines = 0;
+};
+
+// Reads one document of an import file; `position` (1-based) names it in the refusal. Every check of a
+// single document's fields lives here. Returns the refusal, or an empty text when the document was read.
+QString readDocument(const QJsonValue &value, int position, Document &out);
+
 struct ParsedDocuments
 {
     QList<Document> documents;
     QString error;   // empty when the whole file was understood
 };
+// The whole file as Document values (small files: tests, rights checks).
 ParsedDocuments parseDocumentsJson(const QByteArray &json);
 
 struct ImportResult
@@ -34,8 +64,33 @@ struct ImportResult
 // Saves one document as its form would: empty cost cells of bills filled from the stock, new names made
 // pending, the kind's check, the sales bill's stock questions (answered Yes only when answerYes), and the
 // save (new without an id, otherwise over the stored document). A refused document leaves no pending
-// names behind.
+// names behind. Inside an open transaction (an import's group) the save is a savepoint of it.
 ImportResult importDocument(Session &s, Document &doc, bool answerYes, const SaveOptions &options = {});
+
+// What an import reports, in file order. Numbers and refusals of a group of documents are reported only
+// after the group's transaction has committed, so every number reported is stored.
+struct ImportSink
+{
+    std::function<void(int position, const QString &id)> saved;        // position is 1-based
+    std::function<void(int position, const QString &why)> refused;
+    // After each committed group: documents done so far, lines saved so far.
+    std::function<void(int done, qint64 lines)> progress;
+};
+
+struct ImportSummary
+{
+    int saved = 0;
+    int refused = 0;
+    int notAttempted = 0;   // after a group could not be committed, the rest of the file
+    qint64 lines = 0;
+};
+
+// Saves the documents of the file in order through importDocument, `groupSize` documents per
+// transaction (each document a savepoint of it, so a refused document takes nothing else with it). When
+// a group cannot be committed (disk full, the server gone), its documents are reported refused with the
+// reason and the import stops; nothing of that group is stored and the lists forget its new names.
+ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes, const ImportSink &sink,
+                              int groupSize = 200, const SaveOptions &options = {});
 
 // Fills an open, empty account set with the planned documents through the same save path, numbering
 // each on its trade date, then sorts the goods into their categories. progress(saved) is called after

@@ -8,7 +8,6 @@
 #include "data/lookup_lists.h"
 #include "data/posting.h"
 #include "data/recosting.h"
-#include "documents/sale_prices.h"
 #include "documents/save_context.h"
 
 namespace velmora {
@@ -59,7 +58,7 @@ struct LineWriter::Impl
 {
     explicit Impl(Database &db)
         : insert(db, QStringLiteral("insert into t_inoutd(id,name,unit,storage,storage1,unitprice,num,price,remark,cost) "
-                                    "values(:id,:name,:unit,:storage,:storage1,:unitprice,:num,:price,:remark,:cost)"))
+                                    "values(:id,:name,:unit,:storage,:storage1,:unitprice,:num,:price,:remark,:cost)"), Query::Cached)
     {
     }
     Query insert;
@@ -159,7 +158,7 @@ SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptio
         QSet<QString> touched;
         if (averaging && !isNew)
             touched = goodsOfDocument(db, doc.id);
-        SaveContext c{s, db, doc, isNew, info->sign};
+        SaveContext c{s, db, doc, isNew, info->sign, options.rememberSalePrices};
         switch (familyOf(doc.code)) {
         case DocumentFamily::GoodsBill: goods_bill::write(c); break;
         case DocumentFamily::MoneyVoucher: money_voucher::write(c); break;
@@ -182,8 +181,6 @@ SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptio
     }
     for (LookupList *l : lists)
         l->MarkPendingSaved();
-    if (doc.code == 2002 && options.rememberSalePrices)
-        RememberSalePrices(s, doc);
     result.ok = true;
     result.id = doc.id;
     result.message = isNew ? QStringLiteral("新增成功，是否继续？") : QStringLiteral("数据更新成功！");
@@ -345,7 +342,7 @@ double stockUnitPrice(Session &s, const QString &warehouse, const QString &goods
 {
     LookupLists &lists = s.lists();
     const QString storage = warehouse.trimmed().isEmpty() ? QString() : lists.warehouses.idOfName(warehouse);
-    Query q(s.AdoConn, QStringLiteral("select unitprice from t_stock where storage=:storage and name=:name"));
+    Query q(s.AdoConn, QStringLiteral("select unitprice from t_stock where storage=:storage and name=:name"), Query::Cached);
     q.bind(QStringLiteral("storage"), storage).bind(QStringLiteral("name"), lists.goods.idOfName(goods)).exec();
     const bool has = q.next();
     if (found)

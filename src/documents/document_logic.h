@@ -57,7 +57,7 @@ struct SaveResult
 
 struct SaveOptions
 {
-    // Sales bills remember each line's price for the customer in ph.ini after the commit.
+    // Sales bills remember each line's price for the customer, in the save's own transaction.
     bool rememberSalePrices = true;
 };
 

@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/lookup_lists.h"
 #include "data/posting.h"
+#include "data/sale_price_table.h"
 #include "documents/save_context.h"
 
 namespace velmora::goods_bill {
@@ -20,7 +21,7 @@ QList<StockQuestion> checkStock(Session &s, const Document &doc)
 {
     QList<StockQuestion> out;
     LookupLists &lists = s.lists();
-    Query q(s.AdoConn, QStringLiteral("select num from t_stock where storage=:storage and name=:name"));
+    Query q(s.AdoConn, QStringLiteral("select num from t_stock where storage=:storage and name=:name"), Query::Cached);
     for (int i = 0; i < doc.lines.size(); ++i) {
         const DocumentLine &l = doc.lines[i];
         if (!l.isLine())
@@ -104,7 +105,7 @@ void write(SaveContext &c)
         ? QStringLiteral("insert into T_InOut(BillType,billid,id,makedate,depa,usages,total,give,maker,remark,operator) "
                          "values(:BillType,:billid,:id,:makedate,:depa,:usages,:total,:give,:maker,:remark,:operator)")
         : QStringLiteral("update T_InOut set billid=:billid,makedate=:makedate,depa=:depa,usages=:usages,total=:total,"
-                         "give=:give,maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"));
+                         "give=:give,maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"), Query::Cached);
     head.bind(QStringLiteral("BillType"), code).bind(QStringLiteral("billid"), d.voucher).bind(QStringLiteral("id"), d.id)
         .bind(QStringLiteral("makedate"), d.date).bind(QStringLiteral("depa"), depa).bind(QStringLiteral("usages"), d.purpose)
         .bind(QStringLiteral("total"), total).bind(QStringLiteral("give"), give).bind(QStringLiteral("maker"), maker)
@@ -130,6 +131,9 @@ void write(SaveContext &c)
         PostStock(c.db, storage, goods, direction * q, 0);
         if (code == 2001)
             UpdateGoodsValue(c.db, goods, p);
+        // In row order, so a goods on two lines keeps the price of the later one.
+        if (code == 2002 && c.rememberSalePrices)
+            storeSalePrice(c.db, depa, goods, p);
     }
 }
 

@@ -48,7 +48,7 @@ void write(SaveContext &c)
         ? QStringLiteral("insert into T_Balance(BillType,id,makedate,depa,Type,Mode,InPrice,OutPrice,Maker,remark,operator) "
                          "values(:BillType,:id,:makedate,:depa,:Type,:Mode,:InPrice,:OutPrice,:maker,:remark,:operator)")
         : QStringLiteral("update T_Balance set makedate=:makedate,depa=:depa,Type=:Type,Mode=:Mode,InPrice=:InPrice,"
-                         "OutPrice=:OutPrice,maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"));
+                         "OutPrice=:OutPrice,maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"), Query::Cached);
     q.bind(QStringLiteral("BillType"), d.code).bind(QStringLiteral("id"), d.id).bind(QStringLiteral("makedate"), d.date)
         .bind(QStringLiteral("depa"), depa).bind(QStringLiteral("Type"), d.type)
         .bind(QStringLiteral("Mode"), receipt ? QStringLiteral("收入") : QStringLiteral("支出"))

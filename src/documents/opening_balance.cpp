@@ -41,7 +41,7 @@ void write(SaveContext &c)
                          "values(:BillType,:id,:makedate,:depa,:Type,:Mode,:MustPrice,:InPrice,:OutPrice,:maker,:remark,:operator)")
         : QStringLiteral("update T_Balance set makedate=:makedate,depa=:depa,Type=:Type,Mode=:Mode,MustPrice=:MustPrice,"
                          "InPrice=:InPrice,OutPrice=:OutPrice,maker=:maker,remark=:remark,operator=:operator "
-                         "where billtype=:BillType and id=:id"));
+                         "where billtype=:BillType and id=:id"), Query::Cached);
     q.bind(QStringLiteral("BillType"), d.code).bind(QStringLiteral("id"), d.id).bind(QStringLiteral("makedate"), d.date)
         .bind(QStringLiteral("depa"), depa)
         .bind(QStringLiteral("Type"), receivable ? QStringLiteral("期初债权") : QStringLiteral("期初债务"))

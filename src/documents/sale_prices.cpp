@@ -1,36 +1,28 @@
 #include "documents/sale_prices.h"
 
-#include "app/ini_file.h"
 #include "app/session.h"
-#include "documents/document.h"
+#include "app/text_format.h"
+#include "data/database.h"
+#include "data/lookup_lists.h"
+#include "data/sale_price_table.h"
 
 namespace velmora {
-
-void RememberSalePrices(Session &s, const Document &doc)
-{
-    if (doc.partner.isEmpty())
-        return;
-    IniFile ini;
-    ini.load(s.priceIniPath());
-    bool changed = false;
-    for (const DocumentLine &l : doc.lines) {
-        if (!l.isLine())
-            continue;
-        ini.setValue(doc.partner, l.goods, l.unitPrice);
-        changed = true;
-    }
-    if (changed)
-        ini.saveAs(s.priceIniPath());
-}
 
 QString rememberedSalePrice(Session &s, const QString &customer, const QString &goods)
 {
     if (customer.isEmpty() || goods.isEmpty())
         return QString();
-    IniFile ini;
-    if (!ini.load(s.priceIniPath()))
+    const QString customerId = s.lists().customers.idOfName(customer);
+    const QString goodsId = s.lists().goods.idOfName(goods);
+    if (customerId.isEmpty() || goodsId.isEmpty())
         return QString();
-    return ini.value(customer, goods);
+    try {
+        const std::optional<double> price = storedSalePrice(s.AdoConn, customerId, goodsId);
+        return price ? formatNumber(*price) : QString();
+    } catch (const DbError &) {
+        // Offering a price never stops the entry of the bill.
+        return QString();
+    }
 }
 
 } // namespace velmora

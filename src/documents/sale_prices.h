@@ -4,16 +4,14 @@
 
 namespace velmora {
 
-struct Document;
 class Session;
 
-// The last sale price per customer and goods, kept in ph.ini beside the program: one section per
-// customer name, one key per goods name. Names holding "]", "=" or line breaks are stored escaped and
-// read back unchanged.
+// The last selling price per customer and goods, remembered in the account set (t_saleprice): the sales
+// bill's save writes the unit price of every line under its customer inside its own transaction (see
+// goods_bill), and the sales bill form offers it when the goods are chosen.
 
-// Writes the unit price of every line of a sales bill under its customer.
-void RememberSalePrices(Session &s, const Document &doc);
-// The remembered price, or an empty text when there is none (or ph.ini cannot be read).
+// The remembered price as the unit price cell shows it, or an empty text when there is none: a customer
+// or goods not saved yet, no sale of it to that customer, or the account set cannot be read.
 QString rememberedSalePrice(Session &s, const QString &customer, const QString &goods);
 
 } // namespace velmora

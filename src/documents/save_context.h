@@ -28,6 +28,7 @@ struct SaveContext
     Document &doc;
     bool isNew;
     int sign;
+    bool rememberSalePrices = true;
 
     // The id of a name in its list; a name the list does not know fails the save.
     QString idOf(LookupList &list, const QString &name, const QString &what) const;

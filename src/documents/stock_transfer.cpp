@@ -47,7 +47,7 @@ void write(SaveContext &c)
         ? QStringLiteral("insert into T_InOut(BillType,id,makedate,depa,usages,total,give,maker,remark,operator) "
                          "values(:BillType,:id,:makedate,:depa,:usages,:total,:give,:maker,:remark,:operator)")
         : QStringLiteral("update T_InOut set makedate=:makedate,depa=:depa,usages=:usages,total=:total,give=:give,"
-                         "maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"));
+                         "maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"), Query::Cached);
     head.bind(QStringLiteral("BillType"), d.code).bind(QStringLiteral("id"), d.id).bind(QStringLiteral("makedate"), d.date)
         .bind(QStringLiteral("depa"), QString()).bind(QStringLiteral("usages"), d.purpose).bind(QStringLiteral("total"), total)
         .bind(QStringLiteral("give"), 0.0).bind(QStringLiteral("maker"), maker).bind(QStringLiteral("remark"), d.remark)

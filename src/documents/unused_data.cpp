@@ -53,6 +53,9 @@ int ClearSelectedData(Session &s, UnusedKind kind, const QStringList &ids)
     // What is left of a cleared goods item or warehouse in T_Stock holds no quantity.
     Query stockOfGoods(db, QStringLiteral("delete from t_stock where name=:id"));
     Query stockOfWarehouse(db, QStringLiteral("delete from t_stock where storage=:id"));
+    // The prices remembered for a cleared customer or goods can never be offered again.
+    Query pricesOfGoods(db, QStringLiteral("delete from t_saleprice where goods=:id"));
+    Query pricesOfCustomer(db, QStringLiteral("delete from t_saleprice where customer=:id"));
     int deleted = 0;
     for (int i = int(ids.size()) - 1; i >= 0; --i) {
         const QString &id = ids[i];
@@ -63,9 +66,12 @@ int ClearSelectedData(Session &s, UnusedKind kind, const QStringList &ids)
         if (n <= 0)
             continue;
         deleted += n;
-        if (kind == UnusedKind::Goods)
+        if (kind == UnusedKind::Goods) {
             stockOfGoods.bind(QStringLiteral("id"), id).exec();
-        else if (kind == UnusedKind::Warehouses)
+            pricesOfGoods.bind(QStringLiteral("id"), id).exec();
+        } else if (kind == UnusedKind::Partners) {
+            pricesOfCustomer.bind(QStringLiteral("id"), id).exec();
+        } else if (kind == UnusedKind::Warehouses)
             stockOfWarehouse.bind(QStringLiteral("id"), id).exec();
     }
     t.commit();

@@ -4,6 +4,7 @@
 #include "data/lookup_lists.h"
 #include "data/schema.h"
 #include "data/server_admin.h"
+#include "documents/sale_prices.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -349,6 +350,45 @@ private Q_SLOTS:
 
     // A database without the account-set tables fails the list loading: "初始化失败！", the
     // connection is closed again and the lists are freed.
+    // An older version's ph.ini is taken over into the account set when it is first entered (the
+    // entries it knows; the others counted), reported once, and left exactly as it was.
+    void oldPriceFileIsTakenOverOnEntering()
+    {
+        AppFolder app;
+        const QString code = app.newCode();
+        QVERIFY(createAccountSet(app.appDir(), code, QStringLiteral("测试公司")).ok);
+        {
+            ConnectionSettings settings = ConnectionSettings::sqlite(app.dbFile(code));
+            if (onPostgres()) {
+                settings = postgresServer();
+                settings.database = code;
+            }
+            Database db;
+            db.open(settings);
+            db.exec(QStringLiteral("insert into t_basedata(billtype,id,name) values(1004,'CB1','客户甲')"));
+            db.exec(QStringLiteral("insert into t_basedata(billtype,id,name) values(1005,'GB1','台灯')"));
+            // An account set made before remembered prices lived in it.
+            db.exec(QStringLiteral("drop table t_saleprice"));
+        }
+        const QByteArray ini = QStringLiteral("[客户甲]\r\n台灯=12.5\r\n吊灯=3\r\n").toUtf8();
+        const QString iniPath = app.appDir() + QStringLiteral("ph.ini");
+        writeFile(iniPath, ini);
+
+        const EnterResult entered = enterAccountSet(app.session(), code);
+        QVERIFY(entered.ok());
+        QCOMPARE(entered.notices.size(), 1);
+        QVERIFY2(entered.notices[0].contains(QStringLiteral("销售价格转入本账套：1 条；1 条因购货单位或货品不在本账套中")),
+                 qPrintable(entered.notices[0]));
+        QCOMPARE(rememberedSalePrice(app.session(), QStringLiteral("客户甲"), QStringLiteral("台灯")), QStringLiteral("12.5"));
+        QCOMPARE(readFile(iniPath), ini);
+
+        app.session().AdoConn.close();
+        const EnterResult again = enterAccountSet(app.session(), code);
+        QVERIFY(again.ok());
+        QCOMPARE(again.notices, QStringList());
+        QCOMPARE(readFile(iniPath), ini);
+    }
+
     void tablesMissing()
     {
         AppFolder app;

@@ -93,9 +93,79 @@ private Q_SLOTS:
             t.commit();
         }
         QCOMPARE(set.count(QStringLiteral("t_basedata")), 1);
-        // One transaction at a time.
-        Transaction outer(set.db());
-        QVERIFY_THROWS_EXCEPTION(DbError, Transaction(set.db()));
+    }
+
+    // A transaction begun inside another is a savepoint of it: its rollback undoes only its own work (also
+    // after a failed statement, which on PostgreSQL aborts the transaction), its commit leaves the work to
+    // the outer transaction, and the outer rollback undoes everything.
+    void innerTransactionIsASavepoint()
+    {
+        TestAccountSet set;
+        Database &db = set.db();
+        auto add = [&](const char *id) {
+            appendRow(db, QStringLiteral("t_basedata"), {{QStringLiteral("billtype"), 1005}, {QStringLiteral("id"), QLatin1String(id)}});
+        };
+        {
+            Transaction outer(db);
+            add("GB1");
+            try {
+                Transaction inner(db);
+                add("GB2");
+                Query(db, QStringLiteral("insert into nosuchtable values(1)")).exec();
+                inner.commit();
+            } catch (const DbError &) {
+            }
+            QCOMPARE(db.transactionDepth(), 1);
+            {
+                Transaction inner(db);
+                add("GB3");
+                inner.commit();
+            }
+            outer.commit();
+        }
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(set.scalar(QStringLiteral("select count(*) from t_basedata where id in ('GB1','GB3')")).toInt(), 2);
+        QCOMPARE(set.count(QStringLiteral("t_basedata")), 2);
+        {
+            Transaction outer(db);
+            {
+                Transaction inner(db);
+                add("GB4");
+                inner.commit();
+            }
+        }
+        QCOMPARE(set.count(QStringLiteral("t_basedata")), 2);
+    }
+
+    // A cached statement is prepared once per connection and handed out again; while one is in use the
+    // same text gets a statement of its own, so nested reads never disturb each other.
+    void cachedStatementsAreReused()
+    {
+        TestAccountSet set;
+        Database &db = set.db();
+        for (const char *id : {"GB1", "GB2"})
+            appendRow(db, QStringLiteral("t_basedata"), {{QStringLiteral("billtype"), 1005}, {QStringLiteral("id"), QLatin1String(id)}});
+        const QString sql = QStringLiteral("select id from t_basedata where billtype=:b order by id");
+        const int before = db.cachedStatementCount();
+        QStringList pairs;
+        {
+            Query outer(db, sql, Query::Cached);
+            outer.bind(QStringLiteral("b"), 1005).exec();
+            while (outer.next()) {
+                Query inner(db, sql, Query::Cached);
+                inner.bind(QStringLiteral("b"), 1005).exec();
+                while (inner.next())
+                    pairs << outer.text(QStringLiteral("id")) + inner.text(QStringLiteral("id"));
+            }
+        }
+        QCOMPARE(pairs, (QStringList{QStringLiteral("GB1GB1"), QStringLiteral("GB1GB2"), QStringLiteral("GB2GB1"), QStringLiteral("GB2GB2")}));
+        QCOMPARE(db.cachedStatementCount(), before + 1);
+        for (int i = 0; i < 3; ++i) {
+            Query again(db, sql, Query::Cached);
+            again.bind(QStringLiteral("b"), 1005).exec();
+            QVERIFY(again.next());
+        }
+        QCOMPARE(db.cachedStatementCount(), before + 1);
     }
 
     void columnDefaultsAreZero()

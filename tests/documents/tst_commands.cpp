@@ -98,6 +98,88 @@ private Q_SLOTS:
         QVERIFY(outText.contains(QStringLiteral("单据合计为")));
     }
 
+    // Many documents to a transaction: a document whose save fails inside the group is rolled back
+    // alone (its number is drawn again by the next one), and the others of its group are stored.
+    void refusedDocumentTakesNothingElseFromItsGroup()
+    {
+        DocumentSet set;
+        set.db().exec(QStringLiteral("create unique index ux_test_line on t_inoutd(id, name)"));
+        const QByteArray file = QStringLiteral(R"({"documents":[
+            {"kind":2001,"date":"2026-03-02","partner":"供应商甲","handler":"张三","lines":[{"goods":"台灯","warehouse":"A库","qty":5,"price":4}]},
+            {"kind":2001,"date":"2026-03-02","partner":"供应商乙","handler":"张三","lines":[{"goods":"吊灯","warehouse":"A库","qty":1,"price":4},
+                                                                                           {"goods":"吊灯","warehouse":"A库","qty":2,"price":4}]},
+            {"kind":2001,"date":"2026-03-02","partner":"供应商甲","handler":"张三","lines":[{"goods":"台灯","warehouse":"B库","qty":2,"price":4}]}]})").toUtf8();
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        ImportCommandOptions options;
+        options.groupSize = 3;
+        QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), file), false, out, err, options), 1);
+        QCOMPARE(outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("RU26031500001"), QStringLiteral("RU26031500002")}));
+        QVERIFY2(errText.startsWith(QStringLiteral("第2张单据未保存：保存失败！")), qPrintable(errText));
+        QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("台灯")), 5.0);
+        QCOMPARE(set.stock(QStringLiteral("B库"), QStringLiteral("台灯")), 2.0);
+        QCOMPARE(set.idOf(1001, QStringLiteral("供应商乙")), QString());
+        QCOMPARE(set.session().lists().suppliers.IndexOfName(QStringLiteral("供应商乙")), -1);
+        QCOMPARE(checkCommand(set.session(), out, err), 0);
+    }
+
+    // A group whose commit fails stores nothing and prints none of its numbers; its new names are
+    // forgotten and the rest of the file is not tried. Importing the rest again later works.
+    void groupThatCannotCommitPrintsNothing()
+    {
+        DocumentSet set;
+        Database &db = set.db();
+        // A deferred key is checked only when the transaction commits: a document with the purpose 坏
+        // makes its group's commit fail.
+        db.exec(QStringLiteral("create table t_parent (id integer primary key)"));
+        db.exec(QStringLiteral("create table t_guard (x integer references t_parent(id) deferrable initially deferred)"));
+        if (onPostgres()) {
+            db.exec(QStringLiteral("create function f_guard() returns trigger language plpgsql as $$ begin "
+                                   "if new.usages='坏' then insert into t_guard values(1); end if; return null; end $$"));
+            db.exec(QStringLiteral("create trigger tr_guard after insert on t_inout for each row execute function f_guard()"));
+        } else {
+            db.exec(QStringLiteral("pragma foreign_keys=on"));
+            db.exec(QStringLiteral("create trigger tr_guard after insert on t_inout when new.usages='坏' "
+                                   "begin insert into t_guard values(1); end"));
+        }
+        auto purchase = [](const QString &goods, const QString &purpose) {
+            return QStringLiteral(R"({"kind":2001,"date":"2026-03-02","partner":"供应商甲","handler":"张三","purpose":"%2",)"
+                                  R"("lines":[{"goods":"%1","warehouse":"A库","qty":1,"price":4}]})").arg(goods, purpose);
+        };
+        const QStringList docs{purchase(QStringLiteral("台灯"), QString()), purchase(QStringLiteral("台灯"), QString()),
+                               purchase(QStringLiteral("新货"), QStringLiteral("坏")), purchase(QStringLiteral("台灯"), QString()),
+                               purchase(QStringLiteral("台灯"), QString()), purchase(QStringLiteral("台灯"), QString())};
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        ImportCommandOptions options;
+        options.groupSize = 2;
+        const QString file = writeFile(set.appDir(), (QStringLiteral("{\"documents\":[") + docs.join(QLatin1Char(',')) + QStringLiteral("]}")).toUtf8());
+        QCOMPARE(importCommand(set.session(), file, false, out, err, options), 1);
+        QCOMPARE(outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("RU26031500001"), QStringLiteral("RU26031500002")}));
+        // The engine's text may run over several lines.
+        QVERIFY2(errText.startsWith(QStringLiteral("第3张单据未保存：未能写入账套（第3至4张单据都未保存）")), qPrintable(errText));
+        QVERIFY2(errText.contains(QStringLiteral("\n第4张单据未保存：")), qPrintable(errText));
+        QCOMPARE(errText.count(QStringLiteral("未保存：")), 2);
+        QVERIFY2(errText.endsWith(QStringLiteral("\n其余 2 张单据未导入\n")), qPrintable(errText));
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 2);
+        QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("台灯")), 2.0);
+        QCOMPARE(set.session().lists().goods.IndexOfName(QStringLiteral("新货")), -1);
+        QCOMPARE(set.idOf(1005, QStringLiteral("新货")), QString());
+
+        // The fault cleared, the rest of the file goes in with names and numbers continuing cleanly.
+        db.exec(QStringLiteral("drop trigger tr_guard") + (onPostgres() ? QStringLiteral(" on t_inout") : QString()));
+        outText.clear();
+        errText.clear();
+        const QString rest = writeFile(set.appDir(), (QStringLiteral("{\"documents\":[") + docs.mid(2).join(QLatin1Char(',')) + QStringLiteral("]}")).toUtf8());
+        QCOMPARE(importCommand(set.session(), rest, false, out, err, options), 0);
+        QCOMPARE(outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts).first(), QStringLiteral("RU26031500003"));
+        QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("新货")), 1.0);
+        QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("台灯")), 5.0);
+        QCOMPARE(checkCommand(set.session(), out, err), 0);
+    }
+
     void unreadableFiles_data()
     {
         QTest::addColumn<QByteArray>("content");
