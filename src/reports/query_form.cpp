@@ -17,6 +17,8 @@
 #include "reports/report_grid_widget.h"
 #include "reports/report_runner.h"
 
+#include "reports/report_keys_widget.h"
+
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -74,6 +76,7 @@ TQueryFrm::TQueryFrm(QWidget *parent) : TRootFrm(parent)
     TBSearch->setObjectName(QStringLiteral("TBSearch"));
     TBReset->setObjectName(QStringLiteral("TBReset"));
     TBQuit->setObjectName(QStringLiteral("TBQuit"));
+    giveReportKeys(TBSearch, TBReset, TBExport, TBQuit);
     layout->addWidget(toolBar);
 
     PNSearch = new QFrame(body());
