@@ -4,6 +4,7 @@
 #include "app/config.h"
 #include "app/main_window.h"
 #include "app/message_box_dialog.h"
+#include "app/qt_translations.h"
 #include "app/root_window.h"
 #include "app/session.h"
 #include "app/splash_window.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setApplicationDisplayName(TMainFrm::applicationTitle());
     applyApplicationLook(app);
+    installQtTranslations(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(TMainFrm::applicationTitle());

@@ -232,7 +232,7 @@ void TAccountFrm::deleteAccountSet()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    if (ShowMessageBox(QStringLiteral("真的删除套账【") + code + QStringLiteral("】吗？"), 5) != 1)
+    if (ShowMessageBox(QStringLiteral("真的删除套账【") + code + QStringLiteral("】吗？"), 5, 2) != 1)
         return;
     const AccountSetResult r = removeAccountSetEntries(session().AppDir, code);
     if (!r.ok) {

@@ -133,6 +133,16 @@ void ConfigIni::setIme(const QString &name)
     m_ini.setValue(Ime, Ime, name);
 }
 
+QString ConfigIni::exportFolder() const
+{
+    return m_ini.value(QStringLiteral("导出"), QStringLiteral("目录"));
+}
+
+void ConfigIni::setExportFolder(const QString &folder)
+{
+    m_ini.setValue(QStringLiteral("导出"), QStringLiteral("目录"), folder);
+}
+
 bool ConfigIni::changePanelEnabled() const
 {
     return m_ini.intValue(SystemParameters, ChangePanel, 0) == 1;

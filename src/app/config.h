@@ -72,6 +72,10 @@ public:
     QString lastBackupFolder() const;
     void setLastBackupFolder(const QString &folder);
 
+    // [导出] 目录: the folder the last export was written to (empty before the first one).
+    QString exportFolder() const;
+    void setExportFolder(const QString &folder);
+
     // Writes the file atomically; throws ConfigError when it cannot be written.
     void save() const;
 

@@ -1,7 +1,10 @@
 #include "app/grid_layout_widget.h"
 
 #include "app/grid_layout.h"
+#include "app/ini_file.h"
 #include "app/session.h"
+
+#include <QHeaderView>
 
 #include <QTableWidget>
 
@@ -27,6 +30,21 @@ bool SaveGridLayout(QTableWidget *grid, int section)
         widths.append(grid->isColumnHidden(c) ? -1 : grid->columnWidth(c));
     saveGridWidths(session().gridIniPath(), section, widths);
     return true;
+}
+
+bool HasGridLayout(int section)
+{
+    return IniFile(session().gridIniPath()).hasSection(QString::number(section));
+}
+
+void fitColumns(QTableWidget *grid, int firstColumn)
+{
+    for (int c = firstColumn; c < grid->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        grid->resizeColumnToContents(c);
+        grid->setColumnWidth(c, qBound(48, grid->columnWidth(c) + 8, 360));
+    }
 }
 
 } // namespace velmora

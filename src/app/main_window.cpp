@@ -1,14 +1,17 @@
 #include "app/main_window.h"
 
 #include "app/form_factory_window.h"
+#include "app/help_window.h"
 #include "app/message_box_dialog.h"
 #include "app/root_window.h"
 #include "app/session.h"
+#include "app/unsaved_work_window.h"
 #include "maintenance/maintenance_commands_form.h"
 #include "security/login_dialog.h"
 #include "security/super_user.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -230,21 +233,34 @@ void TMainFrm::buildMenus()
         menu->setToolTipsVisible(true);
     };
     QMenuBar *bar = menuBar();
-    add(bar->addMenu(QStringLiteral("业务处理")),
+    // Alt with the underlined letter opens a menu; Alt alone or F10 moves into the menu bar.
+    add(bar->addMenu(QStringLiteral("业务处理(&B)")),
         {"atIn", "atInT", "atOut", "atOutT", "", "atMove", "", "atInCome", "atPayOut", "", "atGoodsSet", "", "AtFirstGoods",
          "atFristGet", "atFirstPay"});
-    add(bar->addMenu(QStringLiteral("经营报告")),
+    add(bar->addMenu(QStringLiteral("经营报告(&R)")),
         {"atMustGet", "atRecBalanceAmount", "atRecBalance", "atRecDetail", "atMustPay", "atPayBalanceAmount", "atPayBalance",
          "atPayDetail", "atDealIn", "atFeeDetail", "", "atSumStock", "atStockGoodsG", "atStockGoodsS", "atStockGoodsT", "",
          "atSaleSort", "atInOutDetails", "atMonthInOutSum", "atGoodsInOut", "", "atInOutDetail", "atInDetails", "atInTDetails",
          "atOutDetails", "atOutTDetails", "", "atMoveDetails"});
-    add(bar->addMenu(QStringLiteral("分析图表")), {"atMonthsCash", "atFee", "atGoodsInOutChart", "atCustSales"});
-    QMenu *sys = bar->addMenu(QStringLiteral("系统管理"));
+    add(bar->addMenu(QStringLiteral("分析图表(&C)")), {"atMonthsCash", "atFee", "atGoodsInOutChart", "atCustSales"});
+    QMenu *sys = bar->addMenu(QStringLiteral("系统管理(&S)"));
     add(sys, {"AToperator", "ATPassword", "ATRight", "", "AtSysParam", "AtIme"});
-    m_dataMenu = sys->addMenu(QStringLiteral("数据管理"));
+    m_dataMenu = sys->addMenu(QStringLiteral("数据管理(&D)"));
     add(m_dataMenu, {"ATEmptyDB", "AtClearGoods", "AtClear", "ATBackup", "ATRestore"});
     add(sys, {"", "ATReLogin", "", "ATQuit"});
-    add(bar->addMenu(QStringLiteral("帮助")), {"ATHelp", "", "ATAbout"});
+    add(bar->addMenu(QStringLiteral("帮助(&H)")), {"ATHelp", "", "ATAbout"});
+
+    auto *f10 = new QAction(this);
+    f10->setObjectName(QStringLiteral("menuBarKey"));
+    f10->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(f10, &QAction::triggered, this, [bar] {
+        const QList<QAction *> menus = bar->actions();
+        if (!menus.isEmpty()) {
+            bar->setFocus(Qt::ShortcutFocusReason);
+            bar->setActiveAction(menus.first());
+        }
+    });
+    addAction(f10);
 }
 
 void TMainFrm::buildToolBars()
@@ -409,7 +425,10 @@ bool TMainFrm::ShowHelp()
         ShowMessageBox(QStringLiteral("找不到帮助文件 help/index.html。"), 3);
         return false;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    // The program's own window shows the guide: it needs no help viewer or browser on the machine.
+    THelpFrm help(file, this);
+    help.exec();
+    return true;
 }
 
 void TMainFrm::showAbout()
@@ -421,18 +440,24 @@ void TMainFrm::showAbout()
 
 void TMainFrm::closeEvent(QCloseEvent *event)
 {
-    if (m_ended) {
-        event->accept();
-        return;
-    }
-    if (ShowMessageBox(QStringLiteral("真的退出吗？"), 5) == 1) {
+    if (!m_ended) {
+        // A document still open with typed work is asked about first; 取消 there keeps everything open.
+        if (!UnsavedWork::confirmCloseAll() || ShowMessageBox(QStringLiteral("真的退出吗？"), 5) != 1) {
+            UnsavedWork::forgetAnswers();
+            event->ignore();
+            return;
+        }
         m_ended = true;
         // Once a day a copy of the account set; a failure is shown but never keeps the program open.
         RunAutomaticBackupOnClose(this);
-        event->accept();
-        return;
     }
-    event->ignore();
+    event->accept();
+    // Windows still open over this one (a document form and its list) close with it.
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w != this && w->isVisible())
+            w->close();
+    }
 }
 
 } // namespace velmora

@@ -41,7 +41,7 @@ public:
     void endProgram();
     bool programEnded() const { return m_ended; }
 
-    // Opens the user guide in the system's browser; false when it cannot be found.
+    // Opens the user guide in the program's help window; false when it cannot be found.
     bool ShowHelp();
     QString helpFile() const;
 

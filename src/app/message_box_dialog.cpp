@@ -74,26 +74,46 @@ void MessageBoxAnswerer::record(const MessageCall &call)
         onCall(call);
 }
 
-int ShowMessageBox(const QString &text, int kind)
+QString yesButtonText()
+{
+    return QStringLiteral("是(&Y)");
+}
+
+QString noButtonText()
+{
+    return QStringLiteral("否(&N)");
+}
+
+QString cancelButtonText()
+{
+    return QStringLiteral("取消");
+}
+
+int ShowMessageBox(const QString &text, int kind, int defaultButton)
 {
     if (MessageBoxAnswerer *a = activeAnswerer) {
-        a->record({MessageCall::MessageBox, text, kind});
-        if (kind != 5)
+        a->record({MessageCall::MessageBox, text, kind, kind >= 5 ? defaultButton : 1});
+        if (kind < 5)
             return 1;
-        return a->m_buttons.isEmpty() ? 1 : a->m_buttons.takeFirst();
+        if (!a->m_buttons.isEmpty())
+            return a->m_buttons.takeFirst();
+        return kind == 6 ? 2 : 1;
     }
-    QMessageBox box(iconOfKind(kind), boxTitle(), text, QMessageBox::NoButton, boxParent());
+    QMessageBox box(kind == 6 ? QMessageBox::Question : iconOfKind(kind), boxTitle(), text, QMessageBox::NoButton, boxParent());
     box.setFont(boxFont());
-    if (kind == 5) {
-        QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
-        QPushButton *no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
-        box.setEscapeButton(no);
+    if (kind == 5 || kind == 6) {
+        QPushButton *yes = box.addButton(yesButtonText(), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(noButtonText(), QMessageBox::NoRole);
+        QPushButton *cancel = kind == 6 ? box.addButton(cancelButtonText(), QMessageBox::RejectRole) : nullptr;
+        box.setDefaultButton(defaultButton == 2 ? no : yes);
+        box.setEscapeButton(cancel ? cancel : no);
         box.exec();
-        // Closing the box without a button counts as 否.
-        return box.clickedButton() == yes ? 1 : 2;
+        if (box.clickedButton() == yes)
+            return 1;
+        // Closing the box without a button counts as 否, or as 取消 where there is one.
+        return cancel && box.clickedButton() != no ? 3 : 2;
     }
-    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();
@@ -114,8 +134,8 @@ QString AskText(const QString &prompt)
     auto *edit = new QLineEdit(&dialog);
     label->setBuddy(edit);
     auto *buttons = new QDialogButtonBox(&dialog);
-    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancelButtonText(), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
     layout->addWidget(label);
     layout->addWidget(edit);
@@ -126,16 +146,16 @@ QString AskText(const QString &prompt)
     return dialog.exec() == QDialog::Accepted ? edit->text() : QString();
 }
 
-bool AskYesNoInfo(const QString &text)
+bool AskYesNoInfo(const QString &text, bool defaultYes)
 {
     if (MessageBoxAnswerer *a = activeAnswerer) {
-        a->record({MessageCall::YesNoInfo, text, -1});
+        a->record({MessageCall::YesNoInfo, text, -1, defaultYes ? 1 : 2});
         return a->m_yesNo.isEmpty() ? true : a->m_yesNo.takeFirst();
     }
     QMessageBox box(QMessageBox::Information, QStringLiteral("信息"), text, QMessageBox::NoButton, boxParent());
-    QPushButton *yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    QPushButton *yes = box.addButton(yesButtonText(), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(noButtonText(), QMessageBox::NoRole);
+    box.setDefaultButton(defaultYes ? yes : no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
@@ -151,6 +171,26 @@ void InformOk(const QString &text)
     QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.exec();
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+bool InformWithAction(const QString &text, const QString &actionText)
+{
+    if (MessageBoxAnswerer *a = activeAnswerer) {
+        a->record({MessageCall::InformActionBox, text, -1});
+        return !a->m_buttons.isEmpty() && a->m_buttons.takeFirst() == 2;
+    }
+    QMessageBox box(QMessageBox::Information, boxTitle(), text, QMessageBox::NoButton, boxParent());
+    box.setFont(boxFont());
+    QPushButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    QPushButton *action = box.addButton(actionText, QMessageBox::ActionRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    return box.clickedButton() == action;
 }
 
 } // namespace velmora

@@ -9,28 +9,42 @@ namespace velmora {
 
 // The message and input boxes every window uses. All modal, centred, titled "提示" (the skinned kind).
 //
-// ShowMessageBox kinds: 0 question, 1 information, 2 stop, 3 warning, 4 no icon — one "OK" button
-// returning 1; 5 information with "是" (1) and "否" (2).
-int ShowMessageBox(const QString &text, int kind);
-// One-line input: the typed text on OK, an empty text on Cancel.
+// ShowMessageBox kinds: 0 question, 1 information, 2 stop, 3 warning, 4 no icon — one "确定" button
+// returning 1; 5 information with "是(Y)" (1) and "否(N)" (2); 6 question with "是(Y)" (1), "否(N)" (2)
+// and "取消" (3), Esc meaning 取消. The buttons answer their letter alone, without Alt. defaultButton
+// (1 or 2) is the button Enter presses: questions whose 是 destroys something pass 2.
+int ShowMessageBox(const QString &text, int kind, int defaultButton = 1);
+// One-line input: the typed text on 确定, an empty text on 取消.
 QString AskText(const QString &prompt);
-// The plain (unskinned) information dialog with Yes and No.
-bool AskYesNoInfo(const QString &text);
-// The plain information dialog with one OK button.
+// The plain (unskinned) information dialog with 是(Y) and 否(N); Enter presses 是 unless defaultYes is
+// false.
+bool AskYesNoInfo(const QString &text, bool defaultYes = true);
+// The plain information dialog with one 确定 button.
 void InformOk(const QString &text);
+// An information box titled "提示" with 确定 and one button of the caller's (e.g. "打开所在文件夹(&O)"):
+// true when that button was pressed.
+bool InformWithAction(const QString &text, const QString &actionText);
+
+// The buttons of a question box, as they are shown.
+QString yesButtonText();
+QString noButtonText();
+QString cancelButtonText();
 
 // One call of the services above, as a test sees it.
 struct MessageCall
 {
-    enum Service { MessageBox, AskTextBox, YesNoInfo, InformOkBox };
+    enum Service { MessageBox, AskTextBox, YesNoInfo, InformOkBox, InformActionBox };
     Service service = MessageBox;
     QString text;
     int kind = -1;   // ShowMessageBox only
+    int defaultButton = 1;   // questions: 1 是, 2 否
 };
 
 // While one exists, the services show nothing: each call is recorded and answered from the queue
-// (ShowMessageBox: queued buttons, default 1; AskText: queued texts, default empty as on Cancel;
-// AskYesNoInfo: queued answers, default yes). onCall runs while the "box is up", so a test can look at
+// (ShowMessageBox: queued buttons, default 1, and for kind 6 default 2 (否: close without saving, as a
+// window did before it asked); AskText: queued texts, default empty as on Cancel;
+// AskYesNoInfo: queued answers, default yes; InformWithAction: queued buttons, 2 presses the caller's
+// button, default 确定). onCall runs while the "box is up", so a test can look at
 // the windows at that moment.
 class MessageBoxAnswerer
 {
@@ -52,10 +66,11 @@ public:
     std::function<void(const MessageCall &)> onCall;
 
 private:
-    friend int ShowMessageBox(const QString &, int);
+    friend int ShowMessageBox(const QString &, int, int);
     friend QString AskText(const QString &);
-    friend bool AskYesNoInfo(const QString &);
+    friend bool AskYesNoInfo(const QString &, bool);
     friend void InformOk(const QString &);
+    friend bool InformWithAction(const QString &, const QString &);
     void record(const MessageCall &call);
 
     QList<MessageCall> m_calls;

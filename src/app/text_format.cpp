@@ -31,6 +31,22 @@ QString formatNumber(double value)
     return QString::number(value, 'g', 15);
 }
 
+QString groupThousands(const QString &number)
+{
+    const qsizetype sign = number.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype end = number.indexOf(QLatin1Char('.'));
+    if (end < 0)
+        end = number.size();
+    for (qsizetype i = sign; i < end; ++i) {
+        if (!number.at(i).isDigit())
+            return number;
+    }
+    QString grouped = number;
+    for (qsizetype at = end - 3; at > sign; at -= 3)
+        grouped.insert(at, QLatin1Char(','));
+    return grouped;
+}
+
 double parseNumber(const QString &text, bool *ok)
 {
     QString t = text.trimmed();

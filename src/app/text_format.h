@@ -10,6 +10,9 @@ QString formatDate(const QDate &date);                 // "yyyy-MM-dd"
 QDate parseDate(const QString &text);                  // invalid on anything else
 QString formatAmount(double value);                    // line amounts: two decimals
 QString formatNumber(double value);                    // shortest form, up to 15 significant digits
+// A number text as report grids show it: thousands separated by "," ("-1234567.5" → "-1,234,567.5");
+// any other text unchanged.
+QString groupThousands(const QString &number);
 // Reads a number typed by a user ("1,234.5", " 12 "); ok is false for anything else.
 double parseNumber(const QString &text, bool *ok);
 

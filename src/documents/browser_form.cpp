@@ -145,9 +145,14 @@ void TBaseFrm::prepare()
     const QStringList captions = browserCaptions(m_code);
     Grid->setColumnCount(int(captions.size()) + 1);
     Grid->setHorizontalHeaderLabels(QStringList{QString()} + captions);
+    // Until the user has kept widths of their own, the columns fit their titles and the first list.
+    const bool ownWidths = HasGridLayout(m_code);
     LoadGridLayout(Grid, m_code);
     Grid->setColumnWidth(0, 20);
+    Grid->horizontalHeader()->setStretchLastSection(true);
     search();
+    if (!ownWidths)
+        fitColumns(Grid, 1);
     if (!session().DrillDownFilter.isEmpty()) {
         // A report asked for one document: it opens for viewing, and the browser closes with it.
         QTimer::singleShot(0, this, [this] {
@@ -257,7 +262,7 @@ void TBaseFrm::deleteDocuments()
         }
         ids.append(id);
     }
-    if (ShowMessageBox(browser_text::confirmDelete(), 5) == 2)
+    if (ShowMessageBox(browser_text::confirmDelete(), 5, 2) == 2)
         return;
     try {
         velmora::deleteDocuments(session(), m_code, ids);
@@ -270,6 +275,8 @@ void TBaseFrm::deleteDocuments()
         return;
     }
     removeRowsOf(ids);
+    // The boxes would otherwise still count the documents just deleted.
+    SetValue();
 }
 
 void TBaseFrm::removeRowsOf(const QStringList &ids)

@@ -109,7 +109,7 @@ void TClearGoodsFrm::FindUnusedData()
 
 void TClearGoodsFrm::ClearSelectedData()
 {
-    if (!AskYesNoInfo(unused_text::confirm()))
+    if (!AskYesNoInfo(unused_text::confirm(), false))
         return;
     QStringList ids;
     for (int r = Dest->rowCount() - 1; r >= 0; --r) {

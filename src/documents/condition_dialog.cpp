@@ -121,6 +121,7 @@ void TConDFrm::prepare()
     cb2->setVisible(m_layout.show2);
     lbTotal->setVisible(m_layout.showAmountTotal);
     edt1->setVisible(m_layout.showAmountTotal);
+    lbSettled->setText(m_layout.settledLabel);
     lbSettled->setVisible(m_layout.showSettledTotal);
     edt2->setVisible(m_layout.showSettledTotal);
     followQueryKind();

@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "data/database.h"
 #include "data/lookup_lists.h"
+#include "data/pinyin.h"
 
 namespace velmora {
 
@@ -20,6 +21,8 @@ ConditionLayout conditionLayout(int code)
         l.source2 = purchase ? S::PurchaseUsages : S::SalesUsages;
         l.show1 = l.show2 = true;
         l.showAmountTotal = l.showSettledTotal = true;
+        if (code == 2002 || code == 9201)
+            l.settledLabel = QStringLiteral("本次收款:");
         break;
     }
     case 2003: case 2004:
@@ -140,22 +143,42 @@ QString BuildCondition(Session &s, int code, ConditionInput &input)
         if (!text.isEmpty())
             w += QStringLiteral(" and \"") + alias + QStringLiteral("\"=") + sqlQuote(text);
     };
+    // The browser's lists: a name of the list filters on itself, other text on every name it matches.
+    const ConditionLayout layout = conditionLayout(code);
+    auto nameFilter = [&](const QString &alias, const QString &text, ConditionSource source) {
+        if (text.isEmpty())
+            return;
+        const QStringList items = conditionItems(s, source);
+        if (!items.contains(text)) {
+            const pinyin::Matcher matcher(text);
+            QStringList found;
+            for (const QString &item : items) {
+                if (matcher.matches(pinyin::searchKeys(item)))
+                    found << sqlQuote(item);
+            }
+            if (!found.isEmpty()) {
+                w += QStringLiteral(" and \"") + alias + QStringLiteral("\" in (") + found.join(QLatin1Char(',')) + QStringLiteral(")");
+                return;
+            }
+        }
+        filter(alias, text);
+    };
     switch (code) {
     case 2001: case 9201:
-        filter(QStringLiteral("供货单位"), input.text1);
-        filter(QStringLiteral("用途"), input.text2);
+        nameFilter(QStringLiteral("供货单位"), input.text1, layout.source1);
+        nameFilter(QStringLiteral("用途"), input.text2, layout.source2);
         break;
     case 2002: case 9202:
-        filter(QStringLiteral("购货单位"), input.text1);
-        filter(QStringLiteral("用途"), input.text2);
+        nameFilter(QStringLiteral("购货单位"), input.text1, layout.source1);
+        nameFilter(QStringLiteral("用途"), input.text2, layout.source2);
         break;
     case 2003:
-        filter(QStringLiteral("往来单位"), input.text1);
-        filter(QStringLiteral("收入类型"), input.text2);
+        nameFilter(QStringLiteral("往来单位"), input.text1, layout.source1);
+        nameFilter(QStringLiteral("收入类型"), input.text2, layout.source2);
         break;
     case 2004:
-        filter(QStringLiteral("往来单位"), input.text1);
-        filter(QStringLiteral("支出类型"), input.text2);
+        nameFilter(QStringLiteral("往来单位"), input.text1, layout.source1);
+        nameFilter(QStringLiteral("支出类型"), input.text2, layout.source2);
         break;
     case 3010: case 3011: case 3019: case 3020: case 9310: case 9311:
         filter(QStringLiteral("往来单位"), input.text1);

@@ -34,7 +34,9 @@ struct ConditionLayout
     bool show1 = false;
     bool show2 = false;
     bool showAmountTotal = false;     // "金额合计:" edt1
-    bool showSettledTotal = false;    // "本次支付:" edt2
+    bool showSettledTotal = false;    // edt2
+    // Money paid out at once, or taken in (sales bills and purchase returns).
+    QString settledLabel = QStringLiteral("本次支付:");
     // 3006: the second list is shown only while the fifth query kind "按类别" is chosen.
     bool secondFollowsCategoryKind = false;
 };
@@ -56,6 +58,9 @@ struct ConditionInput
 ConditionInput defaultConditionInput(int code);
 
 // BuildCondition: empty, " where 1=1 …" or " and …" by code; dates inclusive, pick-list values quoted.
+// In the document browser a typed text that is not one of its list's names finds the names it matches
+// as the pick lists do (part of the name, pinyin initials or full pinyin) and lists the documents of
+// all of them.
 // For 3009 the two texts are first replaced by the list entry they name without regard to case, or
 // emptied when they name none (the report reads them itself).
 QString BuildCondition(Session &s, int code, ConditionInput &input);

@@ -80,16 +80,16 @@ QList<LineColumn> lineColumns(int code)
                 {F::Amount, QStringLiteral("金额"), true},
                 {F::Warehouse, QStringLiteral("货位"), false},
                 {F::Remark, QStringLiteral("备注"), false},
-                {F::Cost, QStringLiteral("成本价"), true}};
+                {F::Cost, QStringLiteral("成本价"), true, true}};
     }
     case DocumentFamily::Transfer:
         return {{F::Goods, QStringLiteral("品名"), false},
                 {F::Unit, QStringLiteral("单位"), false},
                 {F::Warehouse, QStringLiteral("从(调出)"), false},
                 {F::WarehouseTo, QStringLiteral("到(调入)"), false},
-                {F::UnitPrice, QStringLiteral("单价"), true},
+                {F::UnitPrice, QStringLiteral("单价"), true, true},
                 {F::Quantity, QStringLiteral("数量"), true},
-                {F::Amount, QStringLiteral("金额"), true},
+                {F::Amount, QStringLiteral("金额"), true, true},
                 {F::Remark, QStringLiteral("备注"), false}};
     case DocumentFamily::OpeningStock:
         return {{F::Goods, QStringLiteral("品名"), false},
@@ -217,6 +217,51 @@ QList<CellError> recalcTotals(Document &doc, bool settleInFull)
     if (settleInFull)
         doc.settled = doc.total;
     return errors;
+}
+
+namespace {
+
+// One written form of what a field holds: trimmed text, numbers as numbers (an empty number cell is 0).
+QString enteredValue(const QString &text, bool numeric)
+{
+    const QString t = text.trimmed();
+    if (!numeric)
+        return t;
+    if (t.isEmpty())
+        return QStringLiteral("0");
+    bool ok = false;
+    const double v = parseNumber(t, &ok);
+    return ok ? QString::number(v, 'g', 15) : t;
+}
+
+} // namespace
+
+QString enteredState(const Document &doc)
+{
+    QStringList parts{doc.id, doc.voucher, formatDate(doc.date), doc.partner.trimmed(), doc.type.trimmed(),
+                      enteredValue(doc.amount, true), enteredValue(doc.settled, true), doc.handler.trimmed(),
+                      doc.purpose.trimmed(), doc.remark.trimmed()};
+    const QList<LineColumn> columns = lineColumns(doc.code);
+    for (const DocumentLine &l : doc.lines) {
+        QStringList cells;
+        bool holdsSomething = false;
+        for (const LineColumn &c : columns) {
+            if (c.field == LineField::Amount)
+                continue;
+            const QString v = enteredValue(l.field(c.field), c.numeric);
+            holdsSomething = holdsSomething || (c.numeric ? v != QLatin1String("0") : !v.isEmpty());
+            cells.append(v);
+        }
+        // Empty rows (one the grid added, one left at the end) change nothing.
+        if (holdsSomething)
+            parts.append(cells.join(QChar(0x1f)));
+    }
+    return parts.join(QChar(0x1e));
+}
+
+QString numberCellRefusal(const QString &columnTitle, const QString &refused)
+{
+    return QStringLiteral("【%1】只能输入数字、小数点和负号，“%2”未输入").arg(columnTitle, refused);
 }
 
 QString cellErrorText(int code, const CellError &error)

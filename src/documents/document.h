@@ -43,6 +43,9 @@ struct LineColumn
     LineField field;
     QString title;
     bool numeric;
+    // Enter passes the column by (a price the form fills in, a computed amount, the cost price); Tab
+    // and the mouse still reach it.
+    bool enterSkips = false;
 };
 
 // The line grid's columns 1.. of a kind (column 0 is the marker column); empty for kinds without lines.
@@ -91,6 +94,14 @@ struct Document
     // The reverse: a document whose header is read from a browser row (values of columns 1..).
     static Document fromHeaderValues(int code, const QStringList &values);
 };
+
+// What the user has entered, to tell whether a form holds changes: the header values and the lines
+// that hold anything, numbers in one written form; values the form computes (amounts, total, the
+// operator) are left out.
+QString enteredState(const Document &doc);
+
+// The status-bar note when a number cell refuses typed characters: "【数量】只能输入数字、小数点和负号，“a”未输入".
+QString numberCellRefusal(const QString &columnTitle, const QString &refused);
 
 // A line cell whose text is not a number.
 struct CellError

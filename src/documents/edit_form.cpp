@@ -5,6 +5,7 @@
 
 #include "app/clock.h"
 #include "app/grid_layout_widget.h"
+#include "app/input_method_widget.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
 #include "app/string_grid_widget.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QInputMethodEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -327,8 +329,29 @@ void TEditFrm::prepare()
     }
     if (editMode() == 3)
         TBSave->setEnabled(false);
+    applyInputMethod(this, session().ImeName);
     if (editMode() == 1 && firstField)
         firstField->setFocus();
+    markSaved();
+}
+
+void TEditFrm::markSaved()
+{
+    m_savedState = enteredState(gatherDocument());
+    markUnchanged();
+}
+
+bool TEditFrm::hasUnsavedChanges() const
+{
+    // A document shown for viewing cannot be saved, so it has nothing to lose.
+    return m_prepared && !m_closed && TBSave->isEnabled() && enteredState(gatherDocument()) != m_savedState;
+}
+
+void TEditFrm::reject()
+{
+    if (!confirmClose())
+        return;
+    TRootFrm::reject();
 }
 
 void TEditFrm::FillPickLists()
@@ -437,7 +460,7 @@ bool TEditFrm::askStockQuestions(const CheckResult &result)
         }
         if (q.state == StockState::Short)
             m_status[2]->setText(q.text);
-        if (!AskYesNoInfo(q.text))
+        if (!AskYesNoInfo(q.text, false))
             return false;
     }
     return true;
@@ -445,7 +468,10 @@ bool TEditFrm::askStockQuestions(const CheckResult &result)
 
 void TEditFrm::clearForNext()
 {
+    // The next document is usually the same clerk's: the handler stays, as the date does.
+    const QString handler = cbMaker->text();
     ClearInputs(this);
+    cbMaker->setText(handler);
     for (const Bound &b : m_fields) {
         if (isAmountField(b.field))
             setControlText(b.control, QStringLiteral("0"));
@@ -453,7 +479,7 @@ void TEditFrm::clearForNext()
     edtOperator->setText(session().CurrentOperator);
 }
 
-bool TEditFrm::SaveDocument()
+bool TEditFrm::SaveDocument(bool quiet)
 {
     if (!TBSave->isEnabled())
         return false;
@@ -484,7 +510,7 @@ bool TEditFrm::SaveDocument()
     showLines(doc);
     PutHeaderToList();
     if (mode == 1) {
-        if (ShowMessageBox(result.message, 5) == 1) {
+        if (!quiet && ShowMessageBox(result.message, 5) == 1) {
             clearForNext();
             if (firstField)
                 firstField->setFocus();
@@ -493,9 +519,10 @@ bool TEditFrm::SaveDocument()
             if (RowSink *sink = rowSink())
                 sink->appendRow = false;
         }
-    } else {
+    } else if (!quiet) {
         ShowMessageBox(result.message, 1);
     }
+    markSaved();
     return true;
 }
 
@@ -544,6 +571,7 @@ public:
         editor->setFrame(false);
         if (m_form->isNumericColumn(index.column())) {
             editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), editor));
+            editor->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
             editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         auto *self = const_cast<LineCellDelegate *>(this);
@@ -575,6 +603,13 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
+        // Text a number cell refuses is named in the status bar instead of vanishing without a word.
+        if (m_editing.isValid() && m_form->isNumericColumn(m_editing.column())) {
+            if (event->type() == QEvent::KeyPress)
+                m_form->reportTyped(m_editing.column(), static_cast<QKeyEvent *>(event)->text());
+            else if (event->type() == QEvent::InputMethod)
+                m_form->reportTyped(m_editing.column(), static_cast<QInputMethodEvent *>(event)->commitString());
+        }
         if (event->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
             auto *editor = qobject_cast<QWidget *>(object);
@@ -589,7 +624,7 @@ protected:
                 if (ctrl && key != Qt::Key_Return)
                     m_form->leaveGrid(backwards);
                 else
-                    m_form->advance(backwards, true);
+                    m_form->advance(backwards, true, key == Qt::Key_Return || key == Qt::Key_Enter);
                 return true;
             }
         }
@@ -640,6 +675,7 @@ void TMultiFrm::createGrid()
     Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     Grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     Grid->horizontalHeader()->setSectionsClickable(true);
+    Grid->horizontalHeader()->setStretchLastSection(true);
     m_delegate = new LineCellDelegate(this);
     Grid->setItemDelegate(m_delegate);
     layout->addWidget(Grid);
@@ -697,7 +733,7 @@ void TMultiFrm::connectOverlay(PickList *p)
     });
     connect(p, &PickList::enterPressed, this, [this, p] {
         if (m_overlay == p)
-            moveTo(m_overlayRow, m_overlayColumn + 1);
+            advance(false, true, true);
     });
     connect(p, &PickList::altRight, this, [this, p] {
         if (m_overlay == p)
@@ -831,7 +867,7 @@ void TMultiFrm::focusCell(int row, int column)
     moveTo(row, column);
 }
 
-void TMultiFrm::advance(bool backwards, bool appendAtEnd)
+void TMultiFrm::advance(bool backwards, bool appendAtEnd, bool byEnter)
 {
     int row = m_overlay ? m_overlayRow : Grid->currentRow();
     int column = m_overlay ? m_overlayColumn : Grid->currentColumn();
@@ -839,9 +875,10 @@ void TMultiFrm::advance(bool backwards, bool appendAtEnd)
         row = 0;
     const int last = Grid->columnCount() - 1;
     auto visible = [&](int c) { return c >= 1 && c <= last && !Grid->isColumnHidden(c); };
+    auto skipped = [&](int c) { return byEnter && c <= m_columns.size() && m_columns[c - 1].enterSkips; };
     if (!backwards) {
         int c = column + 1;
-        while (c <= last && !visible(c))
+        while (c <= last && (!visible(c) || skipped(c)))
             ++c;
         if (c > last) {
             c = 1;
@@ -870,6 +907,20 @@ void TMultiFrm::advance(bool backwards, bool appendAtEnd)
         }
         moveTo(row, c);
     }
+}
+
+void TMultiFrm::reportTyped(int column, const QString &text)
+{
+    QString refused;
+    for (QChar c : text) {
+        if (c.isPrint() && !c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('.'))
+            refused.append(c);
+    }
+    QLabel *panel = statusPanel(3);
+    if (!refused.isEmpty())
+        panel->setText(numberCellRefusal(m_columns[column - 1].title, refused));
+    else if (!text.isEmpty() && text.at(0).isPrint())
+        panel->clear();
 }
 
 void TMultiFrm::leaveGrid(bool backwards)
@@ -929,7 +980,7 @@ bool TMultiFrm::eventFilter(QObject *watched, QEvent *event)
             case Qt::Key_Enter:
                 if (ctrl)
                     return false;
-                advance(false, true);
+                advance(false, true, true);
                 return true;
             case Qt::Key_Down:
                 if (Grid->currentRow() == Grid->rowCount() - 1)
@@ -991,6 +1042,10 @@ void TMultiFrm::setGridLines(const QList<DocumentLine> &lines)
 void TMultiFrm::gatherLines(Document &doc) const
 {
     doc.lines = gridLines();
+    // A name typed into the pick list over a cell reaches the cell when the list is left.
+    if (m_overlay && m_overlayRow >= 0 && m_overlayRow < doc.lines.size() && m_overlayColumn >= 1
+        && m_overlayColumn <= m_columns.size())
+        doc.lines[m_overlayRow].field(m_columns[m_overlayColumn - 1].field) = m_overlay->text();
 }
 
 void TMultiFrm::showLines(const Document &doc)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/root_window.h"
+#include "app/unsaved_work_window.h"
 #include "documents/document.h"
 #include "documents/document_logic.h"
 
@@ -28,8 +29,9 @@ enum class HeaderField { Id, Voucher, Date, Partner, Type, Amount, Total, Settle
 
 // The window every document is entered in. It reads CurrentFunction when it is created and shown; the
 // tag of a header control is the column of the browser list that shows the same value, so the header
-// moves between the form and the list row as one list of values.
-class TEditFrm : public TRootFrm
+// moves between the form and the list row as one list of values. Closing a form that holds typed work
+// asks whether to save it first (UnsavedWork).
+class TEditFrm : public TRootFrm, public UnsavedWork
 {
     Q_OBJECT
 
@@ -62,10 +64,18 @@ public:
     QLabel *statusPanel(int index) const { return m_status.value(index); }
 
     // The save: check, questions, one transaction in the logic, messages, the list row. True when saved.
-    bool SaveDocument();
+    // A quiet save (the one before closing) neither offers the next document nor reports success.
+    bool SaveDocument(bool quiet = false);
     // 打印 (mode 1) and 报表设计 (mode 2) of the stored document (not of unsaved edits); an empty number
     // is refused with "没有数据，不能进行此操作！".
     void PrintDocument(int mode);
+
+    bool hasUnsavedChanges() const override;
+    bool saveUnsavedChanges() override { return SaveDocument(true); }
+    QWidget *workWindow() override { return this; }
+
+public Q_SLOTS:
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -88,6 +98,8 @@ protected:
     virtual void closing() {}
 
     Document gatherDocument() const;
+    // What the form now holds counts as unchanged.
+    void markSaved();
     // Puts the header values of the document back into the controls (zeros and operator after a check).
     void showHeader(const Document &doc);
     // Applies the new-name rule to the pick list holding the focus (the toolbar takes no focus).
@@ -127,6 +139,7 @@ private:
     QList<Bound> m_fields;
     QList<QLabel *> m_status;
     QWidget *m_content = nullptr;
+    QString m_savedState;
 };
 
 // One panel below the tool bar: receipts, payments, opening receivables and payables.
@@ -144,8 +157,9 @@ public:
 // through pick lists laid over the current cell, its number columns in place and only with digits, "-"
 // and ".". A cell whose text is not a number keeps its row's amount and is marked until it is mended.
 //
-// Keys in the grid: Enter and Tab go to the next column (Tab and Down on the last row add a row); in a
-// pick list over a cell Enter and Alt+Right go to the next column, Alt+Left to the previous one;
+// Keys in the grid: Enter and Tab go to the next column (Tab and Down on the last row add a row), Enter
+// passing the columns the kind's Enter skips (a pre-filled price, a computed amount, the cost price); in
+// a pick list over a cell Enter and Alt+Right go to the next column, Alt+Left to the previous one;
 // Ctrl+Tab and Ctrl+Shift+Tab leave the grid; Ctrl+Insert inserts a row, Ctrl+Delete deletes one,
 // Ctrl+Enter appends one.
 class TMultiFrm : public TEditFrm
@@ -227,8 +241,11 @@ private:
     void showOverlay(int row, int column);
     void finishOverlay(bool focusGrid);
     void moveTo(int row, int column);
-    void advance(bool backwards, bool appendAtEnd);
+    // The next (previous) cell; Enter (byEnter) passes the columns that Enter skips.
+    void advance(bool backwards, bool appendAtEnd, bool byEnter = false);
     void leaveGrid(bool backwards);
+    // Keys typed into a number cell: refused characters are named in the status bar.
+    void reportTyped(int column, const QString &text);
     void onCurrentCellChanged(int row, int column);
     void onItemChanged(int row, int column);
     void connectOverlay(PickList *overlay);

@@ -12,6 +12,8 @@
 #include "reports/report_condition_widget.h"
 #include "reports/report_export_widget.h"
 
+#include "reports/report_keys_widget.h"
+
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
@@ -84,6 +86,7 @@ TDealInFrm::TDealInFrm(QWidget *parent) : TRootFrm(parent)
     TBQuit = toolBar->addAction(QStringLiteral(" 退出(&Q) "), this, &QDialog::close);
     TBExport->setObjectName(QStringLiteral("TBExport"));
     TBQuit->setObjectName(QStringLiteral("TBQuit"));
+    giveReportKeys(nullptr, nullptr, TBExport, TBQuit);
     layout->addWidget(toolBar);
 
     Grid = new QTableWidget(1, 4, body());

@@ -15,6 +15,8 @@
 #include "reports/report_condition_widget.h"
 #include "reports/report_export_widget.h"
 
+#include "reports/report_keys_widget.h"
+
 #include <QAction>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -76,6 +78,7 @@ TLedgerFrm::TLedgerFrm(int code, QWidget *parent) : TRootFrm(parent), m_code(cod
     TBReset->setObjectName(QStringLiteral("TBReset"));
     TBExport->setObjectName(QStringLiteral("TBExport"));
     TBQuit->setObjectName(QStringLiteral("TBQuit"));
+    giveReportKeys(TBSearch, TBReset, TBExport, TBQuit);
     layout->addWidget(toolBar);
 
     Panel1 = new QWidget(body());

@@ -19,6 +19,8 @@
 #include "reports/print_catalogue.h"
 #include "reports/print_preview_window.h"
 
+#include "reports/report_keys_widget.h"
+
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -78,6 +80,7 @@ TQueryFrm::TQueryFrm(QWidget *parent) : TRootFrm(parent)
     TBSearch->setObjectName(QStringLiteral("TBSearch"));
     TBReset->setObjectName(QStringLiteral("TBReset"));
     TBQuit->setObjectName(QStringLiteral("TBQuit"));
+    giveReportKeys(TBSearch, TBReset, TBExport, TBQuit);
     layout->addWidget(toolBar);
 
     PNSearch = new QFrame(body());

@@ -1,9 +1,17 @@
 #include "reports/report_export_widget.h"
 
+#include "app/clock.h"
+#include "app/config.h"
 #include "app/message_box_dialog.h"
+#include "app/session.h"
 #include "app/text_format.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -16,9 +24,58 @@ bool runExportCommand(QWidget *parent, bool hasData, const reports::GridExport &
         ShowMessageBox(QStringLiteral("没有数据，不能导出！"), 1);
         return false;
     }
-    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("导出"), grid.title + QStringLiteral(".xlsx"),
+    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("导出"), suggestedExportPath(grid.title),
                                                       QStringLiteral("Excel 工作簿 (*.xlsx)"));
-    return !path.isEmpty() && exportGridTo(path, grid);
+    return !path.isEmpty() && finishExport(path, grid);
+}
+
+namespace {
+
+QString exportFolder()
+{
+    try {
+        const QString last = ConfigIni(ConfigIni::pathIn(session().AppDir)).exportFolder();
+        if (!last.isEmpty() && QFileInfo(last).isDir())
+            return last;
+    } catch (const std::exception &) {
+        // An unreadable config.ini only costs the remembered folder.
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+void rememberExportFolder(const QString &folder)
+{
+    try {
+        ConfigIni config(ConfigIni::pathIn(session().AppDir));
+        config.setExportFolder(folder);
+        config.save();
+    } catch (const std::exception &) {
+        // The export itself succeeded; only the folder is not remembered.
+    }
+}
+
+} // namespace
+
+QString suggestedExportPath(const QString &title)
+{
+    QString name = title.trimmed().isEmpty() ? QStringLiteral("导出") : title.trimmed();
+    // Characters no file name may hold.
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|]"));
+    name.replace(forbidden, QStringLiteral("_"));
+    return QDir(exportFolder()).filePath(name + QLatin1Char('_') + formatDate(today()) + QStringLiteral(".xlsx"));
+}
+
+bool finishExport(const QString &path, const reports::GridExport &grid)
+{
+    if (!exportGridTo(path, grid))
+        return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    rememberExportFolder(folder);
+    if (InformWithAction(QStringLiteral("导出成功，文件已保存到：\n") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                         QStringLiteral("打开所在文件夹(&O)")))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return true;
 }
 
 bool exportGridTo(const QString &path, const reports::GridExport &grid)

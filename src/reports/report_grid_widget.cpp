@@ -79,7 +79,8 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
         return {};
     const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole: return m_result->text(row, column);
+    case Qt::DisplayRole:
+        return isNumberColumn(*m_result, column) ? groupThousands(m_result->text(row, column)) : m_result->text(row, column);
     case Qt::TextAlignmentRole:
         return isNumberColumn(*m_result, column) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                                                  : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
@@ -197,8 +198,9 @@ protected:
             if (t.isEmpty())
                 continue;
             p.setPen(palette().color(QPalette::WindowText));
-            const int align = isNumberColumn(*r, c) && t != QStringLiteral("合计") ? Qt::AlignRight : Qt::AlignLeft;
-            p.drawText(cell.adjusted(3, 0, -3, 0), align | Qt::AlignVCenter, t);
+            const bool figure = isNumberColumn(*r, c) && t != QStringLiteral("合计");
+            p.drawText(cell.adjusted(3, 0, -3, 0), (figure ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                       figure ? groupThousands(t) : t);
         }
     }
 
@@ -223,6 +225,8 @@ ReportGridWidget::ReportGridWidget(QWidget *parent) : QWidget(parent)
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->setWordWrap(false);
+    // The last column takes the room left, so the grid uses the window's width.
+    m_view->horizontalHeader()->setStretchLastSection(true);
     // Titles are buttons with sort markers; the model sorts, the query order stands until a click.
     QHeaderView *header = m_view->horizontalHeader();
     header->setSectionsClickable(true);
@@ -270,7 +274,7 @@ void ReportGridWidget::fitColumns()
             continue;
         m_view->resizeColumnToContents(c);
         const int contents = header->sectionSize(c);
-        const int footer = footerMetrics.horizontalAdvance(footerText(c)) + 10;
+        const int footer = footerMetrics.horizontalAdvance(groupThousands(footerText(c))) + 10;
         header->resizeSection(c, qBound(DefaultFitMinimum, qMax(contents, footer), DefaultFitMaximum));
     }
 }

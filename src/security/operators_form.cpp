@@ -129,7 +129,7 @@ void TOperinfoFrm::deleteOperator()
         ShowMessageBox(refusal, 1);
         return;
     }
-    if (ShowMessageBox(OperatorText::AskDelete(), 5) != 1)
+    if (ShowMessageBox(OperatorText::AskDelete(), 5, 2) != 1)
         return;
     shown([&] { DeleteOperator(row->userid); });
     reload();

@@ -69,6 +69,11 @@ const QList<DefaultRightRow> &DefaultRightRows()
     return rows;
 }
 
+bool OpensModule(const QString &priority)
+{
+    return priority.contains(QLatin1Char('1'));
+}
+
 bool HasRight(Database &db, const QString &operatorName, int code, int kind)
 {
     if (IsSuperUser(operatorName))
@@ -81,7 +86,7 @@ bool HasRight(Database &db, const QString &operatorName, int code, int kind)
         return false;
     const QString priority = q.text(QStringLiteral("priority"));
     if (kind == RightOpen)
-        return priority != QLatin1String(NoRightsPriority);
+        return OpensModule(priority);
     return priority.size() >= kind && priority.at(kind - 1) == QLatin1Char('1');
 }
 
@@ -122,7 +127,7 @@ QString DescribeRights(const QString &priority, const QString &flag)
 {
     const QString none = QStringLiteral("不具有操作此模块的权限");
     if (flag == QLatin1String("1"))
-        return priority != QLatin1String(NoRightsPriority) ? QStringLiteral("具有操作此模块的权限") : none;
+        return OpensModule(priority) ? QStringLiteral("具有操作此模块的权限") : none;
     // The status bar says 新增 where the menu says 添加.
     static const char *const captions[] = {"新增", "修改", "删除", "查询", "打印", "审核", "反审核", "查看成本价"};
     QString text;

@@ -20,11 +20,16 @@ enum RightKind {
     RightOpen = 9,       // any right on the module
 };
 
-// A priority that grants nothing; every other value lets the operator open the module.
+// A priority that grants nothing.
 inline constexpr char NoRightsPriority[] = "00000000";
 inline constexpr char AllRightsPriority[] = "11111111";
 // What a new operator gets on every row: kinds 1 to 7, not 8.
 inline constexpr char DefaultPriority[] = "1111111";
+
+// Whether a module with this priority may be opened: some right is granted. A priority whose rights
+// were all removed one by one ("0000000", seven characters from the defaults) opens nothing, as
+// "00000000" does.
+bool OpensModule(const QString &priority);
 
 // One row of the default rights table.
 struct DefaultRightRow
@@ -41,7 +46,7 @@ const QList<DefaultRightRow> &DefaultRightRows();
 
 // Whether the current operator (session().CurrentOperator) holds the right. The super user holds every
 // right; otherwise the first T_Right row of the operator and code decides: kinds 1-8 by the character
-// at that position, kind 9 by any value but "00000000". Missing rows and other kinds answer false.
+// at that position, kind 9 by OpensModule. Missing rows and other kinds answer false.
 bool HasRight(int code, int kind);
 bool HasRight(Database &db, const QString &operatorName, int code, int kind);
 

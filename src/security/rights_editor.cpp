@@ -162,7 +162,7 @@ bool RightsEditorModel::allTicked(int node) const
 
 bool RightsEditorModel::granted(int node) const
 {
-    return validNode(node) && m_nodes[node].priority != QLatin1String(NoRightsPriority);
+    return validNode(node) && OpensModule(m_nodes[node].priority);
 }
 
 bool RightsEditorModel::toggleKind(int node, int kind)
@@ -183,6 +183,39 @@ bool RightsEditorModel::toggleAll(int node)
     n.priority = QString::fromLatin1(allTicked(node) ? NoRightsPriority : AllRightsPriority);
     m_modified = true;
     return true;
+}
+
+QList<int> RightsEditorModel::modulesUnder(int node) const
+{
+    QList<int> modules;
+    for (int i = 0; i < m_nodes.size(); ++i) {
+        if (!isModule(i))
+            continue;
+        // Walk up to see whether the node lies under the one asked for (the root holds every node).
+        bool under = node < 0;
+        for (int p = i; !under && p >= 0; p = m_nodes[p].parent)
+            under = p == node;
+        if (under)
+            modules.append(i);
+    }
+    return modules;
+}
+
+int RightsEditorModel::setAllUnder(int node, bool grant)
+{
+    if (!m_editMode || (node >= 0 && !validNode(node)))
+        return 0;
+    const QString priority = QString::fromLatin1(grant ? AllRightsPriority : NoRightsPriority);
+    int changed = 0;
+    for (int i : modulesUnder(node)) {
+        if (m_nodes[i].priority == priority)
+            continue;
+        m_nodes[i].priority = priority;
+        ++changed;
+    }
+    if (changed > 0)
+        m_modified = true;
+    return changed;
 }
 
 void RightsEditorModel::writeRights()

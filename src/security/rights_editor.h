@@ -79,6 +79,11 @@ public:
     // not in edit mode).
     bool toggleKind(int node, int kind);
     bool toggleAll(int node);
+    // Grants (every right kind) or revokes (none) all modules under a node at once: a module itself, the
+    // modules of a group, or every module for the root (-1). Returns how many modules changed.
+    int setAllUnder(int node, bool grant);
+    // The modules a node stands for (itself, a group's modules, every module for the root).
+    QList<int> modulesUnder(int node) const;
 
     // 保存: writes every shown row's priority by EmpID and seqn in one transaction, leaves edit mode and
     // returns "保存成功！". A database error leaves edit mode and the changes on screen as they were.

@@ -51,6 +51,15 @@ TF_Right::TF_Right(QWidget *parent)
     CmdSave = addButton(QStringLiteral("保存"));
     CmdCancel = addButton(QStringLiteral("取消"));
     CmdClose = addButton(QStringLiteral("关闭"));
+    // The captions stay as they are; the keys are in the tool tips.
+    const QList<QPair<QToolButton *, QKeySequence>> keys{{CmdAdd, QKeySequence(Qt::CTRL | Qt::Key_G)},
+                                                         {CmdSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                                                         {CmdCancel, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+                                                         {CmdClose, QKeySequence(Qt::ALT | Qt::Key_Q)}};
+    for (const auto &[button, key] : keys) {
+        button->setShortcut(key);
+        button->setToolTip(button->text().trimmed() + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    }
     layout->addWidget(bar);
 
     auto *split = new QSplitter(this);
@@ -87,6 +96,11 @@ TF_Right::TF_Right(QWidget *parent)
     allAction = RightMenu->addAction(RightsEditorText::GrantAll());
     allAction->setCheckable(true);
     connect(allAction, &QAction::triggered, this, &TF_Right::allTriggered);
+    RightMenu->addSeparator();
+    grantAllUnder = RightMenu->addAction(QStringLiteral("全部授予(&G)"));
+    revokeAllUnder = RightMenu->addAction(QStringLiteral("全部撤销(&R)"));
+    connect(grantAllUnder, &QAction::triggered, this, [this] { setAllUnder(true); });
+    connect(revokeAllUnder, &QAction::triggered, this, [this] { setAllUnder(false); });
 
     connect(CmdAdd, &QToolButton::clicked, this, &TF_Right::beginEdit);
     connect(CmdSave, &QToolButton::clicked, this, &TF_Right::save);
@@ -205,13 +219,30 @@ void TF_Right::rightSelected()
 bool TF_Right::prepareMenu()
 {
     const int node = nodeOf(RightTree->currentItem());
-    if (!m_model.editMode() || !m_model.isModule(node))
+    if (!m_model.editMode() || !RightTree->currentItem())
         return false;
+    // The root and the groups offer only the actions on all their modules.
+    const bool module = m_model.isModule(node);
     const bool kinds = m_model.offersKinds(node);
     for (QAction *a : kindActions)
         a->setVisible(kinds);
+    allAction->setVisible(module);
+    const QString scope = node < 0 ? QStringLiteral("所有模块") : module ? QStringLiteral("本模块") : QStringLiteral("本组模块");
+    grantAllUnder->setText(QStringLiteral("授予%1全部权限(&G)").arg(scope));
+    revokeAllUnder->setText(QStringLiteral("撤销%1全部权限(&R)").arg(scope));
     syncMenu(node);
     return true;
+}
+
+void TF_Right::setAllUnder(bool grant)
+{
+    const int node = nodeOf(RightTree->currentItem());
+    if (m_model.setAllUnder(node, grant) > 0) {
+        for (int i : m_model.modulesUnder(node))
+            refreshNode(i);
+    }
+    showStatus(node);
+    syncMenu(node);
 }
 
 void TF_Right::syncMenu(int node)

@@ -32,6 +32,9 @@ public:
     QMenu *RightMenu = nullptr;
     QList<QAction *> kindActions;      // 添加 … 查看成本价 (kinds 1 to 8)
     QAction *allAction = nullptr;      // 赋于全部权限
+    // Every module under the selected node (a module, a group, or the root "权限树") at once.
+    QAction *grantAllUnder = nullptr;  // 全部授予
+    QAction *revokeAllUnder = nullptr; // 全部撤销
     QList<QLabel *> statusPanels;      // 用户： 模块： 权限：
 
     const RightsEditorModel &model() const { return m_model; }
@@ -52,6 +55,7 @@ private:
     void cancel();
     void kindTriggered(int kind);
     void allTriggered();
+    void setAllUnder(bool grant);
     void refreshNode(int node);
     void syncMenu(int node);
     void updateButtons();

@@ -52,7 +52,9 @@ private Q_SLOTS:
         if (conditionLayout(code).show1) {
             in.text1 = QStringLiteral("往来'甲");
             QCOMPARE(runBrowserList(set.session(), code, BuildCondition(set.session(), code, in)).size(), 1);
-            in.text1 = QStringLiteral("往来");
+            in.text1 = QStringLiteral("往来");   // a part of the name finds it
+            QCOMPARE(runBrowserList(set.session(), code, BuildCondition(set.session(), code, in)).size(), 1);
+            in.text1 = QStringLiteral("往来乙");
             QCOMPARE(runBrowserList(set.session(), code, BuildCondition(set.session(), code, in)).size(), 0);
             in.text1.clear();
         }
@@ -90,6 +92,49 @@ private Q_SLOTS:
         QTEST(t.amount, "amount");
         QTEST(t.settled, "settled");
         QCOMPARE(browserTotals(code, {}).amount, t.touched ? QStringLiteral("0") : QString());
+    }
+
+    // The browser's name filter finds the documents of every partner whose name the typed text matches
+    // as the pick lists match it: a part of the name, the pinyin initials, the full pinyin. A name of
+    // the list filters on itself alone, even when it is part of another name.
+    void nameFilterMatchesPartsAndPinyin_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("partners");
+        QTest::newRow("part of two names") << 2001 << "联想" << QStringList{"北京联想", "联想供应商"};
+        QTest::newRow("pinyin initials") << 2001 << "lxgys" << QStringList{"联想供应商"};
+        QTest::newRow("initials, part") << 2001 << "hw" << QStringList{"华为", "华为数码"};
+        QTest::newRow("full pinyin") << 2001 << "huawei" << QStringList{"华为", "华为数码"};
+        QTest::newRow("a list name alone") << 2001 << "华为" << QStringList{"华为"};
+        QTest::newRow("nothing matches") << 2001 << "xyz" << QStringList{};
+        QTest::newRow("customers of sales bills") << 2002 << "lx" << QStringList{"北京联想", "联想供应商"};
+        QTest::newRow("receipts by partner") << 2003 << "bj" << QStringList{"北京联想"};
+    }
+
+    void nameFilterMatchesPartsAndPinyin()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, partners);
+        DocumentSet set;
+        for (const QString &name : {QStringLiteral("联想供应商"), QStringLiteral("华为"), QStringLiteral("华为数码"), QStringLiteral("北京联想")}) {
+            Document d = newDocument(code, name);
+            if (hasLines(code))
+                d.lines << goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("A库"));
+            d.type = QStringLiteral("收入货款");
+            d.amount = QStringLiteral("5");
+            QVERIFY(!set.saveOk(d).isEmpty());
+        }
+        ConditionInput in = defaultConditionInput(code);
+        in.text1 = typed;
+        QStringList found;
+        const int partnerColumn = code == 2003 ? 2 : 3;
+        for (const QStringList &row : runBrowserList(set.session(), code, BuildCondition(set.session(), code, in)))
+            found << row.at(partnerColumn);
+        found.sort();
+        partners.sort();
+        QCOMPARE(found, partners);
     }
 
     void conditionText_data()

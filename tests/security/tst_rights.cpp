@@ -27,8 +27,10 @@ private Q_SLOTS:
         QTest::newRow("nobody logged in") << "" << "11111111" << 9 << false;
         QTest::newRow("no row") << zs << "<none>" << 9 << false;
         QTest::newRow("eight zeros cannot open") << zs << "00000000" << 9 << false;
-        QTest::newRow("seven zeros can open") << zs << "0000000" << 9 << true;
-        QTest::newRow("empty priority can open") << zs << "" << 9 << true;
+        QTest::newRow("seven zeros: every right removed, cannot open") << zs << "0000000" << 9 << false;
+        QTest::newRow("empty priority cannot open") << zs << "" << 9 << false;
+        QTest::newRow("cost price alone opens") << zs << "00000001" << 9 << true;
+        QTest::newRow("one right of seven opens") << zs << "0001000" << 9 << true;
         QTest::newRow("default has no kind 8") << zs << "1111111" << 8 << false;
         QTest::newRow("eight ones have kind 8") << zs << "11111111" << 8 << true;
         QTest::newRow("default has kind 7") << zs << "1111111" << 7 << true;
@@ -105,7 +107,7 @@ private Q_SLOTS:
         const QString no = QStringLiteral("不具有操作此模块的权限");
         QTest::newRow("report, all eight") << "11111111" << "1" << yes;
         QTest::newRow("report, default seven") << "1111111" << "1" << yes;
-        QTest::newRow("report, seven zeros opens") << "0000000" << "1" << yes;
+        QTest::newRow("report, seven zeros") << "0000000" << "1" << no;
         QTest::newRow("report, eight zeros") << "00000000" << "1" << no;
         QTest::newRow("document, kinds 1-3") << "11100000" << "0" << "新增修改删除";
         QTest::newRow("document, default") << "1111111" << "0" << "新增修改删除查询打印审核反审核";
@@ -132,6 +134,7 @@ private Q_SLOTS:
         QTest::newRow("granted") << "张三" << 2001 << QString();
         QTest::newRow("eight zeros") << "张三" << 3002 << "您不具有操作【应收账款汇总表】的权限！";
         QTest::newRow("no row") << "张三" << 9310 << "您不具有操作【进货退换明细表】的权限！";
+        QTest::newRow("every right removed") << "张三" << 2002 << "您不具有操作【销售出库单】的权限！";
     }
 
     void checkOpenRight()
@@ -143,7 +146,10 @@ private Q_SLOTS:
         set.db().exec(QStringLiteral("insert into t_right(empid,billtype,id,flag,modal,priority,seqn) "
                                      "values('张三',3002,'003002','1','债权一览表','00000000','3002')"));
         set.db().exec(QStringLiteral("insert into t_right(empid,billtype,id,flag,modal,priority,seqn) "
-                                     "values('张三',2001,'002001','0','进货单','0000000','2001')"));
+                                     "values('张三',2001,'002001','0','进货单','0001000','2001')"));
+        // Each of the seven default rights taken away one by one.
+        set.db().exec(QStringLiteral("insert into t_right(empid,billtype,id,flag,modal,priority,seqn) "
+                                     "values('张三',2002,'002003','0','销售出库单','0000000','2003')"));
         set.session().CurrentOperator = operatorName;
         const OpenRightCheck check = CheckOpenRight(code);
         QCOMPARE(check.allowed, refusal.isEmpty());

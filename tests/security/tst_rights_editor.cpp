@@ -208,6 +208,71 @@ private Q_SLOTS:
         QCOMPARE(model.nodes().at(nodeOf(model, QStringLiteral("存货明细表"))).priority, QStringLiteral("1111111"));
     }
 
+    // 全部授予 / 全部撤销 on the root, a group or a module change every module under it in one action, and
+    // only in edit mode; a module whose rights were all taken away one by one no longer opens.
+    void bulkGrantAndRevoke_data()
+    {
+        QTest::addColumn<QString>("node");   // modal of the node, "" for the root
+        QTest::addColumn<bool>("grant");
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<QList<int>>("opens");    // codes 张三 may open afterwards
+        QTest::addColumn<QList<int>>("closed");   // codes he may not
+        QTest::newRow("revoke everything") << QString() << false << 42 << QList<int>{} << QList<int>{2001, 3002, 4001, 8002};
+        QTest::newRow("revoke the reports group") << QStringLiteral("经营报告") << false << 27 << QList<int>{2001, 4001, 8002}
+                                                  << QList<int>{3001, 3015, 3025};
+        QTest::newRow("revoke one module") << QStringLiteral("销售出库单") << false << 1 << QList<int>{2001, 9202}
+                                           << QList<int>{2002};
+        QTest::newRow("grant everything") << QString() << true << 42 << QList<int>{2001, 3002, 4001, 8004} << QList<int>{};
+    }
+
+    void bulkGrantAndRevoke()
+    {
+        QFETCH(QString, node);
+        QFETCH(bool, grant);
+        QFETCH(int, changed);
+        QFETCH(QList<int>, opens);
+        QFETCH(QList<int>, closed);
+        TestAccountSet set;
+        twoOperators(set);
+        RightsEditorModel model;
+        model.open();
+        const int target = node.isEmpty() ? -1 : nodeOf(model, node);
+        QVERIFY(node.isEmpty() || target >= 0);
+        QCOMPARE(model.setAllUnder(target, grant), 0);   // browsing: nothing changes
+        model.beginEdit();
+        QCOMPARE(model.setAllUnder(target, grant), changed);
+        QCOMPARE(model.modified(), true);
+        for (int i : model.modulesUnder(target))
+            QCOMPARE(model.nodes().at(i).priority, QString::fromLatin1(grant ? "11111111" : "00000000"));
+        model.save();
+        set.session().CurrentOperator = QStringLiteral("张三");
+        for (int code : opens)
+            QVERIFY2(HasRight(code, RightOpen), qPrintable(QString::number(code)));
+        for (int code : closed)
+            QVERIFY2(!HasRight(code, RightOpen), qPrintable(QString::number(code)));
+        // The sales bill's cost prices come with a grant of everything.
+        QCOMPARE(HasRight(2002, RightCostPrice), grant);
+    }
+
+    void moduleWithEveryRightRemovedDoesNotOpen()
+    {
+        TestAccountSet set;
+        twoOperators(set);
+        RightsEditorModel model;
+        model.open();
+        model.beginEdit();
+        const int bill = nodeOf(model, QStringLiteral("进货单"));
+        for (int kind = RightAdd; kind <= RightUnaudit; ++kind)
+            QVERIFY(model.toggleKind(bill, kind));
+        QCOMPARE(model.nodes().at(bill).priority, QStringLiteral("0000000"));
+        QCOMPARE(model.granted(bill), false);
+        QCOMPARE(model.statusRights(bill), QStringLiteral("权限：不具有操作此模块的权限"));
+        model.save();
+        set.session().CurrentOperator = QStringLiteral("张三");
+        QCOMPARE(HasRight(2001, RightOpen), false);
+        QCOMPARE(HasRight(9201, RightOpen), true);
+    }
+
     // A save that fails on one row writes none, and the changes stay on screen to be saved again.
     void failedSaveWritesNothing()
     {

@@ -183,7 +183,8 @@ private Q_SLOTS:
         type(QStringLiteral("-"));
         QCOMPARE(form.markedCells(), (QList<QPair<int, int>>{{0, 3}}));
         QVERIFY(answers.calls().isEmpty());
-        type(QStringLiteral("2x"));   // the letter is dropped
+        type(QStringLiteral("2x"));   // the letter is dropped, and the status bar says so
+        QCOMPARE(form.statusPanel(3)->text(), QStringLiteral("【数量】只能输入数字、小数点和负号，“x”未输入"));
         enter();
         field(QStringLiteral("3"));
         QCOMPARE(cell(form.Grid, 0, 3), QStringLiteral("-2"));
@@ -213,7 +214,7 @@ private Q_SLOTS:
                                        << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("2"), QStringLiteral("3"), QString(), QStringLiteral("一号库")}
                                        << QStringLiteral("RU");
         QTest::newRow("transfer") << 2012 << QStringList{QString(), QString()}
-                                  << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("A库"), QStringLiteral("B库"), QStringLiteral("3"), QStringLiteral("2")}
+                                  << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("A库"), QStringLiteral("B库"), QStringLiteral("3")}
                                   << QString();
         QTest::newRow("opening stock") << 8002 << QStringList{QString(), QString()}
                                        << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("3"), QStringLiteral("2"), QString(), QStringLiteral("一号库")}
@@ -236,10 +237,11 @@ private Q_SLOTS:
             enterAll(header);
             enterAll(line);
             if (i == 1) {
-                // The handler was emptied with the rest of the form.
-                QCOMPARE(form->cbMaker->text(), QString());
-                form->cbMaker->setFocus();
-                type(QStringLiteral("张三"));
+                // The handler and the date stay for the next document.
+                QCOMPARE(form->cbMaker->text(), SuperUserName());
+                QCOMPARE(form->dtTradeDate->date(), QDate(2026, 3, 10));
+            } else {
+                form->dtTradeDate->setDate(QDate(2026, 3, 10));
             }
             answers.queueButton(1);   // 是
             pressSave(answers);
@@ -273,7 +275,7 @@ private Q_SLOTS:
         QTest::newRow("bill warehouse, Alt+Left") << 2001 << 6 << int(Qt::Key_Left) << 5;
         QTest::newRow("bill warehouse, Enter") << 2001 << 6 << int(Qt::Key_Return) << 7;
         QTest::newRow("transfer source, Alt+Right") << 2012 << 3 << int(Qt::Key_Right) << 4;
-        QTest::newRow("transfer destination, Enter") << 2012 << 4 << int(Qt::Key_Return) << 5;
+        QTest::newRow("transfer destination, Enter passes the price") << 2012 << 4 << int(Qt::Key_Return) << 6;
         QTest::newRow("transfer destination, Alt+Left") << 2012 << 4 << int(Qt::Key_Left) << 3;
     }
     void overlayKeysMoveBetweenColumns()
@@ -283,6 +285,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, expected);
         UiSet set;
+        MessageBoxAnswerer answers;   // a typed form asks before it closes
         set.select(code, 1);
         std::unique_ptr<TMultiFrm> form(newLinesForm(code));
         QVERIFY(showAndActivate(form.get()));
@@ -302,6 +305,7 @@ private Q_SLOTS:
     void rowCommandsOfTheGrid()
     {
         UiSet set;
+        MessageBoxAnswerer answers;   // a typed form asks before it closes
         set.select(2001, 1);
         TInOutFrm form;
         QVERIFY(showAndActivate(&form));
@@ -346,6 +350,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QStringList, offered);
         UiSet set;
+        MessageBoxAnswerer answers;   // a typed form asks before it closes
         LookupList &suppliers = session().lists().suppliers;
         for (const QString &name : {QStringLiteral("笔记本"), QStringLiteral("长城"), QStringLiteral("银行")})
             suppliers.Add(QStringLiteral("SB%1").arg(suppliers.Count()), name, true);

@@ -74,11 +74,16 @@ private Q_SLOTS:
         enter();
         field(store);
         QCOMPARE(cell(form.Grid, 0, 8), QStringLiteral("5"));   // the warehouse's unit value is the cost
+        // Enter from 备注 starts the next line instead of landing in 成本价.
+        enter();
+        QCOMPARE(focused(), form.cbGoods);
+        QCOMPARE(form.Grid->currentRow(), 1);
 
         const QString question = QStringLiteral("【一号库】中【笔记本】的销售数量【10】大于库存数【4】,是否真的要销售？");
         answers.queueYesNo(false);
         pressSave(answers);
         QCOMPARE(answers.texts(), QStringList{question});
+        QCOMPARE(answers.calls().at(0).defaultButton, 2);   // Enter answers 否
         QCOMPARE(form.statusPanel(2)->text(), question);
         QCOMPARE(set.count(QStringLiteral("t_inout"), QStringLiteral("billtype=2002")), 0);
         QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("name='客户乙'")), 0);
@@ -98,6 +103,7 @@ private Q_SLOTS:
     void cashSaleSettlesInFullAndGivesChange()
     {
         UiSet set;
+        MessageBoxAnswerer answers;   // a typed form asks before it closes
         QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("5"))).isEmpty());
         ConfigIni config(session().configPath());
         config.setChangePanelEnabled(true);
@@ -124,6 +130,7 @@ private Q_SLOTS:
     void salePriceIsRememberedPerCustomer()
     {
         UiSet set;
+        MessageBoxAnswerer answers;   // a typed form asks before it closes
         QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("5"))).isEmpty());
         Document sale = newDocument(2002, QStringLiteral("客户乙"), {goodsLine(notebook, QStringLiteral("1"), QStringLiteral("12.5"), store)});
         QVERIFY(!set.seed(sale).isEmpty());
@@ -316,10 +323,15 @@ private Q_SLOTS:
         ctrlClick(1);   // twice: unmarked again
         ctrlClick(2);
         QCOMPARE(browser.markedIds(), (QStringList{ids[2], ids[0]}));
+        QCOMPARE(browser.condition->edt1->text(), QStringLiteral("7"));
         answers.queueButton(1);
         browser.TBDel->click();
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("真的删除吗？")});
+        // Deleting is destructive: Enter on the question means 否.
+        QCOMPARE(answers.calls().at(0).defaultButton, 2);
         QCOMPARE(browser.Grid->rowCount(), 1);
+        // The totals count only what is left.
+        QCOMPARE(browser.condition->edt1->text(), QStringLiteral("2"));
         QCOMPARE(cell(browser.Grid, 0, 1), ids[1]);
         QCOMPARE(set.count(QStringLiteral("t_inout")), 1);
         QCOMPARE(set.count(QStringLiteral("t_balance")), 1);
@@ -344,8 +356,18 @@ private Q_SLOTS:
         field(QStringLiteral("A库"));
         QCOMPARE(cell(form.Grid, 0, 5), QStringLiteral("2.5"));   // the leaving warehouse's unit value
         field(QStringLiteral("B库"));
-        enter();                       // the unit price stays
+        // Enter passes the filled-in unit price: the quantity typed next never overwrites it.
+        QCOMPARE(form.Grid->currentColumn(), 6);
         field(QStringLiteral("4"));
+        QCOMPARE(cell(form.Grid, 0, 5), QStringLiteral("2.5"));
+        QCOMPARE(cell(form.Grid, 0, 6), QStringLiteral("4"));
+        QCOMPARE(form.Grid->currentColumn(), 8);   // past the computed amount, into 备注
+        field(QStringLiteral("A-01"));
+        // 备注 ends the line: the next one starts in its goods cell.
+        QCOMPARE(focused(), form.cbGoods);
+        QCOMPARE(form.Grid->rowCount(), 2);
+        QCOMPARE(form.Grid->currentRow(), 1);
+        QCOMPARE(cell(form.Grid, 0, 8), QStringLiteral("A-01"));
         QCOMPARE(form.edtTotal->text(), QStringLiteral("10"));
         pressSave(answers);
         QCOMPARE(answers.lastText(), QStringLiteral("新增成功，是否继续？"));

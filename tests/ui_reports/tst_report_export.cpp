@@ -4,9 +4,13 @@
 #include "app/message_box_dialog.h"
 #include "documents/pick_list_widget.h"
 #include "reports/list_condition_dialog.h"
+#include "reports/report_export_widget.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -54,11 +58,12 @@ private Q_SLOTS:
                    clickTitle(f.grid, 1);
                    QHeaderView *h = f.grid->view()->horizontalHeader();
                    h->moveSection(h->visualIndex(1), 0);
-                   h->resizeSection(3, 150);
+                   // The last column takes the window's remaining width; one before it is widened.
+                   h->resizeSection(2, 150);
                })
             << QStringList{"存货查询(按货品)  品名:苹果", "货位 | 品名 | 存货数量 | 存货金额", "西库 | 苹果 | 10 | 100",
                            "东库 | 苹果 | 45 | 400", " | 合计 | 55 | 500"}
-            << 3;
+            << 2;
         QTest::newRow("3007 leaves billtype and id out, dates as dates")
             << 3007 << Arrange([](TQueryFrm &f) {
                    f.TBSearch->trigger();
@@ -111,6 +116,28 @@ private Q_SLOTS:
         auto frm = openReport(3001);
         frm->TBExport->trigger();
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("没有数据，不能导出！")});
+    }
+
+    // The file dialog starts in the last export's folder (the documents folder at first) with the
+    // report's title and the date; after writing, a message says where the file went.
+    void exportSaysWhereAndRemembersTheFolder()
+    {
+        ReportWindowSet data;
+        MessageBoxAnswerer answers;
+        QTemporaryDir dir;
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(suggestedExportPath(QStringLiteral("存货查询(按货名)")),
+                 QDir(documents.isEmpty() ? QDir::homePath() : documents).filePath(QStringLiteral("存货查询(按货名)_2026-01-31.xlsx")));
+        auto frm = openReport(3001);
+        frm->TBSearch->trigger();
+        const QString path = dir.filePath(QStringLiteral("应付.xlsx"));
+        QVERIFY(finishExport(path, frm->grid->exportView(frm->windowTitle(), QString())));
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(answers.calls().size(), 1);
+        QCOMPARE(answers.calls().at(0).service, MessageCall::InformActionBox);
+        QCOMPARE(answers.lastText(), QStringLiteral("导出成功，文件已保存到：\n") + QDir::toNativeSeparators(path));
+        QCOMPARE(suggestedExportPath(QStringLiteral("应付账款汇总表")), dir.filePath(QStringLiteral("应付账款汇总表_2026-01-31.xlsx")));
+        QCOMPARE(suggestedExportPath(QStringLiteral("a/b:c")), dir.filePath(QStringLiteral("a_b_c_2026-01-31.xlsx")));
     }
 
     void exportToAnUnwritablePlaceSaysSo()

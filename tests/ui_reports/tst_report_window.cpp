@@ -1,5 +1,7 @@
 #include "report_window_helpers.h"
 
+#include <QFontMetrics>
+
 #include "app/ini_file.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
@@ -79,12 +81,12 @@ private Q_SLOTS:
                            "2026-01-12 | 其他收入 | 李四超市 | 40 | 0 | 张三 | ",
                            "2026-02-03 | 销售 | 东方商场 | 160 | 0 | 张三 | ",
                            "2026-02-10 | 销售 | 李四超市 | 65 | 0 | 赵明 | ",
-                           "2026-02-14 | 房租 | 王'记商行 | 0 | 1000 | 张三 | ",
+                           "2026-02-14 | 房租 | 王'记商行 | 0 | 1,000 | 张三 | ",
                            "footer: 合计 |  |  | 540 | 2080 |  | "};
         QTest::newRow("3008 months, caption without hint")
             << 3008 << none << 33 << QStringLiteral("月份收支汇总表") << QList<int>{}
             << QStringList{"月份 | 收入金额 | 支出金额 | 收支净额", "2025-11 | 0 | 100 | -100", "2025-12 | 200 | 880 | -680",
-                           "2026-1 | 115 | 200 | -85", "2026-2 | 225 | 1000 | -775", "footer: 合计 | 540 | 2180 | -1640"};
+                           "2026-1 | 115 | 200 | -85", "2026-2 | 225 | 1,000 | -775", "footer: 合计 | 540 | 2180 | -1640"};
     }
 
     // A report opened from the menu is empty until 查找; then it shows the rows, titles and footer.
@@ -110,6 +112,59 @@ private Q_SLOTS:
         for (int column : titleClicks)
             clickTitle(frm->grid, column);
         QCOMPARE(gridLines(frm->grid), expected);
+    }
+
+    // The tool bar's keys: F3 and Ctrl+F search, Ctrl+E exports, Alt+Q closes; the tool tips name them.
+    void toolBarKeys()
+    {
+        ReportWindowSet data;
+        MessageBoxAnswerer answers;
+        auto frm = openReport(3001);
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        QTest::keyClick(frm.get(), Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("没有数据，不能导出！")});
+        QTest::keyClick(frm.get(), Qt::Key_F3);
+        QCOMPARE(frm->grid->view()->model()->rowCount(), 2);
+        frm->grid->showResult(nullptr);
+        QTest::keyClick(frm.get(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(frm->grid->view()->model()->rowCount(), 2);
+        QCOMPARE(frm->TBSearch->toolTip(), QStringLiteral("查找 (F3，Ctrl+F)"));
+        QCOMPARE(frm->TBExport->toolTip(), QStringLiteral("导出 (Ctrl+E)"));
+        QCOMPARE(frm->TBQuit->toolTip(), QStringLiteral("退出 (Alt+Q，Esc)"));
+        QTest::keyClick(frm.get(), Qt::Key_Q, Qt::AltModifier);
+        QVERIFY(!frm->isVisible());
+    }
+
+    // Figures show thousands separators, right-aligned; the first open fits every column to its
+    // title and cells, and the last column takes the rest of the width.
+    void figuresAreGroupedAndColumnsFit()
+    {
+        ReportWindowSet data;
+        auto frm = openReport(3007);
+        frm->resize(1200, 600);
+        frm->TBSearch->trigger();
+        const QTableView *view = frm->grid->view();
+        const QAbstractItemModel *m = view->model();
+        int row = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 3).data().toString() == QStringLiteral("房租"))
+                row = r;
+        QVERIFY(row >= 0);
+        const QModelIndex expense = m->index(row, 6);
+        QCOMPARE(expense.data().toString(), QStringLiteral("1,000"));
+        QCOMPARE(expense.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight, int(Qt::AlignRight));
+        const QFontMetrics fm(view->font());
+        QHeaderView *header = view->horizontalHeader();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            QVERIFY2(header->sectionSize(c) >= fm.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString()),
+                     qPrintable(m->headerData(c, Qt::Horizontal).toString()));
+            for (int r = 0; r < m->rowCount(); ++r)
+                QVERIFY(header->sectionSize(c) >= fm.horizontalAdvance(m->index(r, c).data().toString()));
+        }
+        QVERIFY(header->stretchLastSection());
+        QCOMPARE(header->length(), view->viewport()->width());
     }
 
     void hintOfSummaries_data()

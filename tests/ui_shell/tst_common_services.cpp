@@ -2,6 +2,7 @@
 #include "ui_helpers.h"
 
 #include "app/message_box_dialog.h"
+#include "app/qt_translations.h"
 #include "app/root_window.h"
 #include "app/string_grid_widget.h"
 #include "app/wait_window.h"
@@ -13,6 +14,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -69,16 +71,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QString>("press");
         QTest::addColumn<int>("result");
-        const QStringList ok{QStringLiteral("OK")};
-        const QStringList yesNo{QStringLiteral("否"), QStringLiteral("是")};
-        QTest::newRow("0 question") << 0 << int(QMessageBox::Question) << ok << QStringLiteral("OK") << 1;
-        QTest::newRow("1 information") << 1 << int(QMessageBox::Information) << ok << QStringLiteral("OK") << 1;
-        QTest::newRow("2 stop") << 2 << int(QMessageBox::Critical) << ok << QStringLiteral("OK") << 1;
-        QTest::newRow("3 warning") << 3 << int(QMessageBox::Warning) << ok << QStringLiteral("OK") << 1;
-        QTest::newRow("4 no icon") << 4 << int(QMessageBox::NoIcon) << ok << QStringLiteral("OK") << 1;
-        QTest::newRow("5 yes") << 5 << int(QMessageBox::Information) << yesNo << QStringLiteral("是") << 1;
-        QTest::newRow("5 no") << 5 << int(QMessageBox::Information) << yesNo << QStringLiteral("否") << 2;
+        const QStringList ok{QStringLiteral("确定")};
+        const QStringList yesNo{QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")};
+        const QStringList yesNoCancel{QStringLiteral("取消"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")};
+        QTest::newRow("0 question") << 0 << int(QMessageBox::Question) << ok << QStringLiteral("确定") << 1;
+        QTest::newRow("1 information") << 1 << int(QMessageBox::Information) << ok << QStringLiteral("确定") << 1;
+        QTest::newRow("2 stop") << 2 << int(QMessageBox::Critical) << ok << QStringLiteral("确定") << 1;
+        QTest::newRow("3 warning") << 3 << int(QMessageBox::Warning) << ok << QStringLiteral("确定") << 1;
+        QTest::newRow("4 no icon") << 4 << int(QMessageBox::NoIcon) << ok << QStringLiteral("确定") << 1;
+        QTest::newRow("5 yes") << 5 << int(QMessageBox::Information) << yesNo << QStringLiteral("是(&Y)") << 1;
+        QTest::newRow("5 no") << 5 << int(QMessageBox::Information) << yesNo << QStringLiteral("否(&N)") << 2;
         QTest::newRow("5 escape counts as no") << 5 << int(QMessageBox::Information) << yesNo << QString() << 2;
+        QTest::newRow("5 the letter Y") << 5 << int(QMessageBox::Information) << yesNo << QStringLiteral("Y") << 1;
+        QTest::newRow("5 the letter N") << 5 << int(QMessageBox::Information) << yesNo << QStringLiteral("N") << 2;
+        QTest::newRow("6 yes") << 6 << int(QMessageBox::Question) << yesNoCancel << QStringLiteral("是(&Y)") << 1;
+        QTest::newRow("6 no by its letter") << 6 << int(QMessageBox::Question) << yesNoCancel << QStringLiteral("N") << 2;
+        QTest::newRow("6 cancel") << 6 << int(QMessageBox::Question) << yesNoCancel << QStringLiteral("取消") << 3;
+        QTest::newRow("6 escape counts as cancel") << 6 << int(QMessageBox::Question) << yesNoCancel << QString() << 3;
     }
 
     void messageBoxKinds()
@@ -102,6 +111,11 @@ private Q_SLOTS:
                 QTest::keyClick(box, Qt::Key_Escape);
                 return;
             }
+            if (press.size() == 1) {
+                // The letter alone, without Alt, answers.
+                QTest::keyClick(box, press.at(0).toLatin1());
+                return;
+            }
             const auto all = box->buttons();
             for (QAbstractButton *b : all)
                 if (b->text() == press)
@@ -118,8 +132,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("pressOk");
         QTest::addColumn<QString>("result");
-        QTest::newRow("OK") << true << QStringLiteral("二号账套");
-        QTest::newRow("Cancel gives empty text") << false << QString();
+        QTest::newRow("确定") << true << QStringLiteral("二号账套");
+        QTest::newRow("取消 gives empty text") << false << QString();
     }
 
     void askTextReturnsTypedTextOnlyOnOk()
@@ -135,7 +149,7 @@ private Q_SLOTS:
             typeText(edit, QStringLiteral("二号账套"));
             const auto buttons = w->findChild<QDialogButtonBox *>()->buttons();
             for (QAbstractButton *b : buttons)
-                if (b->text() == (pressOk ? QStringLiteral("OK") : QStringLiteral("Cancel")))
+                if (b->text() == (pressOk ? QStringLiteral("确定") : QStringLiteral("取消")))
                     b->click();
         });
         QCOMPARE(AskText(QStringLiteral("请输入账套名称:")), result);
@@ -161,6 +175,60 @@ private Q_SLOTS:
         QCOMPARE(answers.calls().at(1).kind, 5);
         QCOMPARE(answers.calls().at(6).service, MessageCall::InformOkBox);
         QCOMPARE(answers.lastText(), QStringLiteral("无数据不能删除！"));
+    }
+
+    // The questions whose 是 destroys something tell the answerer that Enter means 否; the three-button
+    // question answers 否 when the test queued nothing (closing without saving, as before it asked).
+    void answererSeesDefaultsAndTheThreeButtonQuestion()
+    {
+        MessageBoxAnswerer answers;
+        QCOMPARE(ShowMessageBox(QStringLiteral("真的删除吗？"), 5, 2), 1);
+        QCOMPARE(ShowMessageBox(QStringLiteral("单据已修改，是否保存？"), 6), 2);
+        answers.queueButton(3);
+        QCOMPARE(ShowMessageBox(QStringLiteral("单据已修改，是否保存？"), 6), 3);
+        QCOMPARE(AskYesNoInfo(QStringLiteral("库存不足"), false), true);
+        QCOMPARE(InformWithAction(QStringLiteral("导出成功"), QStringLiteral("打开所在文件夹(&O)")), false);
+        answers.queueButton(2);
+        QCOMPARE(InformWithAction(QStringLiteral("导出成功"), QStringLiteral("打开所在文件夹(&O)")), true);
+        QCOMPARE(answers.calls().at(0).defaultButton, 2);
+        QCOMPARE(answers.calls().at(1).defaultButton, 1);
+        QCOMPARE(answers.calls().at(3).defaultButton, 2);
+        QCOMPARE(answers.calls().at(4).service, MessageCall::InformActionBox);
+    }
+
+    // Enter on a destructive question presses 否.
+    void destructiveQuestionDefaultsToNo()
+    {
+        QString pressed;
+        whenModalShown([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            pressed = box->defaultButton()->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(ShowMessageBox(QStringLiteral("真的删除吗？"), 5, 2), 2);
+        QCOMPARE(pressed, QStringLiteral("否(&N)"));
+    }
+
+    // Qt's own texts come in Chinese from the installed translations: the buttons of standard boxes and
+    // the context menu of every text field.
+    void qtTextsAreChinese()
+    {
+        QVERIFY(installQtTranslations(*qApp));
+        QMessageBox standard(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("完成"),
+                             QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(standard.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(standard.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+        QLineEdit edit;
+        edit.setText(QStringLiteral("甲"));
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text().section(QLatin1Char('('), 0, 0).section(QLatin1Char('\t'), 0, 0);
+        QVERIFY2(texts.contains(QStringLiteral("复制")), qPrintable(texts.join(u' ')));
+        QVERIFY2(texts.contains(QStringLiteral("粘贴")), qPrintable(texts.join(u' ')));
+        QVERIFY2(texts.contains(QStringLiteral("全选")), qPrintable(texts.join(u' ')));
     }
 
     // Enter moves to the next field and is consumed there: the default button does not fire as well.

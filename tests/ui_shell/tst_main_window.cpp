@@ -2,12 +2,16 @@
 #include "ui_helpers.h"
 
 #include "app/form_factory_window.h"
+#include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/message_box_dialog.h"
 #include "security/login_dialog.h"
 #include "security/operators.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -121,17 +125,6 @@ void reloginAs(TMainFrm &w, const QString &name, const QString &password)
 
 } // namespace
 
-// Takes the URLs the program hands to the system's browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 class TestMainWindow : public QObject
 {
@@ -142,18 +135,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("items");
-        QTest::newRow("业务处理") << QStringLiteral("业务处理")
+        QTest::newRow("业务处理") << QStringLiteral("业务处理(&B)")
                               << QStringLiteral("进货单 进货退货单 销售单 销售退货单 - 调拨单 - 收款收据 支出凭证 - 商品类别设置 - 期初存货 期初债权 期初债务");
-        QTest::newRow("经营报告") << QStringLiteral("经营报告")
+        QTest::newRow("经营报告") << QStringLiteral("经营报告(&R)")
                               << QStringLiteral("应收账款汇总表 应收账款总帐 应收账款明细帐 应收对账单 应付账款汇总表 应付账款总帐 应付账款明细账 应付对账单 "
                                                 "经营业绩表 费用明细表 - 存货一览表 存货查询(按货名) 存货查询(按货位) 存货查询(按类别) - 销售排行榜 "
                                                 "收支明细表 月份收支汇总表 货品进销一览表 - 货品进销明细表 进货明细表 进货退换明细表 销售明细表 "
                                                 "销售退换明细表 - 调拨明细表");
-        QTest::newRow("分析图表") << QStringLiteral("分析图表") << QStringLiteral("现金收支图 费用趋势图 货品进销趋势图 客户销售趋势图");
-        QTest::newRow("系统管理") << QStringLiteral("系统管理")
+        QTest::newRow("分析图表") << QStringLiteral("分析图表(&C)") << QStringLiteral("现金收支图 费用趋势图 货品进销趋势图 客户销售趋势图");
+        QTest::newRow("系统管理") << QStringLiteral("系统管理(&S)")
                               << QStringLiteral("操作员管理 密码管理 权限管理 - 系统参数设置 设置输入法 "
-                                                "数据管理(初始化系统 清除无效数据 清除数据(保留基础信息) 备份数据 恢复数据) - 重新登录 - 退出系统");
-        QTest::newRow("帮助") << QStringLiteral("帮助") << QStringLiteral("帮助 - 关于...");
+                                                "数据管理(&D)(初始化系统 清除无效数据 清除数据(保留基础信息) 备份数据 恢复数据) - 重新登录 - 退出系统");
+        QTest::newRow("帮助") << QStringLiteral("帮助(&H)") << QStringLiteral("帮助 - 关于...");
     }
 
     void menusInOrder()
@@ -175,8 +168,8 @@ private Q_SLOTS:
         QStringList titles;
         for (QAction *a : w.menuBar()->actions())
             titles.append(a->text());
-        QCOMPARE(titles, (QStringList{QStringLiteral("业务处理"), QStringLiteral("经营报告"), QStringLiteral("分析图表"),
-                                      QStringLiteral("系统管理"), QStringLiteral("帮助")}));
+        QCOMPARE(titles, (QStringList{QStringLiteral("业务处理(&B)"), QStringLiteral("经营报告(&R)"), QStringLiteral("分析图表(&C)"),
+                                      QStringLiteral("系统管理(&S)"), QStringLiteral("帮助(&H)")}));
         QCOMPARE(w.windowTitle(), QStringLiteral("Velmora账务管理信息系统"));
         auto rowText = [&](int row) {
             QStringList r;
@@ -347,20 +340,44 @@ private Q_SLOTS:
         QVERIFY(w.isVisible());
     }
 
+    // F1 shows the bundled guide in the program's own help window: no help viewer is needed.
     void f1OpensTheUserGuide()
     {
         TestAccountSet set;
         MessageBoxAnswerer answers;
         TMainFrm w;
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
+        QString source, title;
+        bool hasText = false;
+        QTimer::singleShot(0, [&] {
+            auto *help = qobject_cast<THelpFrm *>(QApplication::activeModalWidget());
+            QVERIFY(help);
+            source = help->browser->source().toLocalFile();
+            title = help->windowTitle();
+            hasText = !help->browser->toPlainText().trimmed().isEmpty();
+            help->close();
+        });
         QTest::keyClick(&w, Qt::Key_F1);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(answers.texts(), QStringList{});
-        QCOMPARE(catcher.urls.size(), 1);
-        QVERIFY(catcher.urls.constFirst().toLocalFile().endsWith(QStringLiteral("help/index.html")));
+        QVERIFY2(source.endsWith(QStringLiteral("help/index.html")), qPrintable(source));
+        QCOMPARE(title, QStringLiteral("帮助"));
+        QVERIFY(hasText);
+    }
+
+    // F10 (and Alt with a menu's letter) opens the menu bar from the keyboard.
+    void f10OpensTheMenuBar()
+    {
+        TestAccountSet set;
+        TMainFrm w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_F10);
+        QTRY_VERIFY(w.menuBar()->activeAction());
+        QCOMPARE(w.menuBar()->activeAction()->text(), QStringLiteral("业务处理(&B)"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
     }
 
     void aboutNamesTheVersion()
