@@ -28,6 +28,14 @@ QString formatNumber(double value)
 {
     if (value == 0.0 || !std::isfinite(value))
         return value == 0.0 ? QStringLiteral("0") : QString::number(value);
+    // Sums of many amounts carry binary noise far below a cent (-38183.27 summed up can come out as
+    // -38183.26999999993, which 15 digits show as -38183.2699999999). Figures are kept to 7 decimals
+    // everywhere (unit costs use 6), so round there before choosing the shortest form.
+    if (std::abs(value) < 1e8) {
+        value = std::round(value * 1e7) / 1e7;
+        if (value == 0.0)
+            return QStringLiteral("0");
+    }
     return QString::number(value, 'g', 15);
 }
 

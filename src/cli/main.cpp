@@ -1,8 +1,12 @@
 #include "cli/commands.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +25,21 @@ bool printsPages(int argc, char **argv)
     return false;
 }
 
+// Qt Gui wants a private runtime folder and warns on every run when a script or cron job starts the
+// tool without a login session; give it one of our own so the output stays clean.
+void provideRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/velmora-runtime-" + QByteArray::number(getuid());
+    ::mkdir(folder.constData(), 0700);
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
+        ::chmod(folder.constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", folder);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -29,6 +48,7 @@ int main(int argc, char **argv)
     if (printsPages(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        provideRuntimeFolder();
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

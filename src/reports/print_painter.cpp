@@ -2,6 +2,9 @@
 
 #include "reports/print_export.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFont>
@@ -11,6 +14,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSet>
 #include <QSaveFile>
 
 namespace velmora::reports {
@@ -115,9 +119,10 @@ QByteArray ideographOf(const QByteArray &hex)
     return hex;
 }
 
-// Rewrites the character codes of the PDF's ToUnicode maps that name a radical so they name the
-// ideograph the text holds. Codes keep their length, so no offset in the file moves.
-void mendToUnicode(QByteArray &pdf)
+// Calls `rename` with every character code (four hex digits) the PDF's ToUnicode maps give a glyph
+// and writes back what it returns. Codes keep their length, so no offset in the file moves.
+template<typename Rename>
+void forEachToUnicodeCode(QByteArray &pdf, Rename rename)
 {
     qsizetype from = 0;
     for (;;) {
@@ -153,8 +158,9 @@ void mendToUnicode(QByteArray &pdf)
                     if (close < 0 || close > lineEnd)
                         break;
                     if (token++ >= skip && close - i - 1 == 4) {
-                        const QByteArray mended = ideographOf(pdf.mid(i + 1, 4));
-                        pdf.replace(i + 1, 4, mended);
+                        const QByteArray renamed = rename(pdf.mid(i + 1, 4));
+                        if (renamed.size() == 4)
+                            pdf.replace(i + 1, 4, renamed);
                     }
                     i = close;
                 }
@@ -163,6 +169,66 @@ void mendToUnicode(QByteArray &pdf)
         }
         from = end;
     }
+}
+
+bool isIdeographCode(uint code)
+{
+    return code >= 0x2E80 && code <= 0xFFFF;
+}
+
+// The ideographs the document draws: what a reader copying text out of the PDF must get back.
+QSet<uint> drawnIdeographs(const LaidOutDocument &doc)
+{
+    QSet<uint> drawn;
+    for (const LaidOutPage &page : doc.pages) {
+        for (const PageItem &item : page.items) {
+            if (item.kind != ElementKind::Text)
+                continue;
+            for (char32_t c : item.text.toUcs4())
+                if (isIdeographCode(c))
+                    drawn.insert(c);
+        }
+    }
+    return drawn;
+}
+
+// Makes the PDF's ToUnicode maps name the ideographs the text holds. The writer names a glyph by
+// the lowest code the font gives it: a radical the font draws like an ideograph, or one of a pair
+// of ideographs such as 户 and 戶, so "客户" copied out of the file read "客戶". Radicals have a
+// fixed equivalent; a code that names no drawn character is given the drawn character that no
+// code names, the nearest one where there are several.
+void mendToUnicode(QByteArray &pdf, const QSet<uint> &drawn)
+{
+    QSet<uint> named;
+    forEachToUnicodeCode(pdf, [&](const QByteArray &hex) {
+        const QByteArray mended = ideographOf(hex);
+        named.insert(mended.toUInt(nullptr, 16));
+        return mended;
+    });
+    QList<uint> unnamed, strays;
+    for (uint c : drawn)
+        if (!named.contains(c))
+            unnamed.append(c);
+    for (uint c : named)
+        if (isIdeographCode(c) && !drawn.contains(c))
+            strays.append(c);
+    if (unnamed.isEmpty() || strays.isEmpty())
+        return;
+    std::sort(strays.begin(), strays.end());
+    QHash<uint, uint> twinOf;
+    for (uint stray : std::as_const(strays)) {
+        if (unnamed.isEmpty())
+            break;
+        auto nearest = std::min_element(unnamed.begin(), unnamed.end(), [stray](uint a, uint b) {
+            return std::abs(int(a) - int(stray)) < std::abs(int(b) - int(stray));
+        });
+        twinOf.insert(stray, *nearest);
+        unnamed.erase(nearest);
+    }
+    forEachToUnicodeCode(pdf, [&](const QByteArray &hex) {
+        const auto twin = twinOf.constFind(hex.toUInt(nullptr, 16));
+        return twin == twinOf.cend() ? hex : QByteArray::number(twin.value(), 16).toUpper().rightJustified(4, '0');
+    });
 }
 
 // The PDF writer rounds the page to whole points (216 mm would become 612 pt instead of 612.28):
@@ -267,7 +333,7 @@ bool writePdf(const LaidOutDocument &doc, const QString &path, QString *error)
         }
         painter.end();
     }
-    mendToUnicode(pdf);
+    mendToUnicode(pdf, drawnIdeographs(doc));
     mendMediaBoxes(pdf, doc.pageWidthMm, doc.pageHeightMm);
     if (file.write(pdf) != pdf.size() || !file.commit()) {
         if (error)

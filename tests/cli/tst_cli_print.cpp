@@ -49,7 +49,8 @@ class TestCliPrint : public QObject
 
 private Q_SLOTS:
     // A sales bill to PDF: its exact 216 × 150 mm page and, read back as text, the number, the
-    // customer, every goods name, the total and the total in capital numerals.
+    // customer, every goods name, the total and the total in capital numerals. 户 is drawn with the
+    // glyph of 戶 and must still read back as 户. Nothing but the file name on the tool's output.
     void billToPdf()
     {
         ReportTool tool;
@@ -57,11 +58,12 @@ private Q_SLOTS:
         const ToolRun run = tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--format"), QStringLiteral("pdf"),
                                       QStringLiteral("--out"), file});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.err, QString());
         QCOMPARE(pdfPageSize(file), QStringLiteral("612.283 x 425.197"));
         const QString text = pdfText(file);
         for (const QString &expected : {QStringLiteral("销售出库单"), QStringLiteral("No: SU1"), QStringLiteral("东方商场"), QStringLiteral("苹果"),
                                         QStringLiteral("大米"), QStringLiteral("460.00"), QStringLiteral("肆佰陆拾元整"), QStringLiteral("第1页共1页"),
-                                        QStringLiteral("制单: 赵明"), QStringLiteral("第四联 仓库（黄）")})
+                                        QStringLiteral("制单: 赵明"), QStringLiteral("第二联 客户（红）"), QStringLiteral("第四联 仓库（黄）")})
             QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(QString(expected).remove(QLatin1Char(' '))), qPrintable(expected + QLatin1Char('\n') + text));
     }
 

@@ -110,9 +110,13 @@ void registerTest(const char *name, TestFactory factory)
 
 int runRegisteredTests(int argc, char **argv)
 {
+    // VELMORA_TEST_CLASS=TestName runs one class of the executable (the arguments then pick its functions).
+    const QByteArray only = qgetenv("VELMORA_TEST_CLASS");
     int failures = 0;
     for (const Entry &e : registry()) {
         std::unique_ptr<QObject> obj(e.factory());
+        if (!only.isEmpty() && only != obj->metaObject()->className())
+            continue;
         failures += QTest::qExec(obj.get(), argc, argv);
     }
     return failures == 0 ? 0 : 1;
