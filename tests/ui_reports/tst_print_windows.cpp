@@ -127,6 +127,20 @@ private Q_SLOTS:
         edit->EdtID->setText(QStringLiteral("RC1"));
         edit->PrintDocument(1);
         QCOMPARE(watcher.windows(), 1);
+        // From the keyboard while typing in the header: Ctrl+P, and Alt+P of the 打印(&P) button.
+        frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        QLineEdit *typing = nullptr;
+        for (QLineEdit *e : frm->findChildren<QLineEdit *>())
+            if (!typing && e->isVisible() && e->isEnabled() && !e->isReadOnly() && e->text().isEmpty())
+                typing = e;
+        QVERIFY(typing);
+        typing->setFocus();
+        QTest::keySequence(typing, QKeySequence::Print);
+        QCOMPARE(watcher.windows(), 2);
+        QTest::keyClick(typing, Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(watcher.windows(), 3); // a mnemonic clicks the button a moment later
+        QCOMPARE(typing->text(), QString());
     }
 
     // Ledgers and 3015 print what their grid holds; an empty detail ledger prints its one empty record.
