@@ -21,7 +21,6 @@ namespace velmora {
 
 class LookupList;
 class PickList;
-class LineCellDelegate;
 struct RowSink;
 
 // Which header value of the document a tagged control holds.
@@ -151,114 +150,6 @@ public:
     explicit TSingleFrm(QWidget *parent = nullptr);
 
     QWidget *Panel1 = nullptr;
-};
-
-// Header, line grid and footer: bills, transfers, opening stock. The grid's pick-list columns are edited
-// through pick lists laid over the current cell, its number columns in place and only with digits, "-"
-// and ".". A cell whose text is not a number keeps its row's amount and is marked until it is mended.
-//
-// Keys in the grid: Enter and Tab go to the next column (Tab and Down on the last row add a row), Enter
-// passing the columns the kind's Enter skips (a pre-filled price, a computed amount, the cost price); in
-// a pick list over a cell Enter and Alt+Right go to the next column, Alt+Left to the previous one;
-// Ctrl+Tab and Ctrl+Shift+Tab leave the grid; Ctrl+Insert inserts a row, Ctrl+Delete deletes one,
-// Ctrl+Enter appends one.
-class TMultiFrm : public TEditFrm
-{
-    Q_OBJECT
-
-public:
-    explicit TMultiFrm(QWidget *parent = nullptr);
-    ~TMultiFrm() override;
-
-    QWidget *PlHead = nullptr;
-    QWidget *PlDetail = nullptr;
-    QWidget *PlFooter = nullptr;
-    QTableWidget *Grid = nullptr;
-    QLineEdit *edtTotal = nullptr;
-    QLineEdit *edtUsages = nullptr;
-    PickList *cbGoods = nullptr;
-    PickList *cbUnit = nullptr;
-    PickList *cbStock = nullptr;
-    PickList *CbStock1 = nullptr;   // transfers: the warehouse the goods enter
-    QMenu *gridMenu = nullptr;
-
-    void SetGridTitles();
-    // Reads the stored lines again (unsaved changes in the grid are lost).
-    void LoadLines(bool orderByGoods);
-    void RecalcTotals();
-    QList<DocumentLine> gridLines() const;
-    void setGridLines(const QList<DocumentLine> &lines);
-
-    // Grid commands of the context menu.
-    void deleteLine();
-    void insertLine();
-    void appendLine();
-
-    // The pick list laid over the current cell, or nullptr.
-    PickList *activeOverlay() const { return m_overlay; }
-    int columnOf(LineField field) const { return lineColumnOf(code(), field); }
-    bool isNumericColumn(int column) const;
-    bool isPickColumn(int column) const;
-    // Cells marked as not being numbers: (row, column).
-    QList<QPair<int, int>> markedCells() const;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-    void FillPickLists() override;
-    void gatherLines(Document &doc) const override;
-    void showLines(const Document &doc) override;
-    bool prepareSave() override;
-    void focusRefusal(const CheckResult &result) override;
-    void clearForNext() override;
-    void closing() override;
-    void afterHeaderLoaded() override;
-
-    // Kind hooks of the grid.
-    virtual int headerPanelColumn() const = 0;
-    virtual int footerPanelColumn() const = 0;
-    virtual int firstColumnAfterLoad() const = 0;
-    virtual void overlayLeft(int row, int column) { Q_UNUSED(row) Q_UNUSED(column) }
-    virtual void overlayTextChanged(int row, int column, const QString &text) { Q_UNUSED(row) Q_UNUSED(column) Q_UNUSED(text) }
-    virtual void cellEdited(int row, int column) { Q_UNUSED(row) Q_UNUSED(column) }
-    virtual bool settleInFull() const { return false; }
-    // Columns the kind hides before the saved widths are applied.
-    virtual void hideColumns() {}
-    virtual void totalsChanged() {}
-
-    // Builds the grid and its overlays after the kind has made PlHead and PlFooter.
-    void createGrid();
-    void setCell(int row, int column, const QString &text);
-    QString cell(int row, int column) const;
-    void focusCell(int row, int column);
-    // The control the focus goes to when it leaves the grid forwards or backwards.
-    QWidget *beforeGrid = nullptr;
-    QWidget *afterGrid = nullptr;
-
-private:
-    friend class LineCellDelegate;
-    PickList *overlayFor(int column) const;
-    void showOverlay(int row, int column);
-    void finishOverlay(bool focusGrid);
-    void moveTo(int row, int column);
-    // The next (previous) cell; Enter (byEnter) passes the columns that Enter skips.
-    void advance(bool backwards, bool appendAtEnd, bool byEnter = false);
-    void leaveGrid(bool backwards);
-    // Keys typed into a number cell: refused characters are named in the status bar.
-    void reportTyped(int column, const QString &text);
-    void onCurrentCellChanged(int row, int column);
-    void onItemChanged(int row, int column);
-    void connectOverlay(PickList *overlay);
-    void hideOverlaysFor(int column);
-
-    QList<LineColumn> m_columns;
-    LineCellDelegate *m_delegate = nullptr;
-    PickList *m_overlay = nullptr;
-    int m_overlayRow = -1;
-    int m_overlayColumn = -1;
-    int m_quiet = 0;         // > 0 while the form itself writes cells
-    bool m_moving = false;
-    QList<QPair<int, int>> m_marked;
 };
 
 } // namespace velmora

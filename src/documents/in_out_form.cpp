@@ -6,6 +6,7 @@
 #include "app/text_format.h"
 #include "data/lookup_lists.h"
 #include "documents/partner_balance.h"
+#include "documents/line_grid_widget.h"
 #include "documents/pick_list_widget.h"
 #include "documents/row_sink_grid_widget.h"
 #include "documents/sale_prices.h"
@@ -134,8 +135,7 @@ TInOutFrm::TInOutFrm(QWidget *parent)
     setTabOrder(edtGive, cbMaker);
     setTabOrder(cbMaker, edtRemark);
     setTabOrder(edtRemark, edtcost);
-    beforeGrid = edtUsages;
-    afterGrid = edtGive;
+    lineGrid()->setNeighbours(edtUsages, edtGive);
     firstField = edtbillid;
 
     connect(cbDepa, &PickList::left, this, &TInOutFrm::ShowPartnerBalance);

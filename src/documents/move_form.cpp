@@ -1,5 +1,6 @@
 #include "documents/move_form.h"
 
+#include "documents/line_grid_widget.h"
 #include "documents/pick_list_widget.h"
 
 #include <QDateEdit>
@@ -41,8 +42,7 @@ TStockLinesFrm::TStockLinesFrm(QWidget *parent)
     setTabOrder(edtUsages, Grid);
     setTabOrder(Grid, cbMaker);
     setTabOrder(cbMaker, edtRemark);
-    beforeGrid = edtUsages;
-    afterGrid = cbMaker;
+    lineGrid()->setNeighbours(edtUsages, cbMaker);
     firstField = dtTradeDate;
 }
 

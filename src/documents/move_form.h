@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/edit_form.h"
+#include "documents/multi_form.h"
 
 namespace velmora {
 

@@ -31,15 +31,6 @@ Document purchase(const QString &supplier, const QString &qty, const QString &pr
     return newDocument(2001, supplier, {goodsLine(notebook, qty, price, warehouse)});
 }
 
-// From the first header field of a bill to the goods cell: voucher and date kept, partner, purpose.
-void billHeader(const QString &partner)
-{
-    enter();
-    enter();
-    field(partner);
-    enter();
-}
-
 double stockOf(UiSet &set, const QString &warehouse)
 {
     return set.number(QStringLiteral("select s.num from t_stock s join t_basedata w on s.storage=w.id where w.name='%1'").arg(warehouse));
@@ -56,12 +47,12 @@ private Q_SLOTS:
     {
         UiSet set;
         QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("4"), QStringLiteral("5"))).isEmpty());
-        set.select(2002, 1);
-        MessageBoxAnswerer answers;
-        TInOutFrm form;
-        QVERIFY(showAndActivate(&form));
+        NewDocument<TInOutFrm> opened(set, 2002);
+        MessageBoxAnswerer &answers = opened.answers;
+        TInOutFrm &form = opened.form;
+        QVERIFY(opened.shown());
         QVERIFY(!form.Grid->isColumnHidden(8));   // the super user sees cost prices
-        billHeader(QStringLiteral("客户乙"));
+        typeBillHeader(QStringLiteral("客户乙"));
         // Pinyin initials find the goods; Enter takes the first match.
         type(QStringLiteral("bjb"));
         QVERIFY(form.cbGoods->isDroppedDown());
@@ -103,16 +94,16 @@ private Q_SLOTS:
     void cashSaleSettlesInFullAndGivesChange()
     {
         UiSet set;
-        MessageBoxAnswerer answers;   // a typed form asks before it closes
         QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("5"))).isEmpty());
         ConfigIni config(session().configPath());
         config.setChangePanelEnabled(true);
         config.save();
-        set.select(2002, 1);
-        TInOutFrm form;
-        QVERIFY(showAndActivate(&form));
+        NewDocument<TInOutFrm> opened(set, 2002);
+        MessageBoxAnswerer &answers = opened.answers;
+        TInOutFrm &form = opened.form;
+        QVERIFY(opened.shown());
         QVERIFY(form.cashPanel->isVisible());
-        billHeader(QStringLiteral("客户乙"));
+        typeBillHeader(QStringLiteral("客户乙"));
         field(notebook);
         field(piece);
         field(QStringLiteral("3"));
@@ -130,14 +121,14 @@ private Q_SLOTS:
     void salePriceIsRememberedPerCustomer()
     {
         UiSet set;
-        MessageBoxAnswerer answers;   // a typed form asks before it closes
         QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("5"))).isEmpty());
         Document sale = newDocument(2002, QStringLiteral("客户乙"), {goodsLine(notebook, QStringLiteral("1"), QStringLiteral("12.5"), store)});
         QVERIFY(!set.seed(sale).isEmpty());
-        set.select(2002, 1);
-        TInOutFrm form;
-        QVERIFY(showAndActivate(&form));
-        billHeader(QStringLiteral("客户乙"));
+        NewDocument<TInOutFrm> opened(set, 2002);
+        MessageBoxAnswerer &answers = opened.answers;
+        TInOutFrm &form = opened.form;
+        QVERIFY(opened.shown());
+        typeBillHeader(QStringLiteral("客户乙"));
         type(notebook);
         QCOMPARE(cell(form.Grid, 0, 4), QStringLiteral("12.5"));
         form.close();
@@ -147,14 +138,14 @@ private Q_SLOTS:
     {
         UiSet set;
         QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("10"))).isEmpty());
-        set.select(9201, 1);
-        MessageBoxAnswerer answers;
+        NewDocument<TInOutFrm> opened(set, 9201);
+        MessageBoxAnswerer &answers = opened.answers;
+        TInOutFrm &form = opened.form;
         answers.queueButton(2);
-        TInOutFrm form;
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(opened.shown());
         QCOMPARE(form.lbGive->text(), QStringLiteral("退货收入:"));
         QVERIFY(form.Grid->isColumnHidden(8));
-        billHeader(QStringLiteral("甲公司"));
+        typeBillHeader(QStringLiteral("甲公司"));
         QCOMPARE(form.lb2->text(), QStringLiteral("应付余额:100"));
         field(notebook);
         field(piece);
@@ -178,12 +169,12 @@ private Q_SLOTS:
     {
         UiSet set;
         QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("5"))).isEmpty());
-        set.select(2002, 1);
-        MessageBoxAnswerer answers;
+        NewDocument<TInOutFrm> opened(set, 2002);
+        MessageBoxAnswerer &answers = opened.answers;
+        TInOutFrm &form = opened.form;
         answers.queueButton(2);
-        TInOutFrm form;
-        QVERIFY(showAndActivate(&form));
-        billHeader(QStringLiteral("客户乙"));
+        QVERIFY(opened.shown());
+        typeBillHeader(QStringLiteral("客户乙"));
         field(notebook);
         field(piece);
         field(QStringLiteral("3"));
@@ -220,7 +211,7 @@ private Q_SLOTS:
 
         QString saved;
         whenModal<TInOutFrm>([&](TInOutFrm *form) {
-            billHeader(QStringLiteral("乙公司"));
+            typeBillHeader(QStringLiteral("乙公司"));
             field(notebook);
             field(piece);
             field(QStringLiteral("3"));
@@ -343,11 +334,11 @@ private Q_SLOTS:
     {
         UiSet set;
         QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("A库"))).isEmpty());
-        set.select(2012, 1);
-        MessageBoxAnswerer answers;
+        NewDocument<TMoveFrm> opened(set, 2012);
+        MessageBoxAnswerer &answers = opened.answers;
+        TMoveFrm &form = opened.form;
         answers.queueButton(2);
-        TMoveFrm form;
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(opened.shown());
         QCOMPARE(focused(), form.dtTradeDate);
         enter();
         field(QStringLiteral("调货"));
@@ -380,10 +371,10 @@ private Q_SLOTS:
     void transferRefusesTheSameWarehouseTwice()
     {
         UiSet set;
-        set.select(2012, 1);
-        MessageBoxAnswerer answers;
-        TMoveFrm form;
-        QVERIFY(showAndActivate(&form));
+        NewDocument<TMoveFrm> opened(set, 2012);
+        MessageBoxAnswerer &answers = opened.answers;
+        TMoveFrm &form = opened.form;
+        QVERIFY(opened.shown());
         enter();
         enter();
         field(notebook);
@@ -400,11 +391,11 @@ private Q_SLOTS:
     void openingStockSetsQuantityAndValue()
     {
         UiSet set;
-        set.select(8002, 1);
-        MessageBoxAnswerer answers;
+        NewDocument<TFirstGoodsFrm> opened(set, 8002);
+        MessageBoxAnswerer &answers = opened.answers;
+        TFirstGoodsFrm &form = opened.form;
         answers.queueButton(2);
-        TFirstGoodsFrm form;
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(opened.shown());
         enter();
         enter();
         field(notebook);
@@ -426,11 +417,11 @@ private Q_SLOTS:
         UiSet set;
         Document sale = newDocument(2002, QStringLiteral("丙商店"), {goodsLine(notebook, QStringLiteral("10"), QStringLiteral("100"), store)});
         QVERIFY(!set.seed(sale).isEmpty());
-        set.select(2003, 1);
-        MessageBoxAnswerer answers;
+        NewDocument<TBalanceFrm> opened(set, 2003);
+        MessageBoxAnswerer &answers = opened.answers;
+        TBalanceFrm &form = opened.form;
         answers.queueButton(2);
-        TBalanceFrm form;
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(opened.shown());
         QCOMPARE(form.lbInType->text(), QStringLiteral("收入类型:"));
         enter();
         field(QStringLiteral("丙商店"));
@@ -452,11 +443,11 @@ private Q_SLOTS:
     void openingReceivableCountsInTheBalance()
     {
         UiSet set;
-        set.select(8003, 1);
-        MessageBoxAnswerer answers;
+        NewDocument<TFirstBalanceFrm> opened(set, 8003);
+        MessageBoxAnswerer &answers = opened.answers;
+        TFirstBalanceFrm &form = opened.form;
         answers.queueButton(2);
-        TFirstBalanceFrm form;
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(opened.shown());
         QCOMPARE(form.lbFact->text(), QStringLiteral("债权金额:"));
         enter();
         field(QStringLiteral("丁公司"));

@@ -20,10 +20,7 @@ const QString question = QStringLiteral("单据已修改，是否保存？");
 // A purchase bill typed up to its first line, not saved: supplier, one line of goods.
 void typeBill()
 {
-    enter();
-    enter();
-    field(QStringLiteral("甲公司"));
-    enter();
+    typeBillHeader(QStringLiteral("甲公司"));
     field(QStringLiteral("笔记本"));
     field(QStringLiteral("个"));
     field(QStringLiteral("2"));
@@ -59,10 +56,10 @@ private Q_SLOTS:
         QFETCH(bool, closed);
         QFETCH(int, saved);
         UiSet set;
-        set.select(2001, 1);
-        MessageBoxAnswerer answers;
-        TInOutFrm form;
-        QVERIFY(showAndActivate(&form));
+        NewDocument<TInOutFrm> opened(set, 2001);
+        MessageBoxAnswerer &answers = opened.answers;
+        TInOutFrm &form = opened.form;
+        QVERIFY(opened.shown());
         typeBill();
         QVERIFY(form.hasUnsavedChanges());
         answers.queueButton(answer);
@@ -128,10 +125,10 @@ private Q_SLOTS:
     void refusedSaveKeepsTheForm()
     {
         UiSet set;
-        set.select(2001, 1);
-        MessageBoxAnswerer answers;
-        TInOutFrm form;
-        QVERIFY(showAndActivate(&form));
+        NewDocument<TInOutFrm> opened(set, 2001);
+        MessageBoxAnswerer &answers = opened.answers;
+        TInOutFrm &form = opened.form;
+        QVERIFY(opened.shown());
         enter();
         enter();
         enter();   // no supplier

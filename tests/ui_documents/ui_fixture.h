@@ -140,4 +140,40 @@ inline bool showAndActivate(QWidget *w)
     return QTest::qWaitForWindowActive(w);
 }
 
+// A form of one kind opened for a new document, as the browser's 增加 opens it. The answerer is made
+// before the form and outlives it, so every message of the form is answered, up to the question a typed
+// form asks when it closes (否 unless the test queues another answer).
+template <typename Form>
+class NewDocument
+{
+    struct Selected
+    {
+        Selected(UiSet &set, int code) { set.select(code, 1); }
+    };
+
+public:
+    NewDocument(UiSet &set, int code)
+        : m_selected(set, code)
+    {
+    }
+
+    bool shown() { return showAndActivate(&form); }
+
+private:
+    Selected m_selected;
+
+public:
+    MessageBoxAnswerer answers;
+    Form form;
+};
+
+// From the first header field of a bill to the goods cell: voucher and date kept, partner, purpose.
+inline void typeBillHeader(const QString &partner)
+{
+    enter();
+    enter();
+    field(partner);
+    enter();
+}
+
 } // namespace velmora::test

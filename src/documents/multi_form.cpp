@@ -1,0 +1,232 @@
+#include "documents/multi_form.h"
+
+#include "app/grid_layout_widget.h"
+#include "app/session.h"
+#include "data/lookup_lists.h"
+#include "documents/line_grid_widget.h"
+#include "documents/pick_list_widget.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+TMultiFrm::TMultiFrm(QWidget *parent)
+    : TEditFrm(parent)
+{
+    auto *layout = new QVBoxLayout(content());
+    layout->setContentsMargins(6, 4, 6, 4);
+    PlHead = new QWidget(content());
+    PlHead->setObjectName(QStringLiteral("PlHead"));
+    PlDetail = new QWidget(content());
+    PlDetail->setObjectName(QStringLiteral("PlDetail"));
+    PlFooter = new QWidget(content());
+    PlFooter->setObjectName(QStringLiteral("PlFooter"));
+    layout->addWidget(PlHead);
+    layout->addWidget(PlDetail, 1);
+    layout->addWidget(PlFooter);
+    edtTotal = newAmountEdit(PlFooter, true);
+    edtTotal->setObjectName(QStringLiteral("edtTotal"));
+    edtUsages = newEdit(PlHead);
+    edtUsages->setObjectName(QStringLiteral("edtUsages"));
+    PlHead->installEventFilter(this);
+    PlFooter->installEventFilter(this);
+}
+
+TMultiFrm::~TMultiFrm() = default;
+
+void TMultiFrm::createGrid()
+{
+    m_grid = new LineGrid(lineColumns(code()), PlDetail);
+    Grid = m_grid->table();
+    gridMenu = m_grid->menu();
+
+    LookupLists &lists = session().lists();
+    cbGoods = m_grid->addPickColumn(LineField::Goods, &lists.goods, QStringLiteral("cbGoods"));
+    cbUnit = m_grid->addPickColumn(LineField::Unit, &lists.units, QStringLiteral("cbUnit"));
+    cbStock = m_grid->addPickColumn(LineField::Warehouse, &lists.warehouses, QStringLiteral("cbStock"));
+    if (columnOf(LineField::WarehouseTo) > 0)
+        CbStock1 = m_grid->addPickColumn(LineField::WarehouseTo, &lists.warehouses, QStringLiteral("CbStock1"));
+    cbGoods->dropDown()->setMinimumWidth(400);
+
+    connect(m_grid, &LineGrid::overlayLeft, this, [this](int row, int column) { overlayLeft(row, column); });
+    connect(m_grid, &LineGrid::overlayTextChanged, this,
+            [this](int row, int column, const QString &text) { overlayTextChanged(row, column, text); });
+    connect(m_grid, &LineGrid::cellEdited, this, [this](int row, int column) { cellEdited(row, column); });
+    connect(m_grid, &LineGrid::linesChanged, this, &TMultiFrm::RecalcTotals);
+    connect(m_grid, &LineGrid::titleClicked, this, [this] { LoadLines(true); });
+    connect(m_grid, &LineGrid::typingNote, this, [this](const QString &text) { statusPanel(3)->setText(text); });
+    setTabOrder(PlHead, Grid);
+}
+
+PickList *TMultiFrm::activeOverlay() const
+{
+    return m_grid->activeOverlay();
+}
+
+int TMultiFrm::columnOf(LineField field) const
+{
+    return m_grid->columnOf(field);
+}
+
+bool TMultiFrm::isNumericColumn(int column) const
+{
+    return m_grid->isNumericColumn(column);
+}
+
+bool TMultiFrm::isPickColumn(int column) const
+{
+    return m_grid->isPickColumn(column);
+}
+
+QString TMultiFrm::cell(int row, int column) const
+{
+    return m_grid->cell(row, column);
+}
+
+void TMultiFrm::setCell(int row, int column, const QString &text)
+{
+    m_grid->setCell(row, column, text);
+}
+
+void TMultiFrm::focusCell(int row, int column)
+{
+    m_grid->moveTo(row, column);
+}
+
+void TMultiFrm::SetGridTitles()
+{
+    m_grid->setTitles();
+}
+
+void TMultiFrm::FillPickLists()
+{
+    TEditFrm::FillPickLists();
+    SetGridTitles();
+    hideColumns();
+    LoadGridLayout(Grid, code());
+}
+
+bool TMultiFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The mouse left the grid for a panel: the pick list closes and a number column becomes current.
+    if ((watched == PlHead || watched == PlFooter) && event->type() == QEvent::Enter)
+        m_grid->parkAt(watched == PlHead ? headerPanelColumn() : footerPanelColumn());
+    return TEditFrm::eventFilter(watched, event);
+}
+
+QList<DocumentLine> TMultiFrm::gridLines() const
+{
+    return m_grid->lines();
+}
+
+void TMultiFrm::setGridLines(const QList<DocumentLine> &lines)
+{
+    m_grid->setLines(lines);
+}
+
+void TMultiFrm::gatherLines(Document &doc) const
+{
+    doc.lines = m_grid->enteredLines();
+}
+
+void TMultiFrm::showLines(const Document &doc)
+{
+    QList<LineField> fields;
+    for (const LineColumn &c : m_grid->columns())
+        fields.append(c.field);
+    m_grid->showFields(doc.lines, fields);
+}
+
+void TMultiFrm::RecalcTotals()
+{
+    Document d;
+    d.code = code();
+    d.lines = gridLines();
+    d.settled = fieldText(HeaderField::Settled);
+    const QList<CellError> errors = recalcTotals(d, settleInFull());
+    m_grid->showFields(d.lines, {LineField::Quantity, LineField::UnitPrice, LineField::Amount});
+    m_grid->clearMarks();
+    for (const CellError &e : errors) {
+        const int c = columnOf(e.field);
+        if (c >= 0)
+            m_grid->markCell(e.line, c, e.text, cellErrorText(code(), e));
+    }
+    setFieldText(HeaderField::Total, d.total);
+    if (settleInFull())
+        setFieldText(HeaderField::Settled, d.settled);
+    totalsChanged();
+}
+
+QList<QPair<int, int>> TMultiFrm::markedCells() const
+{
+    return m_grid->markedCells();
+}
+
+void TMultiFrm::LoadLines(bool orderByGoods)
+{
+    Document d;
+    d.code = code();
+    d.id = EdtID->text();
+    loadLines(s(), d, orderByGoods);
+    setGridLines(d.lines);
+    m_grid->setCurrentQuietly(0, Grid->currentColumn() > 0 ? Grid->currentColumn() : 1);
+    RecalcTotals();
+}
+
+void TMultiFrm::afterHeaderLoaded()
+{
+    LoadLines(false);
+    m_grid->setCurrentQuietly(0, firstColumnAfterLoad());
+}
+
+bool TMultiFrm::prepareSave()
+{
+    m_grid->closeOverlay();
+    RecalcTotals();
+    return true;
+}
+
+void TMultiFrm::focusRefusal(const CheckResult &result)
+{
+    if (result.focus == CheckFocus::Line && result.line >= 0) {
+        focusCell(result.line, result.column > 0 ? result.column : 1);
+        return;
+    }
+    TEditFrm::focusRefusal(result);
+}
+
+void TMultiFrm::clearForNext()
+{
+    m_grid->closeOverlay();
+    TEditFrm::clearForNext();
+    setGridLines({});
+    RecalcTotals();
+}
+
+void TMultiFrm::closing()
+{
+    m_grid->closeOverlay();
+    SaveGridLayout(Grid, code());
+}
+
+void TMultiFrm::deleteLine()
+{
+    m_grid->deleteLine();
+}
+
+void TMultiFrm::insertLine()
+{
+    m_grid->insertLine();
+}
+
+void TMultiFrm::appendLine()
+{
+    m_grid->appendLine();
+}
+
+} // namespace velmora
