@@ -56,7 +56,7 @@ TConFrm::TConFrm(int code, QWidget *parent) : ReportConditionWidget(parent)
 void TConFrm::prepare(int code)
 {
     if (const reports::ReportDefinition *def = reports::findReport(code))
-        Label1->setText(def->label1);
+        Label1->setText(def->listLabel);
 }
 
 void TConFrm::readConditions(int code, reports::ReportConditions &c)

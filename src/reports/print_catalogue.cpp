@@ -9,6 +9,7 @@
 #include "reports/report_runner.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,19 +29,10 @@ struct NamedTemplate
     const char *name;
 };
 
-// The report window's codes and their template names; 3006 has one per query kind.
-const NamedTemplate ReportTemplates[] = {
-    {3001, "RPMustPay"},         {3002, "RPMustGet"},          {3003, "RPSumStock"},       {3004, "RPStockGoodsG"},
-    {3005, "RPStockGoodsS"},     {3007, "RPInOutDetails"},     {3008, "RPMonthInOutSum"},  {3009, "RPGoodsInOut"},
-    {3010, "RPInDetails"},       {3011, "RPOutDetails"},       {3012, "RPGoodsDetails"},   {3013, "RPMustPayDetails"},
-    {3014, "RPMustGetDetails"},  {3016, "RPStockGoodsT"},      {3017, "RPMoveDetails"},    {3018, "RPFeeDetails"},
-    {3019, "RPRecdetails"},      {3020, "RPPaydetails"},       {3021, "RPGoodsInOutdetails"}, {9310, "RPInTDetails"},
-    {9311, "RPOutTDetails"},     {3022, "RPPayBalance"},       {3023, "RPRecBalance"},     {3024, "RPPayBalanceAmount"},
-    {3025, "RPRecBalanceAmount"}, {3015, "RPDealIn"},
-};
-
-const NamedTemplate SalesRankingTemplates[] = {
-    {0, "RPSaleSortG"}, {1, "RPSaleSortM"}, {2, "RPSaleSortS"}, {3, "RPSaleSortGS"}, {4, "RPSaleSortT"},
+// The prints of the ledgers and of 经营业绩表; the report window's reports name theirs in their catalogue
+// entry.
+const NamedTemplate LedgerTemplates[] = {
+    {3022, "RPPayBalance"}, {3023, "RPRecBalance"}, {3024, "RPPayBalanceAmount"}, {3025, "RPRecBalanceAmount"}, {3015, "RPDealIn"},
 };
 
 const NamedTemplate DocumentTemplates[] = {
@@ -110,6 +102,46 @@ QList<ReportColumn> inoutColumns()
             date("交易日期"), text("自定义编号"), text("货位"),   text("目的货位"), number("单据类型")};
 }
 
+// Receipts, payments and opening balances print their one t_balance row: number, date, (type,) partner,
+// the amount under its own title, handler and remark.
+ReportResult moneyDocumentRows(Database &db, int code, const QString &id)
+{
+    struct MoneyPrint
+    {
+        int code;
+        const char *amountField;
+        const char *amountTitle;
+        bool hasType;
+    };
+    static const MoneyPrint prints[] = {
+        {2003, "inprice", "实收金额", true},
+        {2004, "outprice", "实付金额", true},
+        {8003, "mustprice", "债权金额", false},
+        {8004, "mustprice", "债务金额", false},
+    };
+    const MoneyPrint *m = std::find_if(std::begin(prints), std::end(prints), [code](const MoneyPrint &p) { return p.code == code; });
+    if (m == std::end(prints))
+        return {};
+    const QString amount = QString::fromUtf8(m->amountTitle);
+    const QString type = m->hasType ? QStringLiteral("a.type as \"收支类型\", ") : QString();
+    const QString sql = QStringLiteral(
+        "select a.id as \"凭证编号\", a.makedate as \"交易日期\", %1b.name as \"往来单位\", a.%2 as \"%3\", "
+        "c.name as \"经手人\", a.remark as \"备注\" from (select * from t_balance where billtype=:code and id=:id) a "
+        "left join t_basedata b on a.depa=b.id left join t_basedata c on a.maker=c.id")
+        .arg(type, QLatin1String(m->amountField), amount);
+    QList<ReportColumn> columns{text("凭证编号"), date("交易日期")};
+    if (m->hasType)
+        columns << text("收支类型");
+    columns << text("往来单位") << ReportColumn{amount, ColumnType::Number} << text("经手人") << text("备注");
+    ReportResult r(code, FunctionRegistry::find(code) ? FunctionRegistry::find(code)->caption : QString(), columns);
+    Query q(db, sql);
+    q.bind(QStringLiteral(":code"), code);
+    q.bind(QStringLiteral(":id"), id);
+    q.exec();
+    r.readAll(q);
+    return r;
+}
+
 } // namespace
 
 QString documentTemplateName(int code)
@@ -123,12 +155,14 @@ QString documentTemplateName(int code)
 
 QString reportTemplateName(int code, const QString &kind)
 {
-    if (code == 3006) {
+    if (const ReportDefinition *def = findReport(code)) {
+        if (def->kindTemplates.isEmpty())
+            return def->templateName;
         const QStringList kinds = salesRankingKinds();
         const int i = kind.isEmpty() ? 0 : std::max(0, int(kinds.indexOf(salesRankingKind(kind))));
-        return QString::fromLatin1(SalesRankingTemplates[std::min(i, 4)].name);
+        return def->kindTemplates.at(std::min(i, int(def->kindTemplates.size()) - 1));
     }
-    for (const NamedTemplate &t : ReportTemplates) {
+    for (const NamedTemplate &t : LedgerTemplates) {
         if (t.code == code)
             return QString::fromLatin1(t.name);
     }
@@ -140,11 +174,16 @@ QStringList defaultTemplateNames()
     QStringList names;
     for (const NamedTemplate &t : DocumentTemplates)
         names << QString::fromLatin1(t.name);
-    for (const NamedTemplate &t : ReportTemplates)
+    QStringList byKind;
+    for (int code : tabularReportCodes()) {
+        const ReportDefinition *def = findReport(code);
+        if (!def->templateName.isEmpty())
+            names << def->templateName;
+        byKind << def->kindTemplates;
+    }
+    for (const NamedTemplate &t : LedgerTemplates)
         names << QString::fromLatin1(t.name);
-    for (const NamedTemplate &t : SalesRankingTemplates)
-        names << QString::fromLatin1(t.name);
-    return names;
+    return names + byKind;
 }
 
 QByteArray defaultTemplateText(const QString &name)
@@ -225,30 +264,12 @@ DocumentPrint documentPrint(Database &db, const QString &id)
             p.data.rows.hiddenColumns << p.data.rows.columnIndex(head);
         break;
     case 2003:
-    case 2004: {
-        const QString amountColumn = code == 2003 ? QStringLiteral("inprice as \"实收金额\"") : QStringLiteral("outprice as \"实付金额\"");
-        const QString sql = QStringLiteral(
-            "select a.id as \"凭证编号\", a.makedate as \"交易日期\", a.type as \"收支类型\", b.name as \"往来单位\", %1, "
-            "c.name as \"经手人\", a.remark as \"备注\" from (select * from t_balance where billtype=%2 and id=:id) a "
-            "left join t_basedata b on a.depa=b.id left join t_basedata c on a.maker=c.id").arg(amountColumn).arg(code);
-        p.data.dataSet = QStringLiteral("DBP1");
-        p.data.rows = documentResult(db, sql, documentId, code,
-                                     {text("凭证编号"), date("交易日期"), text("收支类型"), text("往来单位"),
-                                      code == 2003 ? number("实收金额") : number("实付金额"), text("经手人"), text("备注")});
-        break;
-    }
+    case 2004:
     case 8003:
-    case 8004: {
-        const QString amount = code == 8003 ? QStringLiteral("债权金额") : QStringLiteral("债务金额");
-        const QString sql = QStringLiteral(
-            "select a.id as \"凭证编号\", a.makedate as \"交易日期\", b.name as \"往来单位\", a.mustprice as \"%1\", "
-            "c.name as \"经手人\", a.remark as \"备注\" from (select * from t_balance where billtype=%2 and id=:id) a "
-            "left join t_basedata b on a.depa=b.id left join t_basedata c on a.maker=c.id").arg(amount).arg(code);
+    case 8004:
         p.data.dataSet = QStringLiteral("DBP1");
-        p.data.rows = documentResult(db, sql, documentId, code,
-                                     {text("凭证编号"), date("交易日期"), text("往来单位"), {amount, ColumnType::Number}, text("经手人"), text("备注")});
+        p.data.rows = moneyDocumentRows(db, code, documentId);
         break;
-    }
     default: break;
     }
     const int amount = p.data.rows.columnIndex(QStringLiteral("金额"));
@@ -261,32 +282,31 @@ DocumentPrint documentPrint(Database &db, const QString &id)
 
 QString reportInfoFor(int code, const ReportConditions &c, const ReportResult &result)
 {
-    const QString from = formatDate(c.from);
-    const QString to = formatDate(c.to);
-    const QString dashed = QStringLiteral("开始日期:") + from + QStringLiteral("  结束日期:") + to;
-    switch (code) {
-    case 3006: return QStringLiteral("开始日期：") + from + QStringLiteral(" 结束日期：") + to;
-    case 3009: {
-        QString info = QStringLiteral("开始日期：") + from + QStringLiteral(" 结束日期：") + to;
-        if (!c.warehouse.isEmpty())
-            info += QStringLiteral(" 仓库:") + c.warehouse;
-        return info;
-    }
-    case 3012: {
-        const StockDetailStrip strip = stockDetailStrip(result, c.goods);
-        return QStringLiteral("品名:") + strip.goods + QStringLiteral("  存货数量:") + formatNumber(strip.quantity)
-            + QStringLiteral("  存货金额:") + formatNumber(strip.value);
-    }
-    case 3018: return dashed;
-    case 3019: return dashed + QStringLiteral("  客户名称:") + c.partner;
-    case 3020: return dashed + QStringLiteral("  供 应 商:") + c.partner;
-    case 3021: return dashed;
-    default:
-        // Every other report prints its own conditions, never the text a previous print left behind.
+    const ReportDefinition *def = findReport(code);
+    if (!def) {
         if (isLedger(code))
             return ledgerHead(code, c);
         return describeConditions(code, c);
     }
+    const QString from = formatDate(c.from);
+    const QString to = formatDate(c.to);
+    const QString dates = QStringLiteral("开始日期：") + from + QStringLiteral(" 结束日期：") + to;
+    const QString dashed = QStringLiteral("开始日期:") + from + QStringLiteral("  结束日期:") + to;
+    switch (def->info) {
+    case InfoRule::Dates: return dates;
+    case InfoRule::DatesWarehouse: return c.warehouse.isEmpty() ? dates : dates + QStringLiteral(" 仓库:") + c.warehouse;
+    case InfoRule::StockStrip: {
+        const StockDetailStrip strip = stockDetailStrip(result, c.goods);
+        return QStringLiteral("品名:") + strip.goods + QStringLiteral("  存货数量:") + formatNumber(strip.quantity)
+            + QStringLiteral("  存货金额:") + formatNumber(strip.value);
+    }
+    case InfoRule::DashedDates: return dashed;
+    case InfoRule::DashedCustomer: return dashed + QStringLiteral("  客户名称:") + c.partner;
+    case InfoRule::DashedSupplier: return dashed + QStringLiteral("  供 应 商:") + c.partner;
+    case InfoRule::Conditions: break;
+    }
+    // Every other report prints its own conditions, never the text a previous print left behind.
+    return describeConditions(code, c);
 }
 
 PrintData reportPrintData(const ReportResult &result, const QString &reportInfo, const QString &dataSet)

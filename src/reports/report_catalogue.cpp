@@ -15,45 +15,50 @@ ReportColumn D(const char *title) { return {QString::fromUtf8(title), ColumnType
 
 QList<ReportDefinition> buildDefinitions()
 {
+    using CW = ConditionWindow;
+    using DF = DrillFilter;
+    const DrillRule none;
+    const DrillRule toDocument{DrillKind::Document, 0, DF::DocumentNumber, QString()};
+    const DrillRule toStockDetail{DrillKind::Report, 3012, DF::KeyText, QStringLiteral("品名")};
     QList<ReportDefinition> list;
-    auto add = [&](int code, ConditionWindow cw, int height, const char *caption, bool hint, const char *l1, const char *l2,
-                   DrillKind drill, int target) {
+    auto add = [&](int code, CW cw, int height, const char *caption, bool hint, const char *listLabel, const DrillRule &drill,
+                   const char *templateName, InfoRule info = InfoRule::Conditions) {
         ReportDefinition d;
         d.code = code;
         d.condition = cw;
         d.searchPanelHeight = height;
         d.panelCaption = QString::fromUtf8(caption);
         d.showsHint = hint;
-        d.label1 = QString::fromUtf8(l1);
-        d.label2 = QString::fromUtf8(l2);
+        d.listLabel = QString::fromUtf8(listLabel);
         d.drill = drill;
-        d.drillTarget = target;
+        d.templateName = QString::fromLatin1(templateName);
+        d.info = info;
         list << d;
     };
-    using CW = ConditionWindow;
-    using DK = DrillKind;
-    add(3001, CW::None, 63, "应付账款汇总表", true, "", "", DK::Report, 3013);
-    add(3002, CW::None, 63, "应收账款汇总表", true, "", "", DK::Report, 3014);
-    add(3003, CW::None, 63, "存货一览表", true, "", "", DK::Report, 3012);
-    add(3004, CW::OneList, 50, "", false, "品    名:", "", DK::Report, 3012);
-    add(3005, CW::OneList, 50, "", false, "货    位:", "", DK::Report, 3012);
-    add(3006, CW::DateRange, 83, "", false, "查询种类:", "商品类别:", DK::None, 0);
-    add(3007, CW::None, 63, "收支明细表", true, "", "", DK::Document, 0);
-    add(3008, CW::None, 33, "月份收支汇总表", false, "", "", DK::None, 0);
-    add(3009, CW::DateRange, 83, "", false, "仓  库", "品    名", DK::None, 0);
-    add(3010, CW::DateRange, 70, "", false, "供 应 商:", "", DK::None, 0);
-    add(3011, CW::DateRange, 70, "", false, "客户名称:", "", DK::None, 0);
-    add(3012, CW::Info, 50, "", false, "", "", DK::None, 0);
-    add(3013, CW::None, 63, "应付账款明细表", true, "", "", DK::Document, 0);
-    add(3014, CW::None, 63, "应收账款明细表", true, "", "", DK::Document, 0);
-    add(3016, CW::OneList, 50, "", false, "商品类别:", "", DK::None, 0);
-    add(3017, CW::None, 33, "调拨明细表", false, "", "", DK::None, 0);
-    add(3018, CW::DateRange, 70, "", false, "", "", DK::None, 0);
-    add(3019, CW::DateRange, 70, "", false, "客户名称:", "", DK::None, 0);
-    add(3020, CW::DateRange, 70, "", false, "供 应 商:", "", DK::None, 0);
-    add(3021, CW::Full, 100, "", false, "", "", DK::None, 0);
-    add(9310, CW::DateRange, 70, "", false, "供 应 商:", "", DK::None, 0);
-    add(9311, CW::DateRange, 70, "", false, "客户名称:", "", DK::None, 0);
+    add(3001, CW::None, 63, "应付账款汇总表", true, "", {DrillKind::Report, 3013, DF::PayablePartner, QString()}, "RPMustPay");
+    add(3002, CW::None, 63, "应收账款汇总表", true, "", {DrillKind::Report, 3014, DF::ReceivablePartner, QString()}, "RPMustGet");
+    add(3003, CW::None, 63, "存货一览表", true, "", toStockDetail, "RPSumStock");
+    add(3004, CW::OneList, 50, "", false, "品    名:", toStockDetail, "RPStockGoodsG");
+    add(3005, CW::OneList, 50, "", false, "货    位:", toStockDetail, "RPStockGoodsS");
+    add(3006, CW::DateRange, 83, "", false, "", none, "", InfoRule::Dates);
+    list.last().kindTemplates = {QStringLiteral("RPSaleSortG"), QStringLiteral("RPSaleSortM"), QStringLiteral("RPSaleSortS"),
+                                 QStringLiteral("RPSaleSortGS"), QStringLiteral("RPSaleSortT")};
+    add(3007, CW::None, 63, "收支明细表", true, "", toDocument, "RPInOutDetails");
+    add(3008, CW::None, 33, "月份收支汇总表", false, "", none, "RPMonthInOutSum");
+    add(3009, CW::DateRange, 83, "", false, "", none, "RPGoodsInOut", InfoRule::DatesWarehouse);
+    add(3010, CW::DateRange, 70, "", false, "", none, "RPInDetails");
+    add(3011, CW::DateRange, 70, "", false, "", none, "RPOutDetails");
+    add(3012, CW::Info, 50, "", false, "", none, "RPGoodsDetails", InfoRule::StockStrip);
+    add(3013, CW::None, 63, "应付账款明细表", true, "", toDocument, "RPMustPayDetails");
+    add(3014, CW::None, 63, "应收账款明细表", true, "", toDocument, "RPMustGetDetails");
+    add(3016, CW::OneList, 50, "", false, "商品类别:", none, "RPStockGoodsT");
+    add(3017, CW::None, 33, "调拨明细表", false, "", none, "RPMoveDetails");
+    add(3018, CW::DateRange, 70, "", false, "", none, "RPFeeDetails", InfoRule::DashedDates);
+    add(3019, CW::DateRange, 70, "", false, "", none, "RPRecdetails", InfoRule::DashedCustomer);
+    add(3020, CW::DateRange, 70, "", false, "", none, "RPPaydetails", InfoRule::DashedSupplier);
+    add(3021, CW::Full, 100, "", false, "", none, "RPGoodsInOutdetails", InfoRule::DashedDates);
+    add(9310, CW::DateRange, 70, "", false, "", none, "RPInTDetails");
+    add(9311, CW::DateRange, 70, "", false, "", none, "RPOutTDetails");
     return list;
 }
 

@@ -41,38 +41,31 @@ QString documentDrillDownFilter(const QString &id)
 
 DrillDown drillDownFor(const ReportResult &result, int row)
 {
-    DrillDown d;
     const ReportDefinition *def = findReport(result.code());
     if (!def || row < 0 || row >= result.rowCount())
-        return d;
-    switch (result.code()) {
-    case 3001:
-    case 3002:
-        d = {DrillKind::Report, def->drillTarget, partnerDrillDownFilter(result.code() == 3002, result.text(row, 0))};
-        break;
-    case 3003:
-    case 3004:
-    case 3005:
-        d = {DrillKind::Report, 3012, result.text(row, result.columnIndex(QStringLiteral("品名")))};
-        break;
-    case 3007:
-    case 3013:
-    case 3014:
-        d = {DrillKind::Document, int(result.number(row, 0)), documentDrillDownFilter(result.text(row, 1))};
-        break;
-    default: break;
+        return {};
+    const DrillRule &rule = def->drill;
+    switch (rule.filter) {
+    case DrillFilter::PayablePartner:
+    case DrillFilter::ReceivablePartner:
+        return {rule.kind, rule.target, partnerDrillDownFilter(rule.filter == DrillFilter::ReceivablePartner, result.text(row, 0))};
+    case DrillFilter::KeyText: return {rule.kind, rule.target, result.text(row, result.columnIndex(rule.keyColumn))};
+    case DrillFilter::DocumentNumber: return {rule.kind, int(result.number(row, 0)), documentDrillDownFilter(result.text(row, 1))};
+    case DrillFilter::None: break;
     }
-    return d;
+    return {};
 }
 
 StockDetailStrip stockDetailStrip(const ReportResult &result, const QString &goods)
 {
     StockDetailStrip s;
     s.goods = goods;
-    if (result.code() != 3012)
+    const ReportDefinition *def = findReport(result.code());
+    if (!def || def->info != InfoRule::StockStrip)
         return s;
-    s.quantity = result.footerSum(4) - result.footerSum(7);
-    s.value = result.footerSum(5) - result.footerSum(8);
+    auto sum = [&](const QString &title) { return result.footerSum(result.columnIndex(title)); };
+    s.quantity = sum(QStringLiteral("进货数量")) - sum(QStringLiteral("销售数量"));
+    s.value = sum(QStringLiteral("进货金额")) - sum(QStringLiteral("销售金额"));
     return s;
 }
 
