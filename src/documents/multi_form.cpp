@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 TMultiFrm::TMultiFrm(QWidget *parent)
@@ -108,7 +110,15 @@ void TMultiFrm::FillPickLists()
     TEditFrm::FillPickLists();
     SetGridTitles();
     hideColumns();
-    LoadGridLayout(Grid, code());
+    // Until the user has kept widths of their own, every title shows whole and the goods column
+    // keeps its room (a missing grid.ini would otherwise make every column 64 pixels wide).
+    if (HasGridLayout(code())) {
+        LoadGridLayout(Grid, code());
+    } else {
+        const int goodsWidth = Grid->columnWidth(1);
+        fitColumns(Grid, 1);
+        Grid->setColumnWidth(1, std::max(goodsWidth, Grid->columnWidth(1)));
+    }
 }
 
 bool TMultiFrm::eventFilter(QObject *watched, QEvent *event)

@@ -133,6 +133,33 @@ private Q_SLOTS:
         form.close();
     }
 
+    // Before grid.ini holds widths for the form, every column title shows whole and the goods column
+    // is wide; widths the user kept are used as they are.
+    void lineGridWidthsFitTitlesUntilKept()
+    {
+        UiSet set;
+        set.select(2002, 1);
+        ListGrid list(2002, 11, true);
+        {
+            TInOutFrm form;
+            QVERIFY(showAndActivate(&form));
+            QHeaderView *header = form.Grid->horizontalHeader();
+            QVERIFY(form.Grid->columnWidth(1) >= 200);
+            for (int c = 1; c < form.Grid->columnCount() - 1; ++c) {
+                if (form.Grid->isColumnHidden(c))
+                    continue;
+                const QString title = form.Grid->horizontalHeaderItem(c)->text();
+                QVERIFY2(form.Grid->columnWidth(c) >= header->fontMetrics().horizontalAdvance(title), qPrintable(title));
+            }
+            form.Grid->setColumnWidth(2, 77);
+            form.close();
+        }
+        TInOutFrm again;
+        QVERIFY(showAndActivate(&again));
+        QCOMPARE(again.Grid->columnWidth(2), 77);
+        again.close();
+    }
+
     // A supplier typed wrong, left (so the list takes it as a new name) and then corrected: the save
     // writes only the corrected name; the form still offers the typo until it closes.
     void typoReplacedBeforeSavingLeavesNoMasterData()
