@@ -50,13 +50,13 @@ int main(int argc, char **argv)
         s.ImeName = ConfigIni(ConfigIni::pathIn(s.AppDir)).ime();
     } catch (const UserError &e) {
         splash.close();
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return 1;
     }
     const AccountSetResult first = ensureDefaultAccountSet(s.AppDir);
     if (!first.ok && !first.message.isEmpty()) {
         splash.close();
-        ShowMessageBox(first.message, 2);
+        ShowMessageBox(first.message, MessageKind::Stop);
     }
 
     TMainFrm mainWindow;

@@ -122,7 +122,7 @@ void TAccountFrm::fillList()
     try {
         entries = ConfigIni(ConfigIni::pathIn(session().AppDir)).accountSets();
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
     }
     for (const AccountSetEntry &e : entries) {
         if (!cell(Grid, 0, 1).isEmpty())
@@ -144,7 +144,7 @@ void TAccountFrm::enterAccountSet()
 {
     const QString code = currentCode();
     if (code.isEmpty()) {
-        ShowMessageBox(QStringLiteral("不能选择空账套，请新建或选择其他非空账套！"), 1);
+        ShowMessageBox(QStringLiteral("不能选择空账套，请新建或选择其他非空账套！"), MessageKind::Information);
         return;
     }
     setEnabled(false);
@@ -153,24 +153,24 @@ void TAccountFrm::enterAccountSet()
     switch (r.status) {
     case EnterStatus::Entered:
         for (const QString &notice : r.notices)
-            ShowMessageBox(notice, 1);
+            ShowMessageBox(notice, MessageKind::Information);
         done(Entered);
         return;
     case EnterStatus::Missing:
-        ShowMessageBox(r.message, 1);
+        ShowMessageBox(r.message, MessageKind::Information);
         DeleteGridRow(Grid);
         return;
     case EnterStatus::InitFailed:
-        ShowMessageBox(r.fullText(), 1);
+        ShowMessageBox(r.fullText(), MessageKind::Information);
         done(EndProgram);
         return;
     case EnterStatus::EmptyCode:
-        ShowMessageBox(r.message, 1);
+        ShowMessageBox(r.message, MessageKind::Information);
         return;
     case EnterStatus::ServerUnreachable:
     case EnterStatus::NotADatabase:
     case EnterStatus::ConfigUnreadable:
-        ShowMessageBox(r.fullText(), 2);
+        ShowMessageBox(r.fullText(), MessageKind::Stop);
         setPanel(hintText() + QStringLiteral("!"));
         return;
     }
@@ -189,7 +189,7 @@ void TAccountFrm::renameAccountSet()
     const AccountSetResult r = velmora::renameAccountSet(session().AppDir, code, name);
     if (!r.ok) {
         if (!r.message.isEmpty())
-            ShowMessageBox(r.message, 2);
+            ShowMessageBox(r.message, MessageKind::Stop);
         return;
     }
     setCell(Grid, row, 2, name);
@@ -216,7 +216,7 @@ void TAccountFrm::selectAccountSetFile(const QString &chosen)
     const AccountSetResult r = addAccountSetFile(session().AppDir, file, name);
     if (!r.ok) {
         if (!r.message.isEmpty())
-            ShowMessageBox(r.message, 1);
+            ShowMessageBox(r.message, MessageKind::Information);
         return;
     }
     if (!cell(Grid, 0, 1).isEmpty())
@@ -232,12 +232,12 @@ void TAccountFrm::deleteAccountSet()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    if (ShowMessageBox(QStringLiteral("真的删除套账【") + code + QStringLiteral("】吗？"), 5, 2) != 1)
+    if (ShowMessageBox(QStringLiteral("真的删除套账【") + code + QStringLiteral("】吗？"), MessageKind::YesNo, 2) != 1)
         return;
     const AccountSetResult r = removeAccountSetEntries(session().AppDir, code);
     if (!r.ok) {
         if (!r.message.isEmpty())
-            ShowMessageBox(r.message, 2);
+            ShowMessageBox(r.message, MessageKind::Stop);
         return;
     }
     DeleteGridRow(Grid);
@@ -290,7 +290,7 @@ void TNewAccountFrm::save()
 {
     const AccountSetResult r = createAccountSet(session().AppDir, edtName->text(), edtRemark->text());
     if (!r.message.isEmpty())
-        ShowMessageBox(r.message, 1);
+        ShowMessageBox(r.message, MessageKind::Information);
     if (r.ok) {
         accept();
         return;

@@ -1,8 +1,8 @@
 #include "app/form_factory_window.h"
 
+#include "app/access_control.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
-#include "security/rights.h"
 
 #include <QDialog>
 #include <QHash>
@@ -34,11 +34,11 @@ void runModal(QDialog *dialog)
     owner->exec();
 }
 
-bool checkOpenRight(int code)
+bool openRightGranted(int code)
 {
-    const OpenRightCheck check = CheckOpenRight(code);
+    const AccessControl::OpenCheck check = AccessControl::checkOpen(code);
     if (!check.allowed)
-        ShowMessageBox(check.refusal, 1);
+        ShowMessageBox(check.refusal, MessageKind::Information);
     return check.allowed;
 }
 
@@ -121,7 +121,7 @@ bool runCommand(const QString &action, QWidget *parent)
 
 bool OpenBrowser(int code, QWidget *parent)
 {
-    if (!checkOpenRight(code))
+    if (!openRightGranted(code))
         return false;
     QDialog *browser = FormFactory::createBrowser(parent);
     if (!browser)
@@ -133,7 +133,7 @@ bool OpenBrowser(int code, QWidget *parent)
 
 bool OpenFunctionForm(FormKind kind, int code, QWidget *parent)
 {
-    if (!checkOpenRight(code))
+    if (!openRightGranted(code))
         return false;
     QDialog *form = FormFactory::createForm(kind, parent);
     if (!form)

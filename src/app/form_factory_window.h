@@ -54,6 +54,7 @@ inline const char *const Repair = "ATRepair";         // 修复和压缩数据�
 inline const char *const EmptyDb = "ATEmptyDB";       // 初始化系统
 inline const char *const Clear = "AtClear";           // 清除数据(保留基础信息)
 inline const char *const ClearGoods = "AtClearGoods"; // 清除无效数据
+inline const char *const BackupOnClose = "AutoBackupOnClose"; // the daily copy when the program closes (no menu command)
 } // namespace MaintenanceAction
 
 // The document commands: select the code, check the right to open it ("您不具有操作【…】的权限！" when

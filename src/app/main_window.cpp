@@ -1,14 +1,12 @@
 #include "app/main_window.h"
 
+#include "app/access_control.h"
 #include "app/form_factory_window.h"
 #include "app/help_window.h"
 #include "app/message_box_dialog.h"
 #include "app/root_window.h"
 #include "app/session.h"
 #include "app/unsaved_work_window.h"
-#include "maintenance/maintenance_commands_form.h"
-#include "security/login_dialog.h"
-#include "security/super_user.h"
 
 #include <QAction>
 #include <QApplication>
@@ -328,7 +326,7 @@ void TMainFrm::buildStatusBar()
 void TMainFrm::applyOperator()
 {
     m_panels[1]->setText(QStringLiteral("当前操作员:") + session().CurrentOperator.trimmed());
-    m_superUser = m_panels[1]->text() == QStringLiteral("当前操作员:") + SuperUserName();
+    m_superUser = AccessControl::isSuperUserName(session().CurrentOperator);
     updateCommandStates();
 }
 
@@ -377,19 +375,18 @@ void TMainFrm::runCommand(const Command &command)
         else
             FormFactory::runCommand(name, this);
     } catch (const DbError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 1);
+        ShowMessageBox(e.message(), MessageKind::Information);
     } catch (const std::exception &e) {
-        ShowMessageBox(QString::fromLocal8Bit(e.what()), 2);
+        ShowMessageBox(QString::fromLocal8Bit(e.what()), MessageKind::Stop);
     }
 }
 
 bool TMainFrm::runLogin(bool startUp)
 {
-    TLoginFrm login(startUp ? TLoginFrm::StartUp : TLoginFrm::Relogin, isVisible() ? this : nullptr);
-    const int result = login.exec();
-    if (result == TLoginFrm::EndProgram) {
+    const AccessControl::LoginResult result = AccessControl::login(startUp, isVisible() ? this : nullptr);
+    if (result == AccessControl::LoginResult::EndProgram) {
         endProgram();
         return false;
     }
@@ -422,7 +419,7 @@ bool TMainFrm::ShowHelp()
 {
     const QString file = helpFile();
     if (file.isEmpty()) {
-        ShowMessageBox(QStringLiteral("找不到帮助文件 help/index.html。"), 3);
+        ShowMessageBox(QStringLiteral("找不到帮助文件 help/index.html。"), MessageKind::Warning);
         return false;
     }
     // The program's own window shows the guide: it needs no help viewer or browser on the machine.
@@ -435,21 +432,21 @@ void TMainFrm::showAbout()
 {
     ShowMessageBox(applicationTitle() + QStringLiteral("\n版本号:Ver4.0\n\n进货、销售、库存、收支与往来账款管理。\n"
                                                        "技术支持：请与您的软件供应商联系。"),
-                   1);
+                   MessageKind::Information);
 }
 
 void TMainFrm::closeEvent(QCloseEvent *event)
 {
     if (!m_ended) {
         // A document still open with typed work is asked about first; 取消 there keeps everything open.
-        if (!UnsavedWork::confirmCloseAll() || ShowMessageBox(QStringLiteral("真的退出吗？"), 5) != 1) {
+        if (!UnsavedWork::confirmCloseAll() || ShowMessageBox(QStringLiteral("真的退出吗？"), MessageKind::YesNo) != 1) {
             UnsavedWork::forgetAnswers();
             event->ignore();
             return;
         }
         m_ended = true;
         // Once a day a copy of the account set; a failure is shown but never keeps the program open.
-        RunAutomaticBackupOnClose(this);
+        FormFactory::runCommand(QString::fromLatin1(MaintenanceAction::BackupOnClose), this);
     }
     event->accept();
     // Windows still open over this one (a document form and its list) close with it.

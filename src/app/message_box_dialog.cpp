@@ -91,8 +91,14 @@ QString cancelButtonText()
 
 int ShowMessageBox(const QString &text, int kind, int defaultButton)
 {
+    return ShowMessageBox(text, MessageKind(kind), defaultButton);
+}
+
+int ShowMessageBox(const QString &text, MessageKind messageKind, int defaultButton)
+{
+    const int kind = int(messageKind);
     if (MessageBoxAnswerer *a = activeAnswerer) {
-        a->record({MessageCall::MessageBox, text, kind, kind >= 5 ? defaultButton : 1});
+        a->record({MessageCall::MessageBox, text, messageKind, kind >= 5 ? defaultButton : 1});
         if (kind < 5)
             return 1;
         if (!a->m_buttons.isEmpty())
@@ -123,7 +129,7 @@ int ShowMessageBox(const QString &text, int kind, int defaultButton)
 QString AskText(const QString &prompt)
 {
     if (MessageBoxAnswerer *a = activeAnswerer) {
-        a->record({MessageCall::AskTextBox, prompt, -1});
+        a->record({MessageCall::AskTextBox, prompt, MessageKind::None});
         return a->m_texts.isEmpty() ? QString() : a->m_texts.takeFirst();
     }
     QDialog dialog(boxParent());
@@ -149,7 +155,7 @@ QString AskText(const QString &prompt)
 bool AskYesNoInfo(const QString &text, bool defaultYes)
 {
     if (MessageBoxAnswerer *a = activeAnswerer) {
-        a->record({MessageCall::YesNoInfo, text, -1, defaultYes ? 1 : 2});
+        a->record({MessageCall::YesNoInfo, text, MessageKind::None, defaultYes ? 1 : 2});
         return a->m_yesNo.isEmpty() ? true : a->m_yesNo.takeFirst();
     }
     QMessageBox box(QMessageBox::Information, QStringLiteral("信息"), text, QMessageBox::NoButton, boxParent());
@@ -164,7 +170,7 @@ bool AskYesNoInfo(const QString &text, bool defaultYes)
 void InformOk(const QString &text)
 {
     if (MessageBoxAnswerer *a = activeAnswerer) {
-        a->record({MessageCall::InformOkBox, text, -1});
+        a->record({MessageCall::InformOkBox, text, MessageKind::None});
         return;
     }
     QMessageBox box(QMessageBox::Information, QStringLiteral("信息"), text, QMessageBox::NoButton, boxParent());
@@ -180,7 +186,7 @@ namespace velmora {
 bool InformWithAction(const QString &text, const QString &actionText)
 {
     if (MessageBoxAnswerer *a = activeAnswerer) {
-        a->record({MessageCall::InformActionBox, text, -1});
+        a->record({MessageCall::InformActionBox, text, MessageKind::None});
         return !a->m_buttons.isEmpty() && a->m_buttons.takeFirst() == 2;
     }
     QMessageBox box(QMessageBox::Information, boxTitle(), text, QMessageBox::NoButton, boxParent());

@@ -9,10 +9,23 @@ namespace velmora {
 
 // The message and input boxes every window uses. All modal, centred, titled "提示" (the skinned kind).
 //
-// ShowMessageBox kinds: 0 question, 1 information, 2 stop, 3 warning, 4 no icon — one "确定" button
-// returning 1; 5 information with "是(Y)" (1) and "否(N)" (2); 6 question with "是(Y)" (1), "否(N)" (2)
-// and "取消" (3), Esc meaning 取消. The buttons answer their letter alone, without Alt. defaultButton
-// (1 or 2) is the button Enter presses: questions whose 是 destroys something pass 2.
+// What a message box tells or asks, and so its icon and buttons. The values are the kind numbers of the
+// message services.
+enum class MessageKind {
+    None = -1,         // not a message box (the other services, as MessageCall records them)
+    Question = 0,      // one "确定" button returning 1, as the four below
+    Information = 1,
+    Stop = 2,
+    Warning = 3,
+    Plain = 4,         // no icon
+    YesNo = 5,         // information with "是(Y)" (1) and "否(N)" (2)
+    YesNoCancel = 6,   // question with "是(Y)" (1), "否(N)" (2) and "取消" (3), Esc meaning 取消
+};
+
+// The buttons answer their letter alone, without Alt. defaultButton (1 or 2) is the button Enter presses:
+// questions whose 是 destroys something pass 2.
+int ShowMessageBox(const QString &text, MessageKind kind, int defaultButton = 1);
+// The same by kind number (0–6), for callers written before MessageKind.
 int ShowMessageBox(const QString &text, int kind, int defaultButton = 1);
 // One-line input: the typed text on 确定, an empty text on 取消.
 QString AskText(const QString &prompt);
@@ -36,7 +49,7 @@ struct MessageCall
     enum Service { MessageBox, AskTextBox, YesNoInfo, InformOkBox, InformActionBox };
     Service service = MessageBox;
     QString text;
-    int kind = -1;   // ShowMessageBox only
+    MessageKind kind = MessageKind::None;   // ShowMessageBox only
     int defaultButton = 1;   // questions: 1 是, 2 否
 };
 
@@ -66,7 +79,7 @@ public:
     std::function<void(const MessageCall &)> onCall;
 
 private:
-    friend int ShowMessageBox(const QString &, int, int);
+    friend int ShowMessageBox(const QString &, MessageKind, int);
     friend QString AskText(const QString &);
     friend bool AskYesNoInfo(const QString &, bool);
     friend void InformOk(const QString &);

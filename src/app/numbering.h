@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "data/numbering.h"
 
 namespace velmora {
 
-class Database;
-
-// Next document or record number: prefix + today's "yyMMdd" + the day's sequence, at least five digits.
-// One upsert statement, so two clients can never draw the same number; runs inside the caller's
-// transaction (a rollback gives the number back).
-QString NextBillNumber(Database &db, const QString &codeText, const QString &kindName, const QString &prefix);
+// The next number on the session's connection.
 QString NextBillNumber(const QString &codeText, const QString &kindName, const QString &prefix);
 
 } // namespace velmora

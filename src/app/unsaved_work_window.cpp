@@ -52,7 +52,7 @@ bool UnsavedWork::confirmClose()
         w->raise();
         w->activateWindow();
     }
-    switch (ShowMessageBox(question(), 6)) {
+    switch (ShowMessageBox(question(), MessageKind::YesNoCancel)) {
     case 1:
         return saveUnsavedChanges();
     case 2:

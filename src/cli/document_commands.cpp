@@ -1,19 +1,146 @@
 // import, delete, check and demo: the document commands, on the same logic as the document windows.
 
-#include "cli/commands.h"
+#include "cli/document_commands.h"
 
+#include "app/account_sets.h"
+#include "cli/commands.h"
 #include "data/database.h"
-#include "documents/document_commands.h"
-#include "documents/document_import.h"
+#include "data/recosting.h"
+#include "documents/demo_data.h"
 #include "documents/document.h"
+#include "documents/document_import.h"
 #include "documents/document_logic.h"
+#include "documents/integrity.h"
+#include "reports/stock_value_check.h"
 #include "security/rights.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTextStream>
 #include <cstdio>
 #include <unistd.h>
 
 namespace velmora::cli {
+
+int importCommand(Session &s, const QString &file, bool answerYes, QTextStream &out, QTextStream &err,
+                  const ImportCommandOptions &options)
+{
+    ImportFile documents;
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            err << QStringLiteral("无法读取文件：%1").arg(file) << Qt::endl;
+            return 1;
+        }
+        // The bytes go as soon as they are parsed.
+        if (!documents.load(f.readAll())) {
+            err << documents.error() << Qt::endl;
+            return 1;
+        }
+    }
+    if (options.authorize) {
+        for (int i = 0; i < documents.count(); ++i)
+            options.authorize(documents.document(i));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool progressShown = false;
+    ImportSink sink;
+    sink.saved = [&](int, const QString &id) { out << id << '\n'; };
+    sink.refused = [&](int position, const QString &why) {
+        if (progressShown) {
+            err << '\n';
+            progressShown = false;
+        }
+        err << QStringLiteral("第%1张单据未保存：%2").arg(position).arg(why) << Qt::endl;
+    };
+    sink.progress = [&](int done, qint64 lines) {
+        // The numbers of a committed group are out before the next group begins.
+        out.flush();
+        if (!options.showProgress)
+            return;
+        const double seconds = qMax<qint64>(1, clock.elapsed()) / 1000.0;
+        err << QStringLiteral("\r已导入 %1/%2 张单据，%3 行，每秒 %4 行").arg(done).arg(documents.count()).arg(lines)
+                   .arg(qRound64(lines / seconds));
+        err.flush();
+        progressShown = true;
+    };
+    const ImportSummary summary = importDocuments(s, documents, answerYes, sink, options.groupSize);
+    out.flush();
+    if (progressShown)
+        err << Qt::endl;
+    if (summary.notAttempted > 0)
+        err << QStringLiteral("其余 %1 张单据未导入").arg(summary.notAttempted) << Qt::endl;
+    return summary.refused == 0 && summary.notAttempted == 0 ? 0 : 1;
+}
+
+int deleteCommand(Session &s, const QStringList &ids, QTextStream &out, QTextStream &err)
+{
+    if (ids.isEmpty()) {
+        err << QStringLiteral("请给出要删除的单据编号") << Qt::endl;
+        return 1;
+    }
+    try {
+        deleteDocumentsByNumber(s, ids);
+    } catch (const UserError &e) {
+        err << e.message() << Qt::endl;
+        return 1;
+    } catch (const DbError &e) {
+        err << e.message() << Qt::endl;
+        return 1;
+    }
+    for (const QString &id : ids)
+        out << QStringLiteral("已删除 %1").arg(id) << Qt::endl;
+    return 0;
+}
+
+int checkCommand(Session &s, QTextStream &out, QTextStream &err)
+{
+    QStringList findings;
+    try {
+        findings = checkAccountSet(s.AdoConn);
+        findings << reports::stockValueMismatches(s.AdoConn);
+        findings << costingMismatches(s.AdoConn);
+    } catch (const DbError &e) {
+        err << e.message() << Qt::endl;
+        return 1;
+    }
+    for (const QString &f : findings)
+        out << f << Qt::endl;
+    if (findings.isEmpty())
+        out << QStringLiteral("未发现问题") << Qt::endl;
+    return findings.isEmpty() ? 0 : 1;
+}
+
+int demoCommand(Session &s, const QString &code, QTextStream &out, QTextStream &err)
+{
+    const AccountSetResult created = createAccountSet(s.AppDir, code, QStringLiteral("演示账套") + code);
+    if (!created.ok) {
+        err << created.message << Qt::endl;
+        return 1;
+    }
+    const EnterResult entered = enterAccountSet(s, code);
+    if (!entered.ok()) {
+        err << entered.fullText() << Qt::endl;
+        return 1;
+    }
+    if (s.CurrentOperator.isEmpty())
+        s.CurrentOperator = QStringLiteral("超级用户");
+    try {
+        const int saved = fillPlannedAccountSet(s, PlanScale::demo(), [&](int n) {
+            if (n % 200 == 0)
+                err << QStringLiteral("已保存 %1 张单据").arg(n) << Qt::endl;
+        });
+        out << QStringLiteral("账套 %1 已建立，共 %2 张单据").arg(code).arg(saved) << Qt::endl;
+    } catch (const UserError &e) {
+        err << e.message() << Qt::endl;
+        return 1;
+    } catch (const DbError &e) {
+        err << e.message() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "data/lookup_lists.h"
 
-#include "app/numbering.h"
+#include "data/numbering.h"
 #include "data/database.h"
 #include "data/dialect.h"
 

@@ -186,7 +186,7 @@ bool TBaseFrm::allowed(int rightKind)
     }
     if (browserCommandAllowed(session(), m_code, command))
         return true;
-    ShowMessageBox(browser_text::noRight(), 1);
+    ShowMessageBox(browser_text::noRight(), MessageKind::Information);
     return false;
 }
 
@@ -262,16 +262,16 @@ void TBaseFrm::deleteDocuments()
         }
         ids.append(id);
     }
-    if (ShowMessageBox(browser_text::confirmDelete(), 5, 2) == 2)
+    if (ShowMessageBox(browser_text::confirmDelete(), MessageKind::YesNo, 2) == 2)
         return;
     try {
         velmora::deleteDocuments(session(), m_code, ids);
     } catch (const DbError &e) {
         // Rolled back: every row stays, as the database still holds every document.
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     }
     removeRowsOf(ids);
@@ -308,7 +308,7 @@ void TBaseFrm::showBasedata(const QString &condition)
     try {
         fillGrid(runBrowserList(session(), m_code, where));
     } catch (const DbError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
     }
     SetValue();
 }

@@ -99,7 +99,7 @@ void TClearGoodsFrm::FindUnusedData()
     try {
         records = velmora::FindUnusedData(session(), selectedKind());
     } catch (const DbError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     }
     for (const MasterRecord &r : records)
@@ -121,7 +121,7 @@ void TClearGoodsFrm::ClearSelectedData()
         velmora::ClearSelectedData(session(), selectedKind(), ids);
     } catch (const DbError &e) {
         // One transaction: nothing was deleted, and the rows wait in the right grid.
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     }
     ClearGrid(Dest);

@@ -1,16 +1,15 @@
 #include "documents/edit_form.h"
 
-#include "reports/print_catalogue.h"
-#include "reports/print_preview_window.h"
-
 #include "app/clock.h"
 #include "app/input_method_widget.h"
 #include "app/message_box_dialog.h"
+#include "app/print_button_widget.h"
 #include "app/session.h"
 #include "app/string_grid_widget.h"
 #include "app/text_format.h"
 #include "data/lookup_lists.h"
 #include "data/row_sinks.h"
+#include "documents/document_print_hook.h"
 #include "documents/pick_list_widget.h"
 #include "documents/row_sink_grid_widget.h"
 
@@ -129,23 +128,10 @@ void TEditFrm::PrintDocument(int mode)
 {
     const QString id = EdtID ? EdtID->text().trimmed() : QString();
     if (id.isEmpty()) {
-        ShowMessageBox(QStringLiteral("没有数据，不能进行此操作！"), 1);
+        ShowMessageBox(QStringLiteral("没有数据，不能进行此操作！"), MessageKind::Information);
         return;
     }
-    reports::DocumentPrint p;
-    try {
-        p = reports::documentPrint(s().AdoConn, id);
-    } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 1);
-        return;
-    } catch (const DbError &e) {
-        ShowMessageBox(e.message(), 2);
-        return;
-    }
-    if (mode == 2)
-        ShowTemplateDesign(this, p.templateName, p.data);
-    else
-        ShowPrintPreview(this, p.templateName, p.data);
+    printStoredDocument(this, id, mode);
 }
 
 Session &TEditFrm::s() const
@@ -482,7 +468,7 @@ bool TEditFrm::SaveDocument(bool quiet)
     showHeader(doc);
     showLines(doc);
     if (!check.passed()) {
-        ShowMessageBox(check.message, 1);
+        ShowMessageBox(check.message, MessageKind::Information);
         focusRefusal(check);
         return false;
     }
@@ -492,7 +478,7 @@ bool TEditFrm::SaveDocument(bool quiet)
     const int mode = editMode();
     const SaveResult result = saveDocument(s(), doc, mode);
     if (!result.ok) {
-        ShowMessageBox(result.fullMessage(), 1);
+        ShowMessageBox(result.fullMessage(), MessageKind::Information);
         return false;
     }
     // The logic has committed: the list row and the question come after, so no other client waits on them.
@@ -501,7 +487,7 @@ bool TEditFrm::SaveDocument(bool quiet)
     showLines(doc);
     PutHeaderToList();
     if (mode == 1) {
-        if (!quiet && ShowMessageBox(result.message, 5) == 1) {
+        if (!quiet && ShowMessageBox(result.message, MessageKind::YesNo) == 1) {
             clearForNext();
             if (firstField)
                 firstField->setFocus();
@@ -511,7 +497,7 @@ bool TEditFrm::SaveDocument(bool quiet)
                 sink->appendRow = false;
         }
     } else if (!quiet) {
-        ShowMessageBox(result.message, 1);
+        ShowMessageBox(result.message, MessageKind::Information);
     }
     markSaved();
     return true;

@@ -145,7 +145,7 @@ void TGoodsSetFrm::ListGoodsOfCategory()
         goods = velmora::ListGoodsOfCategory(session(), cb1->text());
     } catch (const UserError &e) {
         // A name that is no category lists nothing rather than everything.
-        ShowMessageBox(e.message(), 1);
+        ShowMessageBox(e.message(), MessageKind::Information);
         return;
     }
     for (const MasterRecord &g : goods)
@@ -160,7 +160,7 @@ void TGoodsSetFrm::AssignCategory()
         cb2->acceptNewName();
     }
     if (cellText(Dest, 0, 1).isEmpty()) {
-        ShowMessageBox(category_text::nothingMoved(), 1);
+        ShowMessageBox(category_text::nothingMoved(), MessageKind::Information);
         return;
     }
     QStringList ids;
@@ -171,10 +171,10 @@ void TGoodsSetFrm::AssignCategory()
     }
     const CategoryResult result = velmora::AssignCategory(session(), ids, cb2->text());
     if (!result.ok) {
-        ShowMessageBox(result.detail.isEmpty() ? result.message : result.message + QLatin1Char('\n') + result.detail, 1);
+        ShowMessageBox(result.detail.isEmpty() ? result.message : result.message + QLatin1Char('\n') + result.detail, MessageKind::Information);
         return;
     }
-    ShowMessageBox(result.message.isEmpty() ? category_text::saved() : result.message, 1);
+    ShowMessageBox(result.message.isEmpty() ? category_text::saved() : result.message, MessageKind::Information);
     ClearGrid(Dest);
 }
 

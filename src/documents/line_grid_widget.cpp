@@ -24,10 +24,7 @@ namespace velmora {
 class LineCellDelegate : public QStyledItemDelegate
 {
 public:
-    explicit LineCellDelegate(LineGrid *grid)
-        : QStyledItemDelegate(grid), m_grid(grid)
-    {
-    }
+    explicit LineCellDelegate(LineGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
@@ -61,10 +58,7 @@ public:
         QStyledItemDelegate::destroyEditor(editor, index);
     }
 
-    bool isEditing(int row, int column) const
-    {
-        return m_editing.isValid() && m_editing.row() == row && m_editing.column() == column;
-    }
+    bool isEditing(int row, int column) const { return m_editing.isValid() && m_editing.row() == row && m_editing.column() == column; }
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
@@ -102,8 +96,7 @@ private:
     QPersistentModelIndex m_editing;
 };
 
-LineGrid::LineGrid(const QList<LineColumn> &columns, QWidget *parent)
-    : QObject(parent), m_columns(columns)
+LineGrid::LineGrid(const QList<LineColumn> &columns, QWidget *parent) : QObject(parent), m_columns(columns)
 {
     auto *layout = new QVBoxLayout(parent);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -133,9 +126,8 @@ LineGrid::LineGrid(const QList<LineColumn> &columns, QWidget *parent)
     addCommand(QStringLiteral("插入一行(&I)"), QKeySequence(Qt::CTRL | Qt::Key_Insert), &LineGrid::insertLine);
     addCommand(QStringLiteral("添加一行(&A)"), QKeySequence(Qt::CTRL | Qt::Key_Return), &LineGrid::appendLine);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        m_menu->popup(m_table->viewport()->mapToGlobal(at));
-    });
+    connect(m_table, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_menu->popup(m_table->viewport()->mapToGlobal(at)); });
 
     m_table->installEventFilter(this);
     connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row, int column) { onCurrentCellChanged(row, column); });
@@ -273,7 +265,7 @@ void LineGrid::finishOverlay(bool focusGrid)
     p->acceptNewName();
     const bool hadFocus = p->hasFocus();
     if (focusGrid || hadFocus) {
-        const QScopedValueRollback moving(m_moving, true);   // the grid's focus-in must not open the overlay again
+        const QScopedValueRollback moving(m_moving, true); // the grid's focus-in must not open the overlay again
         m_table->setFocus();
     }
     p->hide();
@@ -433,8 +425,7 @@ bool LineGrid::eventFilter(QObject *watched, QEvent *event)
                 if (m_table->currentRow() == m_table->rowCount() - 1)
                     m_table->setRowCount(m_table->rowCount() + 1);
                 return false;
-            default:
-                return false;
+            default: return false;
             }
         }
         return false;
@@ -464,8 +455,7 @@ QList<DocumentLine> LineGrid::lines() const
 QList<DocumentLine> LineGrid::enteredLines() const
 {
     QList<DocumentLine> result = lines();
-    if (m_overlay && m_overlayRow >= 0 && m_overlayRow < result.size() && m_overlayColumn >= 1
-        && m_overlayColumn <= m_columns.size())
+    if (m_overlay && m_overlayRow >= 0 && m_overlayRow < result.size() && m_overlayColumn >= 1 && m_overlayColumn <= m_columns.size())
         result[m_overlayRow].field(m_columns[m_overlayColumn - 1].field) = m_overlay->text();
     return result;
 }

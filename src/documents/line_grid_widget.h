@@ -122,14 +122,14 @@ private:
     QTableWidget *m_table = nullptr;
     QMenu *m_menu = nullptr;
     LineCellDelegate *m_delegate = nullptr;
-    QHash<int, PickList *> m_pickLists;   // by LineField
+    QHash<int, PickList *> m_pickLists; // by LineField
     QWidget *m_before = nullptr;
     QWidget *m_after = nullptr;
     PickList *m_overlay = nullptr;
     int m_overlayRow = -1;
     int m_overlayColumn = -1;
-    bool m_writing = false;   // the engine writes cells: no cellEdited
-    bool m_moving = false;    // the engine moves the current cell or the focus: no overlay opened
+    bool m_writing = false; // the engine writes cells: no cellEdited
+    bool m_moving = false;  // the engine moves the current cell or the focus: no overlay opened
     QList<QPair<int, int>> m_marked;
 };
 

@@ -128,10 +128,10 @@ bool compactWithMessage(QWidget *parent)
         ProgressWindow progress(parent, QStringLiteral("正在压缩数据库,请稍候..."));
         CompactDatabase(session(), progress.callback());
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return false;
     }
-    ShowMessageBox(QStringLiteral("数据库压缩成功!"), 1);
+    ShowMessageBox(QStringLiteral("数据库压缩成功!"), MessageKind::Information);
     return true;
 }
 
@@ -162,11 +162,11 @@ void RunBackupCommand(QWidget *parent)
         ProgressWindow progress(parent, QStringLiteral("正在备份数据,请稍候..."));
         BackupDatabase(s, chosen, progress.callback());
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     }
     rememberFolder(chosen);
-    ShowMessageBox(QStringLiteral("备份成功！"), 1);
+    ShowMessageBox(QStringLiteral("备份成功！"), MessageKind::Information);
 }
 
 void RunRestoreCommand(QWidget *parent)
@@ -180,20 +180,20 @@ void RunRestoreCommand(QWidget *parent)
         ProgressWindow progress(parent, QStringLiteral("正在检查备份文件,请稍候..."));
         plan = RestorePlan::prepare(s, file, progress.callback());
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     }
     rememberFolder(file);
-    if (ShowMessageBox(plan->describe(), 5) != 1)
+    if (ShowMessageBox(plan->describe(), MessageKind::YesNo) != 1)
         return;
     try {
         ProgressWindow progress(parent, QStringLiteral("正在恢复数据,请稍候..."));
         plan->apply(progress.callback());
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     }
-    ShowMessageBox(QStringLiteral("恢复成功！"), 1);
+    ShowMessageBox(QStringLiteral("恢复成功！"), MessageKind::Information);
 }
 
 void RunInitialiseCommand(QWidget *parent)
@@ -202,16 +202,16 @@ void RunInitialiseCommand(QWidget *parent)
     const QString dataFolder = QDir::toNativeSeparators(s.AppDir + QStringLiteral("data/"));
     if (ShowMessageBox(QStringLiteral("警告！此操作将删除所有已输入数据，强烈建议您首先备份系统数据所在目录:") + dataFolder +
                            QStringLiteral("下的文件再执行初始化操作！\r\n"),
-                       5) != 1)
+                       MessageKind::YesNo) != 1)
         return;
     try {
         ProgressWindow progress(parent, QStringLiteral("正在初始化系统,请稍候..."));
         InitialiseSystem(s, progress.callback());
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     }
-    ShowMessageBox(QStringLiteral("初始化系统成功！请重新运行系统！"), 1);
+    ShowMessageBox(QStringLiteral("初始化系统成功！请重新运行系统！"), MessageKind::Information);
     if (auto *main = qobject_cast<TMainFrm *>(parent))
         main->endProgram();
     else
@@ -221,13 +221,13 @@ void RunInitialiseCommand(QWidget *parent)
 void RunClearCommand(QWidget *parent)
 {
     Session &s = session();
-    if (ShowMessageBox(QStringLiteral("真的清除数据(保留基础信息)吗？\r\n清除后将不能恢复,请谨重!!!"), 5) != 1)
+    if (ShowMessageBox(QStringLiteral("真的清除数据(保留基础信息)吗？\r\n清除后将不能恢复,请谨重!!!"), MessageKind::YesNo) != 1)
         return;
     try {
         ProgressWindow progress(parent, QStringLiteral("正在清除数据,请稍候..."));
         ClearBusinessData(s, progress.callback());
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     }
     // The documents are gone whatever the compaction says; it only gives their space back.
@@ -244,7 +244,7 @@ void RunAutomaticBackupOnClose(QWidget *parent)
         ProgressWindow progress(parent, QStringLiteral("正在自动备份数据,请稍候..."));
         runAutomaticBackup(s, progress.callback());
     } catch (const UserError &e) {
-        ShowMessageBox(QStringLiteral("自动备份失败：%1").arg(e.message()), 3);
+        ShowMessageBox(QStringLiteral("自动备份失败：%1").arg(e.message()), MessageKind::Warning);
     }
 }
 
@@ -254,6 +254,7 @@ const FormRegistration restoreCommand(QStringLiteral("ATRestore"), RunRestoreCom
 const FormRegistration repairCommand(QString::fromLatin1(MaintenanceAction::Repair), RunRepairCommand);
 const FormRegistration emptyDbCommand(QString::fromLatin1(MaintenanceAction::EmptyDb), RunInitialiseCommand);
 const FormRegistration clearCommand(QString::fromLatin1(MaintenanceAction::Clear), RunClearCommand);
+const FormRegistration backupOnClose(QString::fromLatin1(MaintenanceAction::BackupOnClose), RunAutomaticBackupOnClose);
 } // namespace
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/print_button_widget.h"
 #include "reports/print_layout.h"
 
 #include <QDialog>
@@ -118,10 +119,5 @@ private:
 };
 
 void ShowTemplateDesign(QWidget *parent, const QString &templateName, const reports::PrintData &data);
-
-// The drop-down print button of the forms, added to the tool bar: a click and Ctrl+P anywhere in the
-// window print (mode 1), its menu holds the print and the design command (mode 2).
-QToolButton *newPrintButton(QWidget *window, QToolBar *bar, const QString &buttonCaption, const QString &printCaption,
-                            const QString &designCaption, std::function<void(int mode)> run);
 
 } // namespace velmora

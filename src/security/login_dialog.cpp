@@ -63,7 +63,7 @@ void TLoginFrm::confirm()
         done(LoggedIn);
         return;
     }
-    ShowMessageBox(r.message, 1);
+    ShowMessageBox(r.message, MessageKind::Information);
     if (r.fatal()) {
         done(EndProgram);
         return;

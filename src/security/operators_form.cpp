@@ -38,9 +38,9 @@ bool shown(F f)
         f();
         return true;
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 1);
+        ShowMessageBox(e.message(), MessageKind::Information);
     } catch (const DbError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
     }
     return false;
 }
@@ -111,7 +111,7 @@ void TOperinfoFrm::modifyOperator()
         return;
     const QString refusal = ModifyRefusal(row->username);
     if (!refusal.isEmpty()) {
-        ShowMessageBox(refusal, 1);
+        ShowMessageBox(refusal, MessageKind::Information);
         return;
     }
     TNewOperFrm edit(TNewOperFrm::Modify, *row, this);
@@ -126,10 +126,10 @@ void TOperinfoFrm::deleteOperator()
         return;
     const QString refusal = DeleteRefusal(row->username);
     if (!refusal.isEmpty()) {
-        ShowMessageBox(refusal, 1);
+        ShowMessageBox(refusal, MessageKind::Information);
         return;
     }
-    if (ShowMessageBox(OperatorText::AskDelete(), 5, 2) != 1)
+    if (ShowMessageBox(OperatorText::AskDelete(), MessageKind::YesNo, 2) != 1)
         return;
     shown([&] { DeleteOperator(row->userid); });
     reload();
@@ -193,7 +193,7 @@ void TNewOperFrm::confirm()
     if (m_mode == Modify) {
         const QString password = Edit3->text();
         if (shown([&] { ModifyOperator(m_row.userid, Edit2->text(), password.isEmpty() ? std::nullopt : std::optional<QString>(password)); })) {
-            ShowMessageBox(OperatorText::Modified(), 1);
+            ShowMessageBox(OperatorText::Modified(), MessageKind::Information);
             accept();
         }
         return;
@@ -201,7 +201,7 @@ void TNewOperFrm::confirm()
     if (!shown([&] { AddOperator(Edit1->text(), Edit2->text(), Edit3->text()); }))
         return;
     ++m_added;
-    if (ShowMessageBox(OperatorText::AskContinueAdding(), 5) == 1) {
+    if (ShowMessageBox(OperatorText::AskContinueAdding(), MessageKind::YesNo) == 1) {
         Edit1->clear();
         Edit2->clear();
         Edit3->clear();

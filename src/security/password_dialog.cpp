@@ -75,20 +75,20 @@ void TChangePassFrm::next()
             showStep2();
             return;
         }
-        ShowMessageBox(r.message, 1);
+        ShowMessageBox(r.message, MessageKind::Information);
         Edit2->setFocus();
         Edit2->selectAll();
         return;
     }
     const PasswordChange::Result r = m_change.save(Edit3->text(), Edit4->text());
     if (!r.ok && r.message == OperatorText::PasswordsDiffer()) {
-        ShowMessageBox(r.message, 1);
+        ShowMessageBox(r.message, MessageKind::Information);
         Edit3->clear();
         Edit4->clear();
         Edit3->setFocus();
         return;
     }
-    ShowMessageBox(r.message, 1);
+    ShowMessageBox(r.message, MessageKind::Information);
     accept();
 }
 

@@ -196,11 +196,11 @@ void TF_Right::userSelected()
         return;
     bool saveFirst = false;
     if (m_model.needsSaveQuestion())
-        saveFirst = ShowMessageBox(RightsEditorText::AskSave(), 5) == 1;
+        saveFirst = ShowMessageBox(RightsEditorText::AskSave(), MessageKind::YesNo) == 1;
     try {
         m_model.selectOperator(name, saveFirst);
     } catch (const DbError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
     }
     markOperator();
     fillRights();
@@ -287,7 +287,7 @@ void TF_Right::beginEdit()
 {
     const QString refusal = m_model.beginEdit();
     if (!refusal.isEmpty())
-        ShowMessageBox(refusal, 1);
+        ShowMessageBox(refusal, MessageKind::Information);
     updateButtons();
 }
 
@@ -296,10 +296,10 @@ void TF_Right::save()
     try {
         const QString done = m_model.save();
         updateButtons();
-        ShowMessageBox(done, 1);
+        ShowMessageBox(done, MessageKind::Information);
     } catch (const DbError &e) {
         updateButtons();
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
     }
 }
 

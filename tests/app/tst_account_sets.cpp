@@ -18,7 +18,6 @@ using namespace velmora::test;
 
 namespace {
 
-QAtomicInt codeCounter;
 
 QByteArray readFile(const QString &path)
 {
@@ -43,27 +42,9 @@ public:
         m_appDir = m_dir.path() + QLatin1Char('/');
         session().AppDir = m_appDir;
         QDir().mkpath(m_appDir + QStringLiteral("data"));
-        if (onPostgres()) {
-            const ConnectionSettings server = postgresServer();
-            QString source = server.host;
-            if (server.port > 0)
-                source += QLatin1Char(':') + QString::number(server.port);
-            writeFile(configPath(), QStringLiteral("[DataSource]\r\nNet=1\r\nuserid=%1\r\ndatasource=%2\r\n")
-                                        .arg(server.user, source).toUtf8());
-        }
+        configureProgramFolder(m_appDir);
     }
-    ~AppFolder()
-    {
-        session().AdoConn.close();
-        if (!onPostgres())
-            return;
-        for (const QString &code : std::as_const(m_codes)) {
-            try {
-                dropPostgresDatabase(postgresServer(), code);
-            } catch (...) {
-            }
-        }
-    }
+    ~AppFolder() { session().AdoConn.close(); }
 
     Session &session() { return m_scope.get(); }
     QString appDir() const { return m_appDir; }
@@ -71,14 +52,7 @@ public:
     QString dbFile(const QString &code) const { return m_appDir + QStringLiteral("data/") + code + QStringLiteral(".db"); }
 
     // A code no other test run uses (databases on the shared server outlive a crashed run).
-    QString newCode()
-    {
-        const QString code = QStringLiteral("vacc_%1_%2").arg(QCoreApplication::applicationPid()).arg(codeCounter.fetchAndAddRelaxed(1));
-        m_codes << code;
-        if (onPostgres())
-            dropPostgresDatabase(postgresServer(), code);
-        return code;
-    }
+    QString newCode() { return m_codes.next(); }
     // Whether the account set exists where the engine under test keeps it.
     bool exists(const QString &code) const
     {
@@ -98,7 +72,7 @@ private:
     QTemporaryDir m_dir;
     QString m_appDir;
     SessionScope m_scope;
-    QStringList m_codes;
+    TestCodes m_codes{QStringLiteral("vacc")};
 };
 
 } // namespace

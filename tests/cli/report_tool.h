@@ -4,27 +4,16 @@
 // reached through the built velmora-cli.
 
 #include "test_support.h"
+#include "cli_tool.h"
 
 #include "../reports/report_fixture.h"
 
 #include "data/server_admin.h"
 
-#include <QAtomicInt>
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace velmora::test {
-
-inline QAtomicInt reportCodeCounter;
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
 
 // A program folder with one account set holding the report fixture's three months of business.
 class ReportTool
@@ -33,17 +22,8 @@ public:
     ReportTool()
     {
         m_appDir = m_dir.path() + QLatin1Char('/');
-        m_code = QStringLiteral("vclirep_%1_%2").arg(QCoreApplication::applicationPid()).arg(reportCodeCounter.fetchAndAddRelaxed(1));
-        if (onPostgres()) {
-            const ConnectionSettings server = postgresServer();
-            QString source = server.host;
-            if (server.port > 0)
-                source += QLatin1Char(':') + QString::number(server.port);
-            QFile f(m_appDir + QStringLiteral("config.ini"));
-            if (f.open(QIODevice::WriteOnly))
-                f.write(QStringLiteral("[DataSource]\r\nNet=1\r\nuserid=%1\r\ndatasource=%2\r\n").arg(server.user, source).toUtf8());
-            dropPostgresDatabase(server, m_code);
-        }
+        configureProgramFolder(m_appDir);
+        m_code = m_codes.next();
         const ToolRun created = run({QStringLiteral("account"), QStringLiteral("create"), m_code, QStringLiteral("报表")});
         if (created.exitCode != 0)
             qFatal("account create failed: %s", qPrintable(created.err));
@@ -54,41 +34,21 @@ public:
         db.open(s);
         ReportFixture(db).business();
     }
-    ~ReportTool()
-    {
-        if (onPostgres()) {
-            try {
-                dropPostgresDatabase(postgresServer(), m_code);
-            } catch (...) {
-            }
-        }
-    }
 
     QString path(const QString &file) const { return m_appDir + file; }
 
     ToolRun run(const QStringList &args) const
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("VELMORA_HOME"));
-        env.insert(QStringLiteral("VELMORA_TODAY"), QStringLiteral("2026-02-20"));
-        p.setProcessEnvironment(env);
         QStringList all{QStringLiteral("--dir"), m_appDir};
         if (args.value(0) != QLatin1String("account"))
             all << QStringLiteral("--account") << m_code;
-        p.start(QStringLiteral(VELMORA_CLI_PATH), all + args);
-        ToolRun r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return runTool(all + args, {{QStringLiteral("VELMORA_TODAY"), QStringLiteral("2026-02-20")}});
     }
 
 private:
     QTemporaryDir m_dir;
     QString m_appDir;
+    TestCodes m_codes{QStringLiteral("vclirep")};
     QString m_code;
 };
 

@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "cli_tool.h"
 
 #include "app/account_sets.h"
 #include "data/server_admin.h"
@@ -17,14 +18,7 @@ using namespace velmora::test;
 
 namespace {
 
-QAtomicInt codeCounter;
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ToolRun;
 
 // A program folder for the tool; on a pg run its config.ini points account sets at the test server.
 class ToolFolder
@@ -33,60 +27,20 @@ public:
     ToolFolder()
     {
         m_appDir = m_dir.path() + QLatin1Char('/');
-        if (onPostgres()) {
-            const ConnectionSettings server = postgresServer();
-            QString source = server.host;
-            if (server.port > 0)
-                source += QLatin1Char(':') + QString::number(server.port);
-            QFile f(m_appDir + QStringLiteral("config.ini"));
-            if (f.open(QIODevice::WriteOnly))
-                f.write(QStringLiteral("[DataSource]\r\nNet=1\r\nuserid=%1\r\ndatasource=%2\r\n").arg(server.user, source).toUtf8());
-        }
-    }
-    ~ToolFolder()
-    {
-        if (!onPostgres())
-            return;
-        for (const QString &code : std::as_const(m_codes)) {
-            try {
-                dropPostgresDatabase(postgresServer(), code);
-            } catch (...) {
-            }
-        }
+        configureProgramFolder(m_appDir);
     }
 
     QString appDir() const { return m_appDir; }
 
     // A code no other run uses; on the server a leftover database of that name is dropped first.
-    QString newCode()
-    {
-        const QString code = QStringLiteral("vcli_%1_%2").arg(QCoreApplication::applicationPid()).arg(codeCounter.fetchAndAddRelaxed(1));
-        m_codes << code;
-        if (onPostgres())
-            dropPostgresDatabase(postgresServer(), code);
-        return code;
-    }
+    QString newCode() { return m_codes.next(); }
 
-    Run run(const QStringList &args) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("VELMORA_HOME"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(VELMORA_CLI_PATH), QStringList{QStringLiteral("--dir"), m_appDir} + args);
-        Run r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    Run run(const QStringList &args) const { return runTool(QStringList{QStringLiteral("--dir"), m_appDir} + args); }
 
 private:
     QTemporaryDir m_dir;
     QString m_appDir;
-    QStringList m_codes;
+    TestCodes m_codes{QStringLiteral("vcli")};
 };
 
 } // namespace

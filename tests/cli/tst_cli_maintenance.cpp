@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "cli_tool.h"
 
 #include "../documents/document_fixture.h"
 
@@ -20,16 +21,6 @@ using namespace velmora::test;
 
 namespace {
 
-QAtomicInt maintenanceCounter;
-
-struct ToolRun
-{
-    bool crashed = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 // A program folder with one account set of the engine under test, filled through the save path.
 class MaintenanceFolder
 {
@@ -37,17 +28,8 @@ public:
     MaintenanceFolder()
     {
         m_appDir = m_dir.path() + QLatin1Char('/');
-        m_code = QStringLiteral("vmnt_%1_%2").arg(QCoreApplication::applicationPid()).arg(maintenanceCounter.fetchAndAddRelaxed(1));
-        if (onPostgres()) {
-            const ConnectionSettings server = postgresServer();
-            QString source = server.host;
-            if (server.port > 0)
-                source += QLatin1Char(':') + QString::number(server.port);
-            QFile f(m_appDir + QStringLiteral("config.ini"));
-            if (f.open(QIODevice::WriteOnly))
-                f.write(QStringLiteral("[DataSource]\r\nNet=1\r\nuserid=%1\r\ndatasource=%2\r\n").arg(server.user, source).toUtf8());
-            dropPostgresDatabase(server, m_code);
-        }
+        configureProgramFolder(m_appDir);
+        m_code = m_codes.next();
         m_created = createAccountSet(m_appDir, m_code, QStringLiteral("维护")).ok;
     }
     ~MaintenanceFolder()
@@ -55,9 +37,8 @@ public:
         if (!onPostgres())
             return;
         try {
-            const ConnectionSettings server = postgresServer();
-            dropPostgresDatabase(server, m_code);
             // What a killed restore may leave on the server under its working names.
+            const ConnectionSettings server = postgresServer();
             Database db;
             ConnectionSettings admin = server;
             admin.database = QStringLiteral("postgres");
@@ -115,21 +96,10 @@ public:
 
     ToolRun run(const QStringList &args, const QString &killAt = QString()) const
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("VELMORA_HOME"));
+        QHash<QString, QString> env;
         if (!killAt.isEmpty())
             env.insert(QStringLiteral("VELMORA_KILL_AT"), killAt);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(VELMORA_CLI_PATH), QStringList{QStringLiteral("--dir"), m_appDir, QStringLiteral("--account"), m_code} + args);
-        ToolRun r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.crashed = p.exitStatus() != QProcess::NormalExit;
-        r.exitCode = r.crashed ? -1 : p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return runTool(QStringList{QStringLiteral("--dir"), m_appDir, QStringLiteral("--account"), m_code} + args, env);
     }
 
 private:
@@ -146,6 +116,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_appDir;
+    TestCodes m_codes{QStringLiteral("vmnt")};
     QString m_code;
     bool m_created = false;
 };

@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(csv.exitCode, 0);
         const QString text = pdfText(file);
         QVERIFY(text.contains(QStringLiteral("存货一览表")));
-        const QStringList lines = QString::fromUtf8(csv.out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const QStringList lines = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QVERIFY(lines.size() >= 3);
         // Each row and the footer line of the grid reads as one line of the PDF, cell after cell.
         for (const QString &line : lines.mid(1)) {
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("<template>\n<band type=\"detail\" height=\"9\">\n<text w=\"50\" h=\"9\">[upper(H.品名)]</text>\n</band>\n</template>\n");
         f.close();
-        QVERIFY(tool.run({QStringLiteral("templates"), QStringLiteral("write")}).out.contains("保留"));
+        QVERIFY(tool.run({QStringLiteral("templates"), QStringLiteral("write")}).out.contains(QStringLiteral("保留")));
         QVERIFY(QFileInfo(f).size() < 200);
 
         const ToolRun check = tool.run({QStringLiteral("templates"), QStringLiteral("check")});

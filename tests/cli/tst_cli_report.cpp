@@ -50,7 +50,7 @@ private Q_SLOTS:
 
             const ToolRun json = tool.run(args + QStringList{QStringLiteral("--format"), QStringLiteral("json")});
             QVERIFY2(json.exitCode == 0, qPrintable(code + QLatin1Char(' ') + json.err));
-            const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+            const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
             QCOMPARE(o.value(QStringLiteral("code")).toInt(), code.toInt());
             QVERIFY2(o.contains(code.startsWith(QLatin1Char('4')) ? QStringLiteral("series") : QStringLiteral("rows")), qPrintable(code));
 
@@ -103,7 +103,7 @@ private Q_SLOTS:
         const ToolRun r = tool.run(args);
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(QString::fromUtf8(r.out), QString::fromUtf8(expected));
+        QCOMPARE(r.out, QString::fromUtf8(expected));
     }
 
     void refusals_data()
@@ -126,7 +126,7 @@ private Q_SLOTS:
         const ToolRun r = tool.run(args);
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(r.out, QString());
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <stdexcept>
 
@@ -45,6 +46,42 @@ ConnectionSettings postgresServer()
     if (s.user.isEmpty())
         s.user = QStringLiteral("postgres");
     return s;
+}
+
+void configureProgramFolder(const QString &appDir)
+{
+    if (!onPostgres())
+        return;
+    const ConnectionSettings server = postgresServer();
+    QString source = server.host;
+    if (server.port > 0)
+        source += QLatin1Char(':') + QString::number(server.port);
+    QFile f(appDir + QStringLiteral("config.ini"));
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("config.ini of the test folder cannot be written");
+    f.write(QStringLiteral("[DataSource]\r\nNet=1\r\nuserid=%1\r\ndatasource=%2\r\n").arg(server.user, source).toUtf8());
+}
+
+TestCodes::~TestCodes()
+{
+    if (!onPostgres())
+        return;
+    for (const QString &code : std::as_const(m_codes)) {
+        try {
+            dropPostgresDatabase(postgresServer(), code);
+        } catch (...) {
+        }
+    }
+}
+
+QString TestCodes::next()
+{
+    static QAtomicInt counter;
+    const QString code = QStringLiteral("%1_%2_%3").arg(m_prefix).arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+    m_codes << code;
+    if (onPostgres())
+        dropPostgresDatabase(postgresServer(), code);
+    return code;
 }
 
 TestAccountSet::TestAccountSet()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -44,6 +45,29 @@ private:
     SessionScope m_scope;
     ConnectionSettings m_settings;
     QString m_pgName;
+};
+
+// A program folder's config.ini for the engine under test: on a pg run [DataSource] names the test
+// server (Net=1), so the account sets made in the folder are databases there; on SQLite nothing is
+// written.
+void configureProgramFolder(const QString &appDir);
+
+// Account-set codes for one test object: unique across processes and runs (databases on the shared
+// server outlive a crashed run). On a pg run a leftover database of the code is dropped when the code is
+// drawn, and every drawn one again when the object goes.
+class TestCodes
+{
+public:
+    explicit TestCodes(const QString &prefix) : m_prefix(prefix) {}
+    ~TestCodes();
+    TestCodes(const TestCodes &) = delete;
+    TestCodes &operator=(const TestCodes &) = delete;
+
+    QString next();
+
+private:
+    QString m_prefix;
+    QStringList m_codes;
 };
 
 // Registration of test classes: every tst_*.cpp of a folder ends with VELMORA_TEST(ClassName) and the

@@ -16,10 +16,8 @@ namespace {
 QList<LineColumn> description()
 {
     return {
-        {LineField::Goods, QStringLiteral("商品名称"), false},
-        {LineField::Quantity, QStringLiteral("数量"), true},
-        {LineField::UnitPrice, QStringLiteral("单价"), true, true},
-        {LineField::Amount, QStringLiteral("金额"), true, true},
+        {LineField::Goods, QStringLiteral("商品名称"), false},      {LineField::Quantity, QStringLiteral("数量"), true},
+        {LineField::UnitPrice, QStringLiteral("单价"), true, true}, {LineField::Amount, QStringLiteral("金额"), true, true},
         {LineField::Remark, QStringLiteral("备注"), false},
     };
 }
@@ -99,22 +97,19 @@ private Q_SLOTS:
 
         QTest::newRow("Enter passes the price and the amount, then starts a new row")
             << 0 << 2 << -1 << QStringList{"3", "Enter", "Enter"} << QStringList{"0,2", "0,5", "1,1"} << 2;
-        QTest::newRow("Enter in the pick list goes on to the quantity")
-            << 0 << 1 << -1 << QStringList{"Enter"} << QStringList{"0,2"} << 1;
+        QTest::newRow("Enter in the pick list goes on to the quantity") << 0 << 1 << -1 << QStringList{"Enter"} << QStringList{"0,2"} << 1;
         QTest::newRow("Tab visits every column")
             << 0 << 2 << -1 << QStringList{"Tab", "Tab", "Tab", "Tab"} << QStringList{"0,3", "0,4", "0,5", "1,1"} << 2;
-        QTest::newRow("Tab from the pick list")
-            << 0 << 1 << -1 << QStringList{"Tab", "Shift+Tab"} << QStringList{"0,2", "0,1"} << 1;
+        QTest::newRow("Tab from the pick list") << 0 << 1 << -1 << QStringList{"Tab", "Shift+Tab"} << QStringList{"0,2", "0,1"} << 1;
         QTest::newRow("Shift+Tab at a row start goes to the row above")
             << 0 << 5 << -1 << QStringList{"Tab", "Shift+Tab", "Shift+Tab"} << QStringList{"1,1", "0,5", "0,4"} << 2;
         QTest::newRow("a hidden column is passed both ways")
             << 0 << 2 << 3 << QStringList{"Tab", "Shift+Tab"} << QStringList{"0,4", "0,2"} << 1;
         QTest::newRow("Alt+Right and Alt+Left in the pick list")
             << 0 << 1 << -1 << QStringList{"Alt+Right", "Alt+Left"} << QStringList{"0,2", "0,1"} << 1;
-        QTest::newRow("Ctrl+Tab leaves forwards, Ctrl+Shift+Tab backwards")
+        QTest::newRow("Ctrl+Tab leaves for the field after the grid")
             << 0 << 3 << -1 << QStringList{"Ctrl+Tab"} << QStringList{"after"} << 1;
-        QTest::newRow("Ctrl+Shift+Tab from the pick list")
-            << 0 << 1 << -1 << QStringList{"Ctrl+Shift+Tab"} << QStringList{"before"} << 1;
+        QTest::newRow("Ctrl+Shift+Tab from the pick list") << 0 << 1 << -1 << QStringList{"Ctrl+Shift+Tab"} << QStringList{"before"} << 1;
         QTest::newRow("Ctrl+Tab while a number is typed")
             << 0 << 2 << -1 << QStringList{"4", "Ctrl+Tab"} << QStringList{"0,2", "after"} << 1;
     }

@@ -70,7 +70,7 @@ private Q_SLOTS:
         else
             form.close();
         QTRY_COMPARE(answers.texts(), QStringList{question});
-        QCOMPARE(answers.calls().at(0).kind, 6);
+        QCOMPARE(answers.calls().at(0).kind, MessageKind::YesNoCancel);
         QTRY_COMPARE(form.isVisible(), !closed);
         QCOMPARE(set.count(QStringLiteral("t_inout"), QStringLiteral("billtype=2001 and total=10")), saved);
         // A quiet save before closing: no "新增成功，是否继续？".

@@ -113,7 +113,7 @@ private Q_SLOTS:
         w.action(QStringLiteral("ATRestore"))->trigger();
         QCOMPARE(answers.calls().size(), 1);
         QVERIFY2(answers.lastText().contains(QStringLiteral("单据数：3")), qPrintable(answers.lastText()));
-        QCOMPARE(answers.calls().first().kind, 5);
+        QCOMPARE(answers.calls().first().kind, MessageKind::YesNo);
         QCOMPARE(set.count(QStringLiteral("t_inout")), 5);
 
         answers.clear();
@@ -146,7 +146,7 @@ private Q_SLOTS:
         TMainFrm w;
         w.action(QStringLiteral("ATRestore"))->trigger();
         QCOMPARE(answers.calls().size(), 1);
-        QCOMPARE(answers.calls().first().kind, 2);
+        QCOMPARE(answers.calls().first().kind, MessageKind::Stop);
         QVERIFY2(answers.lastText().contains(QStringLiteral("已损坏")), qPrintable(answers.lastText()));
         QCOMPARE(set.count(QStringLiteral("t_inout")), 2);
     }
@@ -182,12 +182,12 @@ private Q_SLOTS:
                                              QStringLiteral("下的文件再执行初始化操作！\r\n");
         QVERIFY(!answers.calls().isEmpty());
         QCOMPARE(answers.calls().first().text, question);
-        QCOMPARE(answers.calls().first().kind, 5);
+        QCOMPARE(answers.calls().first().kind, MessageKind::YesNo);
         QStringList after = answers.texts().mid(1);
         if (copyBlocked) {
             QCOMPARE(after.size(), 1);
             QVERIFY2(after.first().contains(QStringLiteral("没有改变")), qPrintable(after.first()));
-            QCOMPARE(answers.calls().last().kind, 2);
+            QCOMPARE(answers.calls().last().kind, MessageKind::Stop);
             QCOMPARE(set.count(QStringLiteral("t_inout")), 2);
             QVERIFY(!w.programEnded());
             return;

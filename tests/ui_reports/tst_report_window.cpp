@@ -298,7 +298,7 @@ private Q_SLOTS:
         data.set.db().exec(QStringLiteral("drop table t_balance"));
         QVERIFY(!frm->RunReport());
         QCOMPARE(answers.calls().size(), 1);
-        QCOMPARE(answers.calls().constFirst().kind, 2);
+        QCOMPARE(answers.calls().constFirst().kind, MessageKind::Stop);
         QCOMPARE(frm->grid->view()->model()->rowCount(), 0);
         QVERIFY(frm->isVisible());
     }

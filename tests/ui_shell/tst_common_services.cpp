@@ -172,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(AskYesNoInfo(QStringLiteral("库存不足")), false);
         InformOk(QStringLiteral("无数据不能删除！"));
         QCOMPARE(answers.calls().size(), 7);
-        QCOMPARE(answers.calls().at(1).kind, 5);
+        QCOMPARE(answers.calls().at(1).kind, MessageKind::YesNo);
         QCOMPARE(answers.calls().at(6).service, MessageCall::InformOkBox);
         QCOMPARE(answers.lastText(), QStringLiteral("无数据不能删除！"));
     }

@@ -81,7 +81,7 @@ private Q_SLOTS:
             tryLogin(login, QStringLiteral("张三"), p);
         QCOMPARE(answers.texts(), messages);
         for (const MessageCall &c : answers.calls())
-            QCOMPARE(c.kind, 1);
+            QCOMPARE(c.kind, MessageKind::Information);
         QCOMPARE(login.result(), result);
         QCOMPARE(login.isVisible(), false);
         QCOMPARE(set.session().CurrentOperator, loggedInAs);

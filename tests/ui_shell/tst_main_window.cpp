@@ -253,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(w.isVisible());
         QCOMPARE(answers.calls().size(), 1);
         QCOMPARE(answers.lastText(), QStringLiteral("真的退出吗？"));
-        QCOMPARE(answers.calls().constFirst().kind, 5);
+        QCOMPARE(answers.calls().constFirst().kind, MessageKind::YesNo);
         QCOMPARE(set.session().CurrentOperator, QStringLiteral("超级用户"));
         QCOMPARE(w.statusPanel(2)->text(), QStringLiteral("当前账套:[") + set.session().CurrentAccountSet.code + QStringLiteral("]"));
         answers.queueButton(1);
@@ -321,7 +321,7 @@ private Q_SLOTS:
         a->trigger();
         QCOMPARE(answers.texts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
         if (!refusal.isEmpty())
-            QCOMPARE(answers.calls().constFirst().kind, 1);
+            QCOMPARE(answers.calls().constFirst().kind, MessageKind::Information);
         QCOMPARE(windows.opened, caption.isEmpty() ? 0 : 1);
         QCOMPARE(windows.caption, caption);
     }
@@ -387,7 +387,7 @@ private Q_SLOTS:
         TMainFrm w;
         w.action(QStringLiteral("ATAbout"))->trigger();
         QCOMPARE(answers.calls().size(), 1);
-        QCOMPARE(answers.calls().constFirst().kind, 1);
+        QCOMPARE(answers.calls().constFirst().kind, MessageKind::Information);
         QVERIFY(answers.lastText().contains(QStringLiteral("Ver4.0")));
     }
 };

@@ -157,7 +157,7 @@ private Q_SLOTS:
         run(answers);
         QVERIFY(!answers.calls().isEmpty());
         QCOMPARE(answers.calls().constFirst().text, text);
-        QCOMPARE(answers.calls().constFirst().kind, kind);
+        QCOMPARE(answers.calls().constFirst().kind, MessageKind(kind));
     }
 };
 

@@ -78,7 +78,7 @@ private Q_SLOTS:
         edit.Edit3->setText(QStringLiteral("pw"));
         edit.btnOk->click();
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("还要继续增加吗?")});
-        QCOMPARE(answers.calls().constFirst().kind, 5);
+        QCOMPARE(answers.calls().constFirst().kind, MessageKind::YesNo);
         QCOMPARE(edit.result(), int(QDialog::Accepted));
         list.reload();
         QCOMPARE(column(list.DBGrid1, 0), (QStringList{QStringLiteral("000"), QStringLiteral("005")}));

@@ -7,9 +7,11 @@
 class QTextStream;
 
 namespace velmora {
-
 class Session;
 struct Document;
+} // namespace velmora
+
+namespace velmora::cli {
 
 // The document commands of velmora-cli, on an entered account set. Each returns the exit code.
 
@@ -41,4 +43,4 @@ int checkCommand(Session &s, QTextStream &out, QTextStream &err);
 // year through the save path. The operator is s.CurrentOperator, or the super user when none is set.
 int demoCommand(Session &s, const QString &code, QTextStream &out, QTextStream &err);
 
-} // namespace velmora
+} // namespace velmora::cli

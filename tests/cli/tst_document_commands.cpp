@@ -1,12 +1,13 @@
-#include "document_fixture.h"
+#include "../documents/document_fixture.h"
 
-#include "documents/document_commands.h"
+#include "cli/document_commands.h"
 
 #include <QFile>
 #include <QTextStream>
 
 using namespace velmora;
 using namespace velmora::test;
+using namespace velmora::cli;
 
 namespace {
 
@@ -205,4 +206,4 @@ private Q_SLOTS:
 };
 
 VELMORA_TEST(TestCommands)
-#include "tst_commands.moc"
+#include "tst_document_commands.moc"
