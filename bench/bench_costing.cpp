@@ -28,25 +28,13 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <cstdio>
 
 using namespace velmora;
 
 namespace {
 
 QTextStream out(stdout);
-
-QString ms(double v)
-{
-    return QString::number(v, 'f', v < 10 ? 2 : 1) + QStringLiteral(" ms");
-}
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // One-unit sales of the goods after the plan's last day, written directly (heads, lines, balance rows),
 // `count` in all; returns how many the set already had.
@@ -94,7 +82,7 @@ int main(int argc, char **argv)
     const PlanScale scale = p.value(QStringLiteral("scale")) == QLatin1String("demo") ? PlanScale::demo() : PlanScale::large();
     const ConnectionSettings settings = connectionSettingsFrom(p);
     const int later = p.value(QStringLiteral("later")).toInt();
-    const int saves = p.value(QStringLiteral("saves")).toInt();
+    const int saves = qMax(1, p.value(QStringLiteral("saves")).toInt());
     try {
         if (!accountSetExists(settings))
             generateBenchAccountSet(settings, scale);
@@ -146,7 +134,7 @@ int main(int argc, char **argv)
         movements.next();
         const qlonglong goodsLines = movements.value(0).toLongLong();
 
-        QList<double> saveMs, deleteMs;
+        QList<double> saveMs, deleteMs, saveCpuMs, deleteCpuMs;
         for (int i = 0; i < saves; ++i) {
             Document d;
             d.code = 2001;
@@ -161,16 +149,20 @@ int main(int argc, char **argv)
             l.unitPrice = QString::number(3 + i % 7);
             d.lines << l;
             t.restart();
+            double cpu = cpuSeconds();
             checkDocument(s, d);
             const SaveResult r = saveDocument(s, d, 1);
-            saveMs << t.nsecsElapsed() / 1e6;
+            saveMs << msSince(t);
+            saveCpuMs << (cpuSeconds() - cpu) * 1000;
             if (!r.ok) {
                 out << r.fullMessage() << Qt::endl;
                 return 1;
             }
             t.restart();
+            cpu = cpuSeconds();
             deleteDocuments(s, 2001, {r.id});
-            deleteMs << t.nsecsElapsed() / 1e6;
+            deleteMs << msSince(t);
+            deleteCpuMs << (cpuSeconds() - cpu) * 1000;
         }
         out << "| measure | " << (settings.engine == Engine::Sqlite ? "SQLite" : "PostgreSQL") << " |\n|---|---|\n";
         if (switchMs >= 0)
@@ -178,8 +170,10 @@ int main(int argc, char **argv)
                 << QString::number(switchMs / 1000, 'f', 1) << " s, " << changed << " lines re-costed |\n";
         out << "| back-dated purchase of one goods with " << goodsLines << " lines: save, median / max (" << saves << ") | "
             << ms(median(saveMs)) << " / " << ms(*std::max_element(saveMs.begin(), saveMs.end())) << " |\n";
+        out << "| the same saves, CPU time of the program, median | " << ms(median(saveCpuMs)) << " |\n";
         out << "| its deletion, median / max | " << ms(median(deleteMs)) << " / "
-            << ms(*std::max_element(deleteMs.begin(), deleteMs.end())) << " |" << Qt::endl;
+            << ms(*std::max_element(deleteMs.begin(), deleteMs.end())) << " |\n";
+        out << "| the same deletions, CPU time of the program, median | " << ms(median(deleteCpuMs)) << " |" << Qt::endl;
     } catch (const DbError &e) {
         out << e.message() << Qt::endl;
         return 1;

@@ -53,11 +53,6 @@ double cpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-QString ms(double v)
-{
-    return QString::number(v, 'f', v < 10 ? 2 : 1) + QStringLiteral(" ms");
-}
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -15,8 +15,6 @@
 #include "app/session.h"
 #include "data/database.h"
 #include "data/lookup_lists.h"
-#include "data/schema.h"
-#include "data/server_admin.h"
 #include "documents/document_import.h"
 #include "documents/integrity.h"
 #include "reports/report_conditions.h"
@@ -25,16 +23,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QTextStream>
-#include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace velmora;
 using namespace velmora::reports;
@@ -42,36 +37,6 @@ using namespace velmora::reports;
 namespace {
 
 QTextStream out(stdout);
-
-// Bytes this process has caused to be written to storage so far (/proc/self/io).
-qint64 bytesWritten()
-{
-    QFile f(QStringLiteral("/proc/self/io"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("write_bytes:"))
-            return line.mid(12).trimmed().toLongLong();
-    }
-    return -1;
-}
-
-void makeEmptyAccountSet(const ConnectionSettings &s)
-{
-    if (s.engine == Engine::Postgres) {
-        ConnectionSettings server = s;
-        server.database.clear();
-        dropPostgresDatabase(server, s.database);
-        createPostgresDatabase(server, s.database);
-    } else {
-        QDir().mkpath(QFileInfo(s.sqliteFile).absolutePath());
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(s.sqliteFile + suffix);
-    }
-    Database db;
-    db.open(s);
-    createSchema(db);
-}
 
 // Year-end quantity per warehouse and goods name as the account set holds it.
 QHash<QString, double> stockByNames(Database &db)
@@ -117,19 +82,6 @@ int compareStock(Database &db, const QString &csv, int *pairs)
             out << "  not expected " << it.key() << ": " << it.value() << Qt::endl;
     }
     return mismatches;
-}
-
-// CPU time of this process so far, user and system, in seconds.
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double msSince(const QElapsedTimer &t)
-{
-    return t.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -233,42 +185,29 @@ int main(int argc, char **argv)
         out << "check: " << (findings.isEmpty() ? QStringLiteral("未发现问题") : findings.first()) << " ("
             << findings.size() << " findings, " << QString::number(msSince(checkTime) / 1000.0, 'f', 1) << " s)" << Qt::endl;
 
-        db.exec(settings.engine == Engine::Sqlite ? QStringLiteral("analyze") : QStringLiteral("analyze"));
+        db.exec(QStringLiteral("analyze"));
         setToday(QDate(2025, 12, 31));
-        auto measure = [&](const std::function<int()> &step, int *rows) {
-            QList<double> times;
-            for (int i = 0; i < runs; ++i) {
-                QElapsedTimer one;
-                one.start();
-                *rows = step();
-                times << msSince(one);
-            }
-            std::sort(times.begin(), times.end());
-            return times.at(times.size() / 2);
-        };
         int rows = 0;
-        const double bare = measure([&] {
+        const double bare = medianMs(runs, [&] {
             Query q(db, QStringLiteral("select count(*), sum(num) from t_inoutd"));
             q.exec();
             q.next();
-            return 1;
-        }, &rows);
+        });
         out << "reports (median of " << runs << ", every box empty, period 2025-12-01 to 2025-12-31):" << Qt::endl;
         out << "  bare scan of t_inoutd: " << QString::number(bare, 'f', 1) << " ms" << Qt::endl;
-        const double aggregate = measure([&] {
+        const double aggregate = medianMs(runs, [&] {
             Query q(db, QStringLiteral("select storage,name,sum(num) from t_inoutd group by storage,name"));
             q.setForwardOnly(true);
             q.exec();
-            int n = 0;
+            rows = 0;
             while (q.next())
-                ++n;
-            return n;
-        }, &rows);
+                ++rows;
+        });
         out << "  bare aggregate of the lines per warehouse and goods: " << QString::number(aggregate, 'f', 1) << " ms, " << rows
             << " rows" << Qt::endl;
         const ReportConditions month = ReportConditions::defaults();
         for (int code : {3003, 3004, 3005, 3016, 3009}) {
-            const double t = measure([&] { return runReport(db, code, month).rowCount(); }, &rows);
+            const double t = medianMs(runs, [&] { rows = runReport(db, code, month).rowCount(); });
             out << "  " << code << " " << reportTitle(code) << ": " << QString::number(t, 'f', 1) << " ms, " << rows << " rows, "
                 << QString::number(t / bare, 'f', 1) << "x scan" << Qt::endl;
         }

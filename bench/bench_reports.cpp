@@ -62,7 +62,7 @@ Timing measure(int runs, const std::function<int()> &step)
     return t;
 }
 
-QString ms(double v)
+QString msFigure(double v)
 {
     return QString::number(v, 'f', v < 10 ? 1 : 0);
 }
@@ -184,11 +184,11 @@ int main(int argc, char **argv)
         out << "Account set: " << counts.integer(QStringLiteral("docs")) << " goods documents, " << counts.integer(QStringLiteral("lines"))
             << " lines, " << counts.integer(QStringLiteral("money")) << " money rows; conditions " << month.from.toString(Qt::ISODate)
             << " to " << month.to.toString(Qt::ISODate) << "; " << runs << " runs each.\n\n";
-        out << "Bare scan `select count(*), sum(num) from t_inoutd` on " << engine << ": " << ms(bare.medianMs) << " ms (first run "
-            << ms(bare.firstMs) << " ms)\n\n";
+        out << "Bare scan `select count(*), sum(num) from t_inoutd` on " << engine << ": " << msFigure(bare.medianMs) << " ms (first run "
+            << msFigure(bare.firstMs) << " ms)\n\n";
         out << "| code | report | rows | " << engine << " median ms | first run ms | × bare scan |\n|---|---|---|---|---|---|\n";
         for (const Row &r : std::as_const(rows)) {
-            out << "| " << r.code << " | " << r.title << " | " << r.t.rows << " | " << ms(r.t.medianMs) << " | " << ms(r.t.firstMs) << " | "
+            out << "| " << r.code << " | " << r.title << " | " << r.t.rows << " | " << msFigure(r.t.medianMs) << " | " << msFigure(r.t.firstMs) << " | "
                 << QString::number(r.t.medianMs / qMax(bare.medianMs, 0.001), 'f', 1) << " |\n";
         }
         out << "\nPeak memory (VmHWM): " << memoryLine("VmHWM:") << Qt::endl;

@@ -6,11 +6,14 @@
 #include "data/schema_upgrade.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace velmora {
 
@@ -46,7 +49,7 @@ bool accountSetExists(const ConnectionSettings &s)
     return postgresDatabaseExists(server, s.database);
 }
 
-void generateBenchAccountSet(const ConnectionSettings &s, const PlanScale &scale)
+void makeEmptyAccountSet(const ConnectionSettings &s)
 {
     if (s.engine == Engine::Postgres) {
         ConnectionSettings server = s;
@@ -54,13 +57,20 @@ void generateBenchAccountSet(const ConnectionSettings &s, const PlanScale &scale
         dropPostgresDatabase(server, s.database);
         createPostgresDatabase(server, s.database);
     } else {
-        QFile::remove(s.sqliteFile);
-        QFile::remove(s.sqliteFile + QStringLiteral("-wal"));
-        QFile::remove(s.sqliteFile + QStringLiteral("-shm"));
+        QDir().mkpath(QFileInfo(s.sqliteFile).absolutePath());
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(s.sqliteFile + suffix);
     }
     Database db;
     db.open(s);
     createSchema(db);
+}
+
+void generateBenchAccountSet(const ConnectionSettings &s, const PlanScale &scale)
+{
+    makeEmptyAccountSet(s);
+    Database db;
+    db.open(s);
     // Generating needs no durable commits; the benchmarks themselves run with the program's settings.
     if (s.engine == Engine::Sqlite)
         db.exec(QStringLiteral("pragma synchronous=off"));
@@ -96,6 +106,55 @@ QString memoryLine(const char *field)
             return QString::fromLatin1(line.mid(qstrlen(field))).trimmed();
     }
     return QString();
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+qint64 bytesWritten()
+{
+    QFile f(QStringLiteral("/proc/self/io"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+double msSince(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+QString ms(double v)
+{
+    return QString::number(v, 'f', v < 10 ? 2 : 1) + QStringLiteral(" ms");
+}
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double medianMs(int runs, const std::function<void()> &step)
+{
+    QList<double> times;
+    for (int i = 0; i < qMax(1, runs); ++i) {
+        QElapsedTimer one;
+        one.start();
+        step();
+        times << msSince(one);
+    }
+    return median(times);
 }
 
 } // namespace velmora

@@ -2,21 +2,28 @@
 
 #include "data/database.h"
 
+#include <QList>
 #include <QString>
+#include <functional>
 
 class QCommandLineParser;
+class QElapsedTimer;
 
 namespace velmora {
 
 struct PlanScale;
 
-// What every benchmark shares: where the large account set lives, making it, and reading memory.
+// What every benchmark shares: where the account set lives, making it, timing, and reading what the
+// process used (memory, CPU, disk writes).
 
 // --engine sqlite|pg, --path (file or database name), --host, --port, --user.
 void addConnectionOptions(QCommandLineParser &parser);
 ConnectionSettings connectionSettingsFrom(const QCommandLineParser &parser);
 
 bool accountSetExists(const ConnectionSettings &settings);
+
+// A new account set holding only the schema (an existing one is dropped first).
+void makeEmptyAccountSet(const ConnectionSettings &settings);
 
 // Makes the account set anew (an existing one is dropped) with the generator, without durable commits,
 // and analyses it; progress goes to stderr, the counts to stdout.
@@ -27,5 +34,16 @@ void upgradeBenchAccountSet(const ConnectionSettings &settings);
 
 // A field of /proc/self/status, such as "VmHWM:".
 QString memoryLine(const char *field);
+// CPU time of this process so far, user and system, in seconds.
+double cpuSeconds();
+// Bytes this process has caused to be written to storage so far (/proc/self/io); -1 when unknown.
+qint64 bytesWritten();
+
+double msSince(const QElapsedTimer &t);
+// "12.34 ms" (one decimal from 10 ms on).
+QString ms(double v);
+double median(QList<double> v);
+// The median time in ms of `runs` runs of step.
+double medianMs(int runs, const std::function<void()> &step);
 
 } // namespace velmora

@@ -178,6 +178,21 @@ QList<double> lastPriceCosts(const QList<Movement> &lines, const QList<double> &
     return costs;
 }
 
+Holding heldAt(const QList<Movement> &lines, const QList<double> &costs)
+{
+    Holding h;
+    for (int i = 0; i < lines.size() && i < costs.size(); ++i) {
+        const Movement &m = lines[i];
+        // Returns are stored negative, so a purchase return takes away and a sales return brings back.
+        const int direction = (m.billtype == 2001 || m.billtype == 9201 || m.billtype == 8002) ? 1
+            : (m.billtype == 2002 || m.billtype == 9202)                                      ? -1
+                                                                                              : 0;
+        h.quantity += direction * m.num;
+        h.value += direction * m.num * costs[i];
+    }
+    return h;
+}
+
 } // namespace costing
 
 } // namespace velmora

@@ -68,6 +68,10 @@ QList<double> movingAverageCosts(const QList<Movement> &lines, Holding *end = nu
 // stored costs, in the same order. The end holding's unit cost is the last unit value.
 QList<double> lastPriceCosts(const QList<Movement> &lines, const QList<double> &current, Holding *end = nullptr);
 
+// What lines hold when each moves stock at the given unit cost (incoming lines bring their cost in, as
+// under 移动加权平均): quantity and value; the unit value is left 0.
+Holding heldAt(const QList<Movement> &lines, const QList<double> &costs);
+
 } // namespace costing
 
 } // namespace velmora

@@ -3,8 +3,12 @@
 #include "app/text_format.h"
 #include "data/database.h"
 #include "data/posting.h"
+#include "data/stock_summary.h"
 
 #include <QHash>
+#include <QPair>
+#include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -30,28 +34,34 @@ QString sequenceSql(const Database &db, bool oneGoods)
         + QStringLiteral(" order by l.name,a.makedate,") + db.dialect().lineSequence(QStringLiteral("l"));
 }
 
-// Reads rows of sequenceSql; calls take(goods, lines) once per goods.
+// Reads rows of sequenceSql; calls take(goods, lines) once per goods. Fields are read by position (found
+// once): re-costing reads every line of a busy goods on each back-dated save.
 void readGoods(Query &q, const std::function<void(const QString &, const QList<Line> &)> &take)
 {
+    const QSqlRecord fields = q.raw().record();
+    const int seq = fields.indexOf(QStringLiteral("seq")), id = fields.indexOf(QStringLiteral("id")),
+              name = fields.indexOf(QStringLiteral("name")), num = fields.indexOf(QStringLiteral("num")),
+              unitPrice = fields.indexOf(QStringLiteral("unitprice")), cost = fields.indexOf(QStringLiteral("cost")),
+              billtype = fields.indexOf(QStringLiteral("billtype")), depa = fields.indexOf(QStringLiteral("depa"));
     QString goods;
     QList<Line> lines;
     bool any = false;
     while (q.next()) {
-        const QString name = q.text(QStringLiteral("name"));
-        if (any && name != goods) {
+        const QString lineGoods = q.value(name).toString();
+        if (any && lineGoods != goods) {
             take(goods, lines);
             lines.clear();
         }
         any = true;
-        goods = name;
+        goods = lineGoods;
         Line l;
-        l.seq = q.integer(QStringLiteral("seq"));
-        l.doc = q.text(QStringLiteral("id"));
-        l.move.billtype = int(q.integer(QStringLiteral("billtype")));
-        l.move.num = q.number(QStringLiteral("num"));
-        l.move.unitPrice = q.number(QStringLiteral("unitprice"));
-        l.move.partner = q.text(QStringLiteral("depa"));
-        l.cost = q.number(QStringLiteral("cost"));
+        l.seq = q.value(seq).toLongLong();
+        l.doc = q.value(id).toString();
+        l.move.billtype = q.value(billtype).toInt();
+        l.move.num = q.value(num).toDouble();
+        l.move.unitPrice = q.value(unitPrice).toDouble();
+        l.move.partner = q.value(depa).toString();
+        l.cost = q.value(cost).toDouble();
         lines << l;
     }
     if (any)
@@ -77,27 +87,70 @@ bool sameCost(double a, double b)
     return std::fabs(a - b) < 5e-7;
 }
 
+// Changed costs are written kChunk at a time: one statement joins the lines by their sequence to a list
+// of (sequence, cost) values. A short last chunk repeats its last pair, so one prepared text serves.
+constexpr int kChunk = 200;
+
+QString costUpdateSql(const Database &db)
+{
+    const Dialect &d = db.dialect();
+    QStringList rows;
+    rows.reserve(kChunk);
+    for (int i = 0; i < kChunk; ++i)
+        rows << QStringLiteral("(cast(:s%1 as bigint),cast(:c%1 as %2))").arg(i).arg(d.doubleType());
+    return QStringLiteral("update t_inoutd set cost=v.column2 from (values ") + rows.join(QLatin1Char(','))
+        + QStringLiteral(") v where ") + d.lineSequence(QStringLiteral("t_inoutd")) + QStringLiteral("=v.column1");
+}
+
 class Writer
 {
 public:
-    Writer(Database &db, CostingMethod method)
-        : m_db(db), m_method(method),
-          m_update(db, QStringLiteral("update t_inoutd set cost=:cost where ") + db.dialect().lineSequence(QStringLiteral("t_inoutd"))
-                           + QStringLiteral("=:seq"))
+    // `correctSummary`: correct the stock summary of every goods written (a caller that rebuilds the
+    // whole summary afterwards passes false).
+    Writer(Database &db, CostingMethod method, bool correctSummary)
+        : m_db(db), m_method(method), m_correctSummary(correctSummary), m_updateSql(costUpdateSql(db))
     {
+        for (int i = 0; i < kChunk; ++i) {
+            m_seqNames << QStringLiteral(":s%1").arg(i);
+            m_costNames << QStringLiteral(":c%1").arg(i);
+        }
     }
 
     void apply(const QString &goods, const QList<Line> &lines)
     {
         costing::Holding end;
         const QList<double> costs = costsOf(m_method, lines, end);
+        int changedHere = 0;
         for (int i = 0; i < lines.size(); ++i) {
             if (sameCost(costs[i], lines[i].cost))
                 continue;
-            m_update.bind(QStringLiteral("cost"), costs[i]).bind(QStringLiteral("seq"), lines[i].seq).exec();
-            ++changed;
+            m_pending << qMakePair(lines[i].seq, costs[i]);
+            if (m_pending.size() == kChunk)
+                flush();
+            ++changedHere;
         }
+        // A cost change fires no summary trigger: the goods' value sums are corrected here, once its
+        // costs are written.
+        if (changedHere > 0 && m_correctSummary) {
+            flush();
+            correctStockValues(m_db, goods);
+        }
+        changed += changedHere;
         UpdateGoodsValue(m_db, goods, end.unitCost);
+    }
+
+    // Writes the costs still pending.
+    void flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        Query q(m_db, m_updateSql, Query::Cached);
+        for (int i = 0; i < kChunk; ++i) {
+            const QPair<qlonglong, double> &p = m_pending.at(std::min(i, int(m_pending.size()) - 1));
+            q.bind(m_seqNames.at(i), p.first).bind(m_costNames.at(i), p.second);
+        }
+        q.exec();
+        m_pending.clear();
     }
 
     int changed = 0;
@@ -105,7 +158,10 @@ public:
 private:
     Database &m_db;
     CostingMethod m_method;
-    Query m_update;
+    bool m_correctSummary;
+    QString m_updateSql;
+    QStringList m_seqNames, m_costNames;
+    QList<QPair<qlonglong, double>> m_pending;
 };
 
 } // namespace
@@ -122,8 +178,8 @@ QSet<QString> goodsOfDocument(Database &db, const QString &id)
 
 int recostGoods(Database &db, CostingMethod method, const QSet<QString> &goodsIds)
 {
-    Writer w(db, method);
-    Query q(db, sequenceSql(db, true));
+    Writer w(db, method, true);
+    Query q(db, sequenceSql(db, true), Query::Cached);
     q.setForwardOnly(true);
     for (const QString &goods : goodsIds) {
         q.bind(QStringLiteral("name"), goods).exec();
@@ -140,7 +196,8 @@ int recostAllGoods(Database &db, CostingMethod method, const std::function<void(
     Query count(db, QStringLiteral("select count(distinct name) from t_inoutd"));
     count.exec();
     const int total = count.next() ? int(count.value(0).toLongLong()) : 0;
-    Writer w(db, method);
+    // Every goods is written: the summary is refilled once at the end rather than per goods.
+    Writer w(db, method, false);
     // The lines are read whole first: the updates run on the same connection.
     QHash<QString, QList<Line>> all;
     QStringList order;
@@ -159,6 +216,8 @@ int recostAllGoods(Database &db, CostingMethod method, const std::function<void(
         if (progress)
             progress(++done, total);
     }
+    w.flush();
+    rebuildStockSummary(db);
     return w.changed;
 }
 
@@ -175,29 +234,31 @@ QStringList costingMismatches(Database &db)
         while (n.next())
             names.insert(n.text(QStringLiteral("id")), n.text(QStringLiteral("name")));
     }
+    QStringList valueFindings;
     Query q(db, sequenceSql(db, false));
     q.setForwardOnly(true);
     q.exec();
     readGoods(q, [&](const QString &goods, const QList<Line> &lines) {
         costing::Holding end;
         const QList<double> costs = costsOf(CostingMethod::MovingAverage, lines, end);
+        QList<costing::Movement> moves;
+        QList<double> stored;
         for (int i = 0; i < lines.size(); ++i) {
             if (!sameCost(costs[i], lines[i].cost)) {
                 found << QStringLiteral("单据“%1”中货品“%2”的成本为 %3，按移动加权平均应为 %4")
                              .arg(lines[i].doc, names.value(goods, goods), formatNumber(lines[i].cost), formatNumber(costs[i]));
             }
+            moves << lines[i].move;
+            stored << lines[i].cost;
+        }
+        // The stock value the stored costs give (the summary is checked against the same lines).
+        const costing::Holding held = costing::heldAt(moves, stored);
+        if (std::fabs(held.quantity) < 0.000001 && std::fabs(held.value) >= 0.005) {
+            valueFindings << QStringLiteral("货品“%1”的存货数量为 0，存货金额却为 %2")
+                                 .arg(names.value(goods, goods), formatNumber(std::round(held.value * 100) / 100));
         }
     });
-    Query zero(db, QStringLiteral("select name,sum(num) as num,sum(stockvalue) as v from t_stocksum group by name "
-                                  "having abs(sum(num))<0.000001 and abs(sum(stockvalue))>=0.005"));
-    zero.setForwardOnly(true);
-    zero.exec();
-    while (zero.next()) {
-        const QString goods = zero.text(QStringLiteral("name"));
-        found << QStringLiteral("货品“%1”的存货数量为 0，存货金额却为 %2")
-                     .arg(names.value(goods, goods), formatNumber(zero.number(QStringLiteral("v"))));
-    }
-    return found;
+    return found + valueFindings;
 }
 
 } // namespace velmora

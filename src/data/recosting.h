@@ -18,10 +18,12 @@ class Database;
 // The goods of the stored lines of one document.
 QSet<QString> goodsOfDocument(Database &db, const QString &id);
 
-// Re-costs the lines of the goods (ids). Returns the number of lines whose cost changed.
+// Re-costs the lines of the goods (ids) and corrects their stock summary rows. Returns the number of
+// lines whose cost changed.
 int recostGoods(Database &db, CostingMethod method, const QSet<QString> &goodsIds);
 
-// Re-costs every goods of the account set; progress(done, total) after each goods.
+// Re-costs every goods of the account set and refills the stock summary; progress(done, total) after
+// each goods.
 int recostAllGoods(Database &db, CostingMethod method, const std::function<void(int, int)> &progress = {});
 
 // Under 移动加权平均: every line whose stored cost is not the re-computed one, and every goods whose stock

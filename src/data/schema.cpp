@@ -10,6 +10,12 @@
 
 namespace velmora {
 
+QString lineSequenceIndexStatement(const Database &db)
+{
+    // SQLite's row id is the key already.
+    return db.engine() == Engine::Postgres ? QStringLiteral("create index if not exists ix_inoutd_seq on t_inoutd(seq)") : QString();
+}
+
 QStringList schemaStatements(const Database &db)
 {
     const Dialect &d = db.dialect();
@@ -58,6 +64,8 @@ QStringList schemaStatements(const Database &db)
       << QStringLiteral("create index ix_stock_goods on t_stock(name)")
       << QStringLiteral("create index ix_right_emp on t_right(empid, billtype)")
       << QStringLiteral("create index ix_pwd_name on t_pwd(username)");
+    if (!lineSequenceIndexStatement(db).isEmpty())
+        s << lineSequenceIndexStatement(db);
 
     // One row per goods-document line with the names resolved. 成本 is the line's cost amount:
     // unit cost times the stored signed quantity, so a sales return's cost is negative like its amount.

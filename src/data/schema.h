@@ -10,6 +10,10 @@ class Database;
 // supplies the column types that differ.
 QStringList schemaStatements(const Database &db);
 
+// The index that finds a line by its sequence (Dialect::lineSequence; re-costing writes costs by it),
+// or an empty text where the sequence is the row id.
+QString lineSequenceIndexStatement(const Database &db);
+
 // Creates every table, view and index on an empty database (inside one transaction).
 void createSchema(Database &db);
 

@@ -18,17 +18,22 @@ struct Upgrade
 
 // Transfers used to store no cost, so the stock value never followed the goods to the warehouse they
 // entered. A transfer moves its goods at the line's unit price (the form fills it with the leaving
-// warehouse's unit value): that is the cost earlier versions should have stored. The summary's
-// triggers follow the updated lines.
+// warehouse's unit value): that is the cost earlier versions should have stored. A change of cost fires
+// no summary trigger: the summary is refilled when any line changed.
 void transferCost(Database &db)
 {
-    db.exec(QStringLiteral("update t_inoutd set cost=unitprice where (cost is null or cost=0) "
-                           "and id in (select id from t_inout where billtype=2012)"));
+    Query q(db, QStringLiteral("update t_inoutd set cost=unitprice where (cost is null or cost=0) "
+                               "and id in (select id from t_inout where billtype=2012)"));
+    q.exec();
+    if (q.numRowsAffected() > 0)
+        rebuildStockSummary(db);
 }
 
-// The summary values incoming lines by the costing method (t_param): triggers of the new rule. Under
-// 最近进价, the only method earlier versions knew, the sums stay what they are.
-void summaryValuation(Database &db)
+// The summary's triggers of the current rule, replacing older ones: the valuation of incoming lines by
+// the costing method (t_param; under 最近进价, the only method earlier versions knew, the sums stay what
+// they are), and no trigger for an update of cost alone (re-costing corrects the sums itself). The sums
+// do not change: the old triggers kept them equal to the lines.
+void summaryTriggers(Database &db)
 {
     for (const QString &sql : stockSummaryTriggerStatements(db))
         db.exec(sql);
@@ -42,10 +47,19 @@ void lineSequence(Database &db)
         db.exec(QStringLiteral("alter table t_inoutd add column if not exists seq bigserial"));
 }
 
+// Re-costing writes each changed cost by the line's sequence.
+void lineSequenceIndex(Database &db)
+{
+    if (!lineSequenceIndexStatement(db).isEmpty())
+        db.exec(lineSequenceIndexStatement(db));
+}
+
 const Upgrade kUpgrades[] = {
     {"transfer-cost", &transferCost},
-    {"stocksum-valuation", &summaryValuation},
+    {"stocksum-valuation", &summaryTriggers},
     {"line-sequence", &lineSequence},
+    {"line-sequence-index", &lineSequenceIndex},
+    {"stocksum-cost-untriggered", &summaryTriggers},
 };
 
 QString markerOf(const Upgrade &u)

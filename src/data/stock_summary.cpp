@@ -10,6 +10,11 @@ namespace {
 
 const QString kColumns = QStringLiteral("name,storage,unit,lines,num,stockvalue,linevalue,tlines,tnum,tstockvalue,tlinevalue");
 
+// The columns of a line the contributions read, but for cost: an update of any of them moves the line's
+// contribution. A cost is changed only by re-costing, which corrects the value sums of the goods it
+// re-costed in one statement (correctStockValues) instead of two upserts per line it touches.
+const QString kLineColumnsButCost = QStringLiteral("id,name,unit,storage,storage1,unitprice,num,price");
+
 // The contributions of lines `l` (joined to their head `a`) to the summary, one row per line and side
 // (side 1 is the entering warehouse of a transfer), each figure multiplied by `sign`. Shared by the
 // triggers (l = new / old) and the rebuild (l = t_inoutd).
@@ -97,12 +102,13 @@ QString applyHead(const Dialect &d, const QString &h, const QString &sign)
                         + sides() + QStringLiteral(" where ") + kinds());
 }
 
-// The summary as the stored lines give it, one row per key.
-QString summedFromLines(const Dialect &d)
+// The summary as the stored lines give it (those of one goods, bound as :name, when `oneGoods`), one
+// row per key.
+QString summedFromLines(const Dialect &d, bool oneGoods = false)
 {
     return summed(d, contributions(QStringLiteral("l"), QStringLiteral("1"))
                          + QStringLiteral(" from t_inoutd l inner join t_inout a on a.id=l.id, ") + sides()
-                         + QStringLiteral(" where ") + kinds());
+                         + QStringLiteral(" where ") + kinds() + (oneGoods ? QStringLiteral(" and l.name=:name") : QString()));
 }
 
 } // namespace
@@ -142,7 +148,8 @@ QStringList stockSummaryTriggerStatements(const Database &db)
             s << QStringLiteral("drop trigger if exists ") + QLatin1String(t);
         s << QStringLiteral("create trigger tr_stocksum_line_insert after insert on t_inoutd begin %1; end").arg(lineNew)
           << QStringLiteral("create trigger tr_stocksum_line_delete after delete on t_inoutd begin %1; end").arg(lineOld)
-          << QStringLiteral("create trigger tr_stocksum_line_update after update on t_inoutd begin %1; %2; end").arg(lineOld, lineNew)
+          << QStringLiteral("create trigger tr_stocksum_line_update after update of %1 on t_inoutd begin %2; %3; end")
+                 .arg(kLineColumnsButCost, lineOld, lineNew)
           << QStringLiteral("create trigger tr_stocksum_head_insert after insert on t_inout begin %1; end").arg(headNew)
           << QStringLiteral("create trigger tr_stocksum_head_delete after delete on t_inout begin %1; end").arg(headOld)
           << QStringLiteral("create trigger tr_stocksum_head_update after update of billtype,id on t_inout "
@@ -153,8 +160,8 @@ QStringList stockSummaryTriggerStatements(const Database &db)
                             "if tg_op in ('INSERT','UPDATE') then %2; end if; "
                             "return null; end $f$").arg(lineOld, lineNew)
           << QStringLiteral("drop trigger if exists tr_stocksum_line on t_inoutd")
-          << QStringLiteral("create trigger tr_stocksum_line after insert or update or delete on t_inoutd "
-                            "for each row execute function f_stocksum_line()")
+          << QStringLiteral("create trigger tr_stocksum_line after insert or update of %1 or delete on t_inoutd "
+                            "for each row execute function f_stocksum_line()").arg(kLineColumnsButCost)
           << QStringLiteral("create or replace function f_stocksum_head() returns trigger language plpgsql as $f$ begin "
                             "if tg_op='UPDATE' and new.billtype is not distinct from old.billtype "
                             "and new.id is not distinct from old.id then return null; end if; "
@@ -173,6 +180,18 @@ void rebuildStockSummary(Database &db)
     db.exec(QStringLiteral("delete from t_stocksum"));
     db.exec(QStringLiteral("insert into t_stocksum(") + kColumns + QStringLiteral(") select ") + kColumns
             + QStringLiteral(" from (") + summedFromLines(db.dialect()) + QStringLiteral(") s"));
+}
+
+void correctStockValues(Database &db, const QString &goods)
+{
+    // Only the value sums read costs; the keys of the goods' lines are all there already (a line's
+    // insert made its row), and a row whose lines are all gone holds zeros that no cost changes.
+    Query q(db, QStringLiteral("insert into t_stocksum(") + kColumns + QStringLiteral(") select ") + kColumns
+                    + QStringLiteral(" from (") + summedFromLines(db.dialect(), true)
+                    + QStringLiteral(") s where true on conflict(name,storage,unit) do update set "
+                                     "stockvalue=excluded.stockvalue,tstockvalue=excluded.tstockvalue"),
+            Query::Cached);
+    q.bind(QStringLiteral("name"), goods).exec();
 }
 
 bool ensureStockSummary(Database &db)

@@ -13,7 +13,9 @@ class Database;
 // num is the signed stock effect; stockvalue values incoming lines at incomingUnitValue and outgoing ones
 // at cost (transfers at cost both ways); linevalue is the line amount with the same sign. Row triggers on
 // t_inoutd and t_inout keep it (a line counts while both it and its head are stored, whichever is
-// written first), so every writer of documents keeps it right without knowing of it.
+// written first), so every writer of documents keeps it right without knowing of it. The one exception
+// is a line's cost: only re-costing changes it, thousands of lines at a time, and it corrects the
+// summary itself (correctStockValues) — an update of cost alone fires no trigger.
 
 // Table, key and triggers; part of the account-set schema.
 QStringList stockSummaryStatements(const Database &db);
@@ -28,6 +30,9 @@ QString incomingUnitValue(const QString &l);
 
 // Refills the table from the stored lines (inside the caller's transaction).
 void rebuildStockSummary(Database &db);
+
+// Sets the value sums of one goods (id) to what its stored lines give, after their costs changed.
+void correctStockValues(Database &db, const QString &goods);
 
 // Adds the table to an account set made before it existed, filled from the lines; does nothing when it
 // is there or the database holds no documents tables. Returns true when it was added.

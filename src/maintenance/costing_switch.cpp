@@ -4,7 +4,6 @@
 #include "data/account_params.h"
 #include "data/database.h"
 #include "data/recosting.h"
-#include "data/stock_summary.h"
 #include "maintenance/database_copy.h"
 #include "maintenance/maintenance.h"
 
@@ -31,9 +30,8 @@ CostingSwitchResult switchCostingMethod(Session &s, CostingMethod to, const std:
     try {
         Transaction t(db);
         setAccountParam(db, costingParamName(), QLatin1String(costingMethodInfo(to).stored));
+        // Re-costing every goods refills the summary, whose valuation of incoming lines follows the method.
         r.changedLines = recostAllGoods(db, to, progress);
-        // The summary's valuation of incoming lines follows the method: recomputed from the lines.
-        rebuildStockSummary(db);
         t.commit();
     } catch (const DbError &e) {
         r.message = QStringLiteral("重新计算成本失败，成本计算方法未改变：%1").arg(e.message());

@@ -4,6 +4,7 @@
 
 #include "data/costing.h"
 #include "data/recosting.h"
+#include "data/stock_summary.h"
 #include "maintenance/costing_switch.h"
 #include "reports/report_runner.h"
 #include "reports/stock_value_check.h"
@@ -165,6 +166,73 @@ private Q_SLOTS:
         QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())),
                  (QStringList{"品名 | 货位 | 存货数量 | 存货金额", "茶杯 | 甲仓 | 15 | 90", "茶杯 | 乙仓 | 5 | 30", "footer: 合计 |  | 20 | 120"}));
         QCOMPARE(stockValueMismatches(set.db()), QStringList());
+        QCOMPARE(costingMismatches(set.db()), QStringList());
+    }
+
+    // A back-dated purchase before many later lines of the goods, in two warehouses: every later line
+    // gets the new average in the save's own transaction, the stock summary follows the changed costs
+    // (which fire no trigger of their own), and the deletion brings everything back.
+    void backDatedPurchaseRecostsEveryLaterLine_data()
+    {
+        QTest::addColumn<int>("later");
+        QTest::newRow("one later sale") << 1;
+        QTest::newRow("more later sales than one write takes") << 450;
+    }
+    void backDatedPurchaseRecostsEveryLaterLine()
+    {
+        QFETCH(int, later);
+        DocumentSet set;
+        QVERIFY(switchCostingMethod(set.session(), CostingMethod::MovingAverage).ok);
+        Document first = buy(QStringLiteral("1000"), QStringLiteral("5"), 1);
+        set.saveOk(first);
+        const QString goods = set.idOf(1005, QStringLiteral("茶杯"));
+        const QString warehouse = set.idOf(1007, QStringLiteral("甲仓"));
+        {
+            // One-unit sales on the 10th, written directly (as many clerks would have saved them), costed once.
+            Transaction t(set.db());
+            for (int i = 0; i < later; ++i) {
+                const QString id = QStringLiteral("LATER%1").arg(i, 4, 10, QLatin1Char('0'));
+                appendRow(set.db(), QStringLiteral("t_inout"), {{QStringLiteral("billtype"), 2002}, {QStringLiteral("id"), id},
+                                                                {QStringLiteral("makedate"), QDate(2026, 3, 10)}});
+                appendRow(set.db(), QStringLiteral("t_inoutd"), {{QStringLiteral("id"), id}, {QStringLiteral("name"), goods},
+                                                                 {QStringLiteral("storage"), warehouse}, {QStringLiteral("num"), 1.0},
+                                                                 {QStringLiteral("unitprice"), 9.0}, {QStringLiteral("price"), 9.0},
+                                                                 {QStringLiteral("cost"), 0.0}});
+            }
+            recostGoods(set.db(), CostingMethod::MovingAverage, {goods});
+            t.commit();
+        }
+        Document move = dated(newDocument(2012, QString(), {transferLine(QStringLiteral("茶杯"), QStringLiteral("10"), QStringLiteral("5"),
+                                                                         QStringLiteral("甲仓"), QStringLiteral("乙仓"))}), 11);
+        const QString moveId = set.saveOk(move);
+
+        const auto laterCosts = [&]() -> QString {
+            return set.scalar(QStringLiteral("select min(cost) from t_inoutd where id like 'LATER%'")).toString() + QLatin1Char('/')
+                + set.scalar(QStringLiteral("select max(cost) from t_inoutd where id like 'LATER%'")).toString();
+        };
+        // What 3005 shows when every later line left at `average`.
+        const auto byWarehouse = [&](double bought, double average) {
+            const double left = bought - later - 10;
+            const QString n = QString::number(left), v = QString::number(left * average), moved = QString::number(10 * average);
+            return QStringList{QStringLiteral("品名 | 货位 | 存货数量 | 存货金额"), QStringLiteral("茶杯 | 甲仓 | %1 | %2").arg(n, v),
+                               QStringLiteral("茶杯 | 乙仓 | 10 | %1").arg(moved),
+                               QStringLiteral("footer: 合计 |  | %1 | %2").arg(QString::number(left + 10), QString::number((left + 10) * average))};
+        };
+        QCOMPARE(laterCosts(), QStringLiteral("5/5"));
+        QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())), byWarehouse(1000, 5));
+
+        Document early = buy(QStringLiteral("1000"), QStringLiteral("7"), 2);
+        const QString earlyId = set.saveOk(early);
+        QCOMPARE(laterCosts(), QStringLiteral("6/6"));
+        QCOMPARE(set.scalar(QStringLiteral("select cost from t_inoutd where id='%1'").arg(moveId)).toDouble(), 6.0);
+        QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())), byWarehouse(2000, 6));
+        QCOMPARE(stockSummaryMismatches(set.db()), QStringList());
+        QCOMPARE(costingMismatches(set.db()), QStringList());
+
+        deleteDocuments(set.session(), 2001, {earlyId});
+        QCOMPARE(laterCosts(), QStringLiteral("5/5"));
+        QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())), byWarehouse(1000, 5));
+        QCOMPARE(stockSummaryMismatches(set.db()), QStringList());
         QCOMPARE(costingMismatches(set.db()), QStringList());
     }
 };

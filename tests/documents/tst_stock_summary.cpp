@@ -1,5 +1,6 @@
 #include "document_fixture.h"
 
+#include "data/schema_upgrade.h"
 #include "data/stock_summary.h"
 #include "documents/integrity.h"
 
@@ -170,6 +171,45 @@ private Q_SLOTS:
         const QStringList findings = checkAccountSet(set.db());
         QVERIFY(!findings.isEmpty());
         QVERIFY2(findings.first().contains(QStringLiteral("库存汇总")), qPrintable(findings.join(QLatin1Char('\n'))));
+    }
+
+    // The line trigger follows every column the summary reads but cost: re-costing writes thousands of
+    // costs and corrects the value sums of the goods once (correctStockValues). Existing account sets get
+    // that trigger by a one-time upgrade.
+    void costAloneIsCorrectedByItsWriter_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("quantity") << QStringLiteral("num=num+1") << true;
+        QTest::newRow("unit price and amount") << QStringLiteral("unitprice=4,price=20") << true;
+        QTest::newRow("warehouse") << QStringLiteral("storage=(select id from t_basedata where billtype=1007 and name='B库')") << true;
+        QTest::newRow("cost alone") << QStringLiteral("cost=cost+1") << false;
+    }
+    void costAloneIsCorrectedByItsWriter()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, followed);
+        DocumentSet set;
+        fillBooks(set);
+        set.db().exec(QStringLiteral("delete from t_param where name='upgrade.stocksum-cost-untriggered'"));
+        QCOMPARE(upgradeAccountSet(set.db()), QStringList{QStringLiteral("stocksum-cost-untriggered")});
+        QCOMPARE(upgradeAccountSet(set.db()), QStringList());
+        QCOMPARE(stockSummaryMismatches(set.db()), QStringList());
+
+        const Sums before = sumsOf(set, QStringLiteral("台灯"), QStringLiteral("A库"));
+        // The sale: its cost counts in the value sums under either method.
+        set.db().exec(QStringLiteral("update t_inoutd set %1 where id in (select id from t_inout where billtype=2002)").arg(change));
+        if (followed) {
+            QCOMPARE(stockSummaryMismatches(set.db()), QStringList());
+            return;
+        }
+        const Sums stale = sumsOf(set, QStringLiteral("台灯"), QStringLiteral("A库"));
+        QCOMPARE(stale.stockvalue, before.stockvalue);
+        QCOMPARE(stockSummaryMismatches(set.db()).size(), 1);
+
+        correctStockValues(set.db(), set.idOf(1005, QStringLiteral("台灯")));
+        QCOMPARE(stockSummaryMismatches(set.db()), QStringList());
+        QCOMPARE(sumsOf(set, QStringLiteral("台灯"), QStringLiteral("A库")).stockvalue, before.stockvalue - 4);
     }
 };
 

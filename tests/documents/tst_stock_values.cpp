@@ -4,6 +4,7 @@
 
 #include "data/account_params.h"
 #include "data/schema_upgrade.h"
+#include "data/stock_summary.h"
 #include "reports/report_runner.h"
 #include "reports/stock_value_check.h"
 
@@ -90,7 +91,9 @@ private Q_SLOTS:
     {
         DocumentSet set;
         const QString move = teaCups(set);
+        // The old set: transfers without cost, its summary summing those lines.
         set.db().exec(QStringLiteral("update t_inoutd set cost=0 where id='%1'").arg(move));
+        rebuildStockSummary(set.db());
         set.db().exec(QStringLiteral("delete from t_param where name='upgrade.transfer-cost'"));
         QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())).at(2), QStringLiteral("茶杯 | 乙仓 | 2 | 0"));
 
