@@ -6,6 +6,7 @@
 #include "data/lookup_lists.h"
 #include "data/posting.h"
 #include "data/sale_price_table.h"
+#include "documents/document_kinds.h"
 #include "documents/save_context.h"
 
 namespace velmora::goods_bill {
@@ -14,7 +15,7 @@ namespace {
 
 bool isPurchase(int code)
 {
-    return code == 2001 || code == 9201;
+    return documentKind(code)->partner == PartnerSide::Supplier;
 }
 
 QList<StockQuestion> checkStock(Session &s, const Document &doc)
@@ -57,7 +58,7 @@ CheckResult check(Session &s, Document &doc)
     CheckResult r;
     doc.operatorName = s.CurrentOperator;
     if (doc.partner.trimmed().isEmpty()) {
-        r.message = isPurchase(doc.code) ? QStringLiteral("请选择或输入供货单位！") : QStringLiteral("请选择或输入购货单位！");
+        r.message = QStringLiteral("请选择或输入%1！").arg(documentKind(doc.code)->partnerTitle);
         r.focus = CheckFocus::Partner;
         return r;
     }
@@ -87,8 +88,7 @@ void write(SaveContext &c)
     LookupLists &lists = c.session.lists();
     const int code = d.code;
     const bool purchase = isPurchase(code);
-    const QString depa = purchase ? c.idOf(lists.suppliers, d.partner, QStringLiteral("供货单位"))
-                                  : c.idOf(lists.customers, d.partner, QStringLiteral("购货单位"));
+    const QString depa = c.idOf(purchase ? lists.suppliers : lists.customers, d.partner, documentKind(code)->partnerTitle);
     const QString maker = c.idOf(lists.handlers, d.handler, QStringLiteral("经手人"));
     const double total = SaveContext::numberOf(d.total, QStringLiteral("金额合计"));
     const double give = SaveContext::numberOf(d.settled, QStringLiteral("本次支付"));

@@ -11,6 +11,7 @@
 #include "documents/row_sink_grid_widget.h"
 #include "documents/sale_prices.h"
 #include "documents/browser.h"
+#include "documents/document_kinds.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -22,16 +23,6 @@
 namespace velmora {
 
 namespace {
-
-QString settledLabel(int code)
-{
-    switch (code) {
-    case 2001: return QStringLiteral("本次支付:");
-    case 9201: return QStringLiteral("退货收入:");
-    case 2002: return QStringLiteral("销售收入:");
-    default: return QStringLiteral("退货支付:");
-    }
-}
 
 bool readChangePanelSetting()
 {
@@ -84,7 +75,7 @@ TInOutFrm::TInOutFrm(QWidget *parent)
     addLabelled(head, 1, 0, QStringLiteral("单据编号:"), EdtID);
     addLabelled(head, 1, 2, QStringLiteral("凭证编号:"), edtbillid);
     addLabelled(head, 1, 4, QStringLiteral("交易日期:"), dtTradeDate);
-    addLabelled(head, 2, 0, supplier ? QStringLiteral("供货单位:") : QStringLiteral("购货单位:"), cbDepa, 2);
+    addLabelled(head, 2, 0, documentKind(code())->partnerTitle + QLatin1Char(':'), cbDepa, 2);
     lbDepa = qobject_cast<QLabel *>(head->itemAtPosition(2, 0)->widget());
     auto *hint = new QLabel(QStringLiteral("(选择或直接输入)"), PlHead);
     head->addWidget(hint, 2, 3);
@@ -95,7 +86,7 @@ TInOutFrm::TInOutFrm(QWidget *parent)
     edtGive->setObjectName(QStringLiteral("edtGive"));
     auto *foot = new QGridLayout(PlFooter);
     addLabelled(foot, 0, 0, QStringLiteral("金额合计:"), edtTotal);
-    addLabelled(foot, 0, 2, settledLabel(code()), edtGive);
+    addLabelled(foot, 0, 2, documentKind(code())->settledLabel, edtGive);
     lbGive = qobject_cast<QLabel *>(foot->itemAtPosition(0, 2)->widget());
     addLabelled(foot, 0, 4, QStringLiteral("经 手 人:"), cbMaker);
     addLabelled(foot, 1, 0, QStringLiteral("说    明:"), edtRemark, 3);
@@ -140,6 +131,11 @@ TInOutFrm::TInOutFrm(QWidget *parent)
 
     connect(cbDepa, &PickList::left, this, &TInOutFrm::ShowPartnerBalance);
     connect(edtcost, &QLineEdit::textEdited, this, &TInOutFrm::updateChange);
+}
+
+bool TInOutFrm::isPurchase() const
+{
+    return documentKind(code())->partner == PartnerSide::Supplier;
 }
 
 void TInOutFrm::FillPickLists()

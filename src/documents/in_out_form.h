@@ -24,7 +24,7 @@ public:
     QLineEdit *edtcost = nullptr;      // cash handed over
     QLineEdit *edtbalance = nullptr;   // change
 
-    bool isPurchase() const { return code() == 2001 || code() == 9201; }
+    bool isPurchase() const;
     bool cashPanelOn() const { return m_cash; }
 
     // The partner's open amount beside the partner (after leaving the partner pick list).

@@ -3,6 +3,7 @@
 #include "app/function_registry.h"
 #include "app/text_format.h"
 #include "data/database.h"
+#include "documents/document_kinds.h"
 #include "documents/document_logic.h"
 #include "reports/ledger.h"
 #include "reports/report_catalogue.h"
@@ -35,12 +36,6 @@ const NamedTemplate LedgerTemplates[] = {
     {3022, "RPPayBalance"}, {3023, "RPRecBalance"}, {3024, "RPPayBalanceAmount"}, {3025, "RPRecBalanceAmount"}, {3015, "RPDealIn"},
 };
 
-const NamedTemplate DocumentTemplates[] = {
-    {2001, "2001"},         {9201, "9201"},          {2002, "2002"},         {9202, "9202"},
-    {2003, "RPBalanceIn"},  {2004, "RPBalanceOut"},  {8002, "RPFirstGoods"}, {2012, "RPMove"},
-    {8003, "RPFirstBalanceIn"}, {8004, "RPFirstBalanceOut"},
-};
-
 QByteArray resource(const QString &file)
 {
     static const bool ready = (initPrintTemplateResources(), true);
@@ -55,20 +50,6 @@ QByteArray filled(const QString &file, const QList<QPair<const char *, QString>>
     for (const auto &v : values)
         text.replace(QLatin1String(v.first), v.second.toHtmlEscaped());
     return text.toUtf8();
-}
-
-// Receipts, payments and opening balances print one document on one sheet.
-QByteArray voucherTemplate(const QString &name)
-{
-    if (name == QLatin1String("RPBalanceIn"))
-        return filled(QStringLiteral("money.xml"), {{"%AMOUNT%", QStringLiteral("实收金额")}});
-    if (name == QLatin1String("RPBalanceOut"))
-        return filled(QStringLiteral("money.xml"), {{"%AMOUNT%", QStringLiteral("实付金额")}});
-    if (name == QLatin1String("RPFirstBalanceIn"))
-        return filled(QStringLiteral("opening_balance.xml"), {{"%AMOUNT%", QStringLiteral("债权金额")}, {"%PARTNER%", QStringLiteral("客户")}});
-    if (name == QLatin1String("RPFirstBalanceOut"))
-        return filled(QStringLiteral("opening_balance.xml"), {{"%AMOUNT%", QStringLiteral("债务金额")}, {"%PARTNER%", QStringLiteral("供应商")}});
-    return {};
 }
 
 ReportResult documentResult(Database &db, const QString &sql, const QString &id, int code, const QList<ReportColumn> &columns)
@@ -106,31 +87,19 @@ QList<ReportColumn> inoutColumns()
 // the amount under its own title, handler and remark.
 ReportResult moneyDocumentRows(Database &db, int code, const QString &id)
 {
-    struct MoneyPrint
-    {
-        int code;
-        const char *amountField;
-        const char *amountTitle;
-        bool hasType;
-    };
-    static const MoneyPrint prints[] = {
-        {2003, "inprice", "实收金额", true},
-        {2004, "outprice", "实付金额", true},
-        {8003, "mustprice", "债权金额", false},
-        {8004, "mustprice", "债务金额", false},
-    };
-    const MoneyPrint *m = std::find_if(std::begin(prints), std::end(prints), [code](const MoneyPrint &p) { return p.code == code; });
-    if (m == std::end(prints))
+    const DocumentKind *kind = documentKind(code);
+    if (!kind || kind->amountColumn.isEmpty())
         return {};
-    const QString amount = QString::fromUtf8(m->amountTitle);
-    const QString type = m->hasType ? QStringLiteral("a.type as \"收支类型\", ") : QString();
+    const QString amount = kind->amountTitle;
+    const bool hasType = kind->family == DocumentFamily::MoneyVoucher;
+    const QString type = hasType ? QStringLiteral("a.type as \"收支类型\", ") : QString();
     const QString sql = QStringLiteral(
         "select a.id as \"凭证编号\", a.makedate as \"交易日期\", %1b.name as \"往来单位\", a.%2 as \"%3\", "
         "c.name as \"经手人\", a.remark as \"备注\" from (select * from t_balance where billtype=:code and id=:id) a "
         "left join t_basedata b on a.depa=b.id left join t_basedata c on a.maker=c.id")
-        .arg(type, QLatin1String(m->amountField), amount);
+        .arg(type, kind->amountColumn, amount);
     QList<ReportColumn> columns{text("凭证编号"), date("交易日期")};
-    if (m->hasType)
+    if (hasType)
         columns << text("收支类型");
     columns << text("往来单位") << ReportColumn{amount, ColumnType::Number} << text("经手人") << text("备注");
     ReportResult r(code, FunctionRegistry::find(code) ? FunctionRegistry::find(code)->caption : QString(), columns);
@@ -146,11 +115,8 @@ ReportResult moneyDocumentRows(Database &db, int code, const QString &id)
 
 QString documentTemplateName(int code)
 {
-    for (const NamedTemplate &t : DocumentTemplates) {
-        if (t.code == code)
-            return QString::fromLatin1(t.name);
-    }
-    return {};
+    const DocumentKind *kind = documentKind(code);
+    return kind ? kind->printTemplate : QString();
 }
 
 QString reportTemplateName(int code, const QString &kind)
@@ -172,8 +138,8 @@ QString reportTemplateName(int code, const QString &kind)
 QStringList defaultTemplateNames()
 {
     QStringList names;
-    for (const NamedTemplate &t : DocumentTemplates)
-        names << QString::fromLatin1(t.name);
+    for (const DocumentKind &k : documentKinds())
+        names << k.printTemplate;
     QStringList byKind;
     for (int code : tabularReportCodes()) {
         const ReportDefinition *def = findReport(code);
@@ -188,23 +154,22 @@ QStringList defaultTemplateNames()
 
 QByteArray defaultTemplateText(const QString &name)
 {
-    struct Bill
-    {
-        const char *name;
-        const char *partnerLabel;
-    };
-    static const Bill bills[] = {{"2001", "供货单位"}, {"9201", "供货单位"}, {"2002", "购货单位"}, {"9202", "购货单位"}};
-    for (const Bill &b : bills) {
-        if (name == QLatin1String(b.name))
-            return filled(QStringLiteral("bill.xml"), {{"%PARTNER%", QString::fromUtf8(b.partnerLabel)}});
+    for (const DocumentKind &k : documentKinds()) {
+        if (k.printTemplate != name)
+            continue;
+        switch (k.family) {
+        case DocumentFamily::GoodsBill: return filled(QStringLiteral("bill.xml"), {{"%PARTNER%", k.partnerTitle}});
+        // Receipts, payments and opening balances print one document on one sheet.
+        case DocumentFamily::MoneyVoucher: return filled(QStringLiteral("money.xml"), {{"%AMOUNT%", k.amountTitle}});
+        case DocumentFamily::OpeningBalance:
+            return filled(QStringLiteral("opening_balance.xml"), {{"%AMOUNT%", k.amountTitle}, {"%PARTNER%", k.partnerTitle}});
+        case DocumentFamily::OpeningStock:
+            return filled(QStringLiteral("lines.xml"), {{"%FIELDS%", QStringLiteral("品名,单位,货位,数量,单价,金额,备注")}});
+        case DocumentFamily::Transfer:
+            return filled(QStringLiteral("lines.xml"), {{"%FIELDS%", QStringLiteral("品名,单位,货位,目的货位,数量,单价,金额,备注")}});
+        case DocumentFamily::None: break;
+        }
     }
-    const QByteArray voucher = voucherTemplate(name);
-    if (!voucher.isEmpty())
-        return voucher;
-    if (name == QLatin1String("RPFirstGoods"))
-        return filled(QStringLiteral("lines.xml"), {{"%FIELDS%", QStringLiteral("品名,单位,货位,数量,单价,金额,备注")}});
-    if (name == QLatin1String("RPMove"))
-        return filled(QStringLiteral("lines.xml"), {{"%FIELDS%", QStringLiteral("品名,单位,货位,目的货位,数量,单价,金额,备注")}});
     if (name == QLatin1String("RPDealIn"))
         return resource(QStringLiteral("RPDealIn.xml"));
     if (defaultTemplateNames().contains(name))
@@ -249,28 +214,24 @@ DocumentPrint documentPrint(Database &db, const QString &id)
         throw UserError(QStringLiteral("没有数据，不能进行此操作！"));
     p.data.suggestedName = documentId;
     p.data.title = FunctionRegistry::find(code) ? FunctionRegistry::find(code)->caption : QString();
-    switch (code) {
-    case 2001:
-    case 9201:
-    case 2002:
-    case 9202:
-    case 8002:
-    case 2012:
-        p.data.dataSet = code == 8002 || code == 2012 ? QStringLiteral("DBP1") : QStringLiteral("H");
+    switch (documentKind(code)->family) {
+    case DocumentFamily::GoodsBill:
+    case DocumentFamily::OpeningStock:
+    case DocumentFamily::Transfer:
+        // A bill prints in the data set of bills, a line list in the one of the lists.
+        p.data.dataSet = familyOf(code) == DocumentFamily::GoodsBill ? QStringLiteral("H") : QStringLiteral("DBP1");
         p.data.rows = documentResult(db, QStringLiteral("select * from q_inout where \"凭证编号\"=:id"), documentId, code, inoutColumns());
         // The header values repeat on every line; a line list shows only the line's own columns.
         for (const QString &head : {QStringLiteral("凭证编号"), QStringLiteral("总金额"), QStringLiteral("经手人"), QStringLiteral("往来单位"),
                                     QStringLiteral("交易日期"), QStringLiteral("自定义编号"), QStringLiteral("单据类型")})
             p.data.rows.hiddenColumns << p.data.rows.columnIndex(head);
         break;
-    case 2003:
-    case 2004:
-    case 8003:
-    case 8004:
+    case DocumentFamily::MoneyVoucher:
+    case DocumentFamily::OpeningBalance:
         p.data.dataSet = QStringLiteral("DBP1");
         p.data.rows = moneyDocumentRows(db, code, documentId);
         break;
-    default: break;
+    case DocumentFamily::None: break;
     }
     const int amount = p.data.rows.columnIndex(QStringLiteral("金额"));
     if (amount >= 0) {

@@ -1,0 +1,85 @@
+#include "document_fixture.h"
+
+#include "app/function_registry.h"
+#include "documents/document_kinds.h"
+#include "reports/print_catalogue.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+bool opensAsDocument(FormKind kind)
+{
+    switch (kind) {
+    case FormKind::TInOutFrm:
+    case FormKind::TBalanceFrm:
+    case FormKind::TMoveFrm:
+    case FormKind::TFirstGoodsFrm:
+    case FormKind::TFirstBalanceFrm: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+// The description of a kind is read instead of its code: an entry that names a column, a template or a
+// function that does not exist breaks the form, the save or the print of that kind alone, so each entry
+// is checked against the registry, the print catalogue and the schema of the engine under test.
+class TestDocumentKinds : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void describedKindsAreConsistent_data()
+    {
+        QTest::addColumn<int>("code");
+        for (const DocumentKind &k : documentKinds())
+            QTest::newRow(qPrintable(QString::number(k.code) + QLatin1Char(' ') + k.numberingName)) << k.code;
+    }
+
+    void describedKindsAreConsistent()
+    {
+        QFETCH(int, code);
+        const DocumentKind *kind = documentKind(code);
+        QVERIFY(kind);
+        const FunctionInfo *f = FunctionRegistry::find(code);
+        QVERIFY(f);
+        QVERIFY(opensAsDocument(f->formClass));
+        QCOMPARE(kind->family, familyOf(code));
+
+        // Its print has a default template.
+        QCOMPARE(reports::documentTemplateName(code), kind->printTemplate);
+        QVERIFY2(!reports::defaultTemplateText(kind->printTemplate).isEmpty(), qPrintable(kind->printTemplate));
+
+        // A kind with a partner names it; a bill names what it settles at once.
+        QCOMPARE(kind->partnerTitle.isEmpty(), kind->partner == PartnerSide::None);
+        QCOMPARE(kind->settledLabel.isEmpty(), kind->family != DocumentFamily::GoodsBill);
+
+        // A money amount lives in a t_balance column of this engine's schema.
+        const bool money = kind->family == DocumentFamily::MoneyVoucher || kind->family == DocumentFamily::OpeningBalance;
+        QCOMPARE(!kind->amountColumn.isEmpty(), money);
+        QCOMPARE(!kind->amountTitle.isEmpty(), money);
+        if (money) {
+            TestAccountSet set;
+            QCOMPARE(set.count(QStringLiteral("t_balance"), kind->amountColumn + QStringLiteral(" is not null")), 0);
+        }
+    }
+
+    // Every kind a window opens as a document is described, and numbers of two kinds never share a name.
+    void everyDocumentWindowKindIsDescribed()
+    {
+        QSet<QString> numberingNames;
+        for (const FunctionInfo &f : FunctionRegistry::all()) {
+            if (!opensAsDocument(f.formClass))
+                continue;
+            QVERIFY2(documentKind(f.code), qPrintable(QString::number(f.code)));
+        }
+        for (const DocumentKind &k : documentKinds())
+            numberingNames.insert(k.numberingName);
+        QCOMPARE(numberingNames.size(), documentKinds().size());
+    }
+};
+
+VELMORA_TEST(TestDocumentKinds)
+#include "tst_document_kinds.moc"
