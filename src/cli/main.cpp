@@ -16,7 +16,7 @@ bool printsPages(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "print")
+        if (arg == "print" || arg == "print-calibration")
             return true;
         const QByteArray format = arg.startsWith("--format=") ? arg.mid(9) : arg == "--format" && i + 1 < argc ? QByteArray(argv[i + 1]) : QByteArray();
         if (format == "pdf" || format == "png")

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 
 #include "data/database.h"
+#include "reports/print_calibration.h"
 #include "reports/print_catalogue.h"
 #include "reports/print_painter.h"
 #include "security/rights.h"
@@ -24,9 +25,24 @@ QTextStream &errorStream()
     return err;
 }
 
+// --offset X,Y (mm) or the stored profile of --printer NAME; as designed when neither is given.
+PrintCalibration takeCalibration(CliContext &ctx, QStringList &rest)
+{
+    bool offsetGiven = false, printerGiven = false;
+    const QString offset = takeOption(rest, QStringLiteral("--offset"), &offsetGiven);
+    const QString printer = takeOption(rest, QStringLiteral("--printer"), &printerGiven);
+    PrintCalibration c;
+    if (printerGiven)
+        c = calibrationFor(ctx.appDir + QStringLiteral("config.ini"), printer);
+    if (offsetGiven && !parseOffset(offset, &c.offsetXMm, &c.offsetYMm))
+        throw CliError(QStringLiteral("--offset 要写成 X,Y（毫米，-100 到 100）：%1").arg(offset));
+    return c;
+}
+
 int printDocument(CliContext &ctx, const QStringList &args)
 {
     QStringList rest = args;
+    const PrintCalibration calibration = takeCalibration(ctx, rest);
     bool formatGiven = false;
     QString format = takeOption(rest, QStringLiteral("--format"), &formatGiven);
     if (!formatGiven)
@@ -40,7 +56,7 @@ int printDocument(CliContext &ctx, const QStringList &args)
         throw CliError(QStringLiteral("print 需要 --out 文件"));
     const DocumentPrint p = documentPrint(ctx.session.AdoConn, rest.first());
     ctx.requireOpenRight(p.code);
-    const LaidOutDocument doc = preparePrint(ctx.appDir, p.templateName, p.data);
+    const LaidOutDocument doc = calibrated(preparePrint(ctx.appDir, p.templateName, p.data), calibration);
     for (const QString &w : doc.warnings)
         errorStream() << w << Qt::endl;
     QStringList written;
@@ -49,6 +65,83 @@ int printDocument(CliContext &ctx, const QStringList &args)
         throw CliError(error);
     for (const QString &f : written)
         ctx.out << f << Qt::endl;
+    return 0;
+}
+
+int printCalibrationPage(CliContext &ctx, const QStringList &args)
+{
+    QStringList rest = args;
+    const PrintCalibration calibration = takeCalibration(ctx, rest);
+    const QString out = takeOption(rest, QStringLiteral("--out"));
+    const QString name = takeOption(rest, QStringLiteral("--template"));
+    if (!rest.isEmpty())
+        throw CliError(QStringLiteral("不认识的参数：%1").arg(rest.join(QLatin1Char(' '))));
+    if (out.isEmpty())
+        throw CliError(QStringLiteral("print-calibration 需要 --out 文件"));
+    LaidOutDocument doc;
+    if (name.isEmpty()) {
+        doc = calibrationPage();
+    } else {
+        const LoadedTemplate t = loadTemplate(ctx.appDir, name);
+        doc = calibrationPage(&t.tpl, name);
+    }
+    QString error;
+    const QString format = QFileInfo(out).suffix().toLower() == QLatin1String("png") ? QStringLiteral("png") : QStringLiteral("pdf");
+    QStringList written;
+    if (!exportPrint(calibrated(doc, calibration), format, out, &written, &error))
+        throw CliError(error);
+    for (const QString &f : written)
+        ctx.out << f << Qt::endl;
+    return 0;
+}
+
+int setCalibration(CliContext &ctx, const QStringList &args)
+{
+    QStringList rest = args;
+    bool offsetGiven = false, scaleGiven = false;
+    const QString offset = takeOption(rest, QStringLiteral("--offset"), &offsetGiven);
+    const QString scale = takeOption(rest, QStringLiteral("--scale"), &scaleGiven);
+    if (rest.size() != 1 || rest.first().trimmed().isEmpty())
+        throw CliError(QStringLiteral("用法：calibration set PRINTER --offset X,Y [--scale SX,SY]"));
+    const QString config = ctx.appDir + QStringLiteral("config.ini");
+    PrintCalibration c = calibrationFor(config, rest.first());
+    if (offsetGiven && !parseOffset(offset, &c.offsetXMm, &c.offsetYMm))
+        throw CliError(QStringLiteral("--offset 要写成 X,Y（毫米，-100 到 100）：%1").arg(offset));
+    if (scaleGiven) {
+        double sx = 1, sy = 1;
+        if (!parseOffset(scale, &sx, &sy) || sx < 0.9 || sx > 1.1 || sy < 0.9 || sy > 1.1)
+            throw CliError(QStringLiteral("--scale 要写成 SX,SY（0.9 到 1.1）：%1").arg(scale));
+        c.scaleX = sx;
+        c.scaleY = sy;
+    }
+    if (!saveCalibration(config, rest.first(), c))
+        throw CliError(QStringLiteral("不能写入文件：%1").arg(QDir::toNativeSeparators(config)));
+    ctx.out << QStringLiteral("%1：X 偏移 %2 毫米，Y 偏移 %3 毫米，X 比例 %4，Y 比例 %5")
+                   .arg(rest.first())
+                   .arg(c.offsetXMm)
+                   .arg(c.offsetYMm)
+                   .arg(c.scaleX)
+                   .arg(c.scaleY)
+            << Qt::endl;
+    return 0;
+}
+
+int listCalibrations(CliContext &ctx, const QStringList &)
+{
+    const QString config = ctx.appDir + QStringLiteral("config.ini");
+    const QStringList printers = calibratedPrinters(config);
+    if (printers.isEmpty())
+        ctx.out << QStringLiteral("没有打印机校准设置") << Qt::endl;
+    for (const QString &p : printers) {
+        const PrintCalibration c = calibrationFor(config, p);
+        ctx.out << QStringLiteral("%1：X 偏移 %2 毫米，Y 偏移 %3 毫米，X 比例 %4，Y 比例 %5")
+                       .arg(p)
+                       .arg(c.offsetXMm)
+                       .arg(c.offsetYMm)
+                       .arg(c.scaleX)
+                       .arg(c.scaleY)
+                << Qt::endl;
+    }
     return 0;
 }
 
@@ -105,8 +198,16 @@ int checkTemplates(CliContext &ctx, const QStringList &)
 
 void registerPrintCommands(CommandTable &table)
 {
-    table.add({{QStringLiteral("print")}, QStringLiteral("NUMBER --format pdf|png|html|xlsx|txt --out FILE"),
-               QStringLiteral("按单据的打印模板把单据打印到文件（单据种类由编号决定）"), Access::AccountSet, 1, -1, printDocument});
+    table.add({{QStringLiteral("print")}, QStringLiteral("NUMBER --format pdf|png|html|xlsx|txt --out FILE [--offset X,Y | --printer NAME]"),
+               QStringLiteral("按单据的打印模板把单据打印到文件（单据种类由编号决定）；--offset 按毫米平移（套打校准），--printer 用该打印机的校准设置"),
+               Access::AccountSet, 1, -1, printDocument});
+    table.add({{QStringLiteral("print-calibration")}, QStringLiteral("--out FILE [--template NAME] [--offset X,Y | --printer NAME]"),
+               QStringLiteral("打印校准页（毫米网格、已知位置的十字、模板的字段框）到 PDF 或 PNG 文件"), Access::None, 0, -1,
+               printCalibrationPage});
+    table.add({{QStringLiteral("calibration"), QStringLiteral("set")}, QStringLiteral("PRINTER --offset X,Y [--scale SX,SY]"),
+               QStringLiteral("保存一台打印机的套打校准（存于程序文件夹的 config.ini）"), Access::None, 1, -1, setCalibration});
+    table.add({{QStringLiteral("calibration"), QStringLiteral("list")}, QString(), QStringLiteral("列出各打印机的套打校准"),
+               Access::None, 0, 0, listCalibrations});
     table.add({{QStringLiteral("templates"), QStringLiteral("write")}, QStringLiteral("[--force]"),
                QStringLiteral("把每个默认打印模板写入程序文件夹的 reports/（已有文件保留，除非给出 --force）"), Access::None, 0, 1,
                writeTemplates});

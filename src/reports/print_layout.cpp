@@ -185,6 +185,7 @@ public:
         doc.title = m_data.title;
         doc.suggestedName = m_data.suggestedName;
         pageSize(doc);
+        placeBackground(doc);
         compileAll();
         paginate();
 
@@ -227,6 +228,20 @@ private:
         m_contentWidth = m_pageWidth - p.leftMm - p.rightMm;
         if (m_contentWidth <= 0 || m_pageHeight - p.topMm - p.bottomMm <= 0)
             fail(0, QStringLiteral("页边距比纸张还大"));
+    }
+
+    void placeBackground(LaidOutDocument &doc) const
+    {
+        const PrintBackground &b = m_tpl.background;
+        if (b.file.isEmpty())
+            return;
+        const QString path = QDir::isAbsolutePath(b.file) || m_imageFolder.isEmpty() ? b.file : QDir(m_imageFolder).filePath(b.file);
+        if (!QFileInfo::exists(path)) {
+            doc.warnings << QStringLiteral("模板 %1：找不到底图 %2").arg(m_file, path);
+            return;
+        }
+        // Without a width the scan covers the sheet's width, as a scanned form usually does.
+        doc.background = PageBackground{path, b.x, b.y, b.w > 0 ? b.w : doc.pageWidthMm, b.h, b.opacity, b.preview};
     }
 
     PrintFont fontOf(const PrintElement &e) const
@@ -309,23 +324,44 @@ private:
             }
         };
 
-        startPage();
         const int rows = m_data.rows.rowCount();
+        const int perPage = detail ? detail->rowsPerPage : 0;
+        int onPage = 0;
+        // The fill rule: ruled empty lines while more than the reserve is left above the page footer,
+        // and, on a form of a fixed number of rows, no more lines than the form has.
+        auto fillPage = [&] {
+            if (!child || !child->fill || child->heightMm <= 0)
+                return;
+            int lines = onPage;
+            while (limit - y > child->reserveMm + 1e-9 && y + child->heightMm <= limit + 1e-9 && (perPage <= 0 || lines < perPage)) {
+                place(child, -1);
+                ++lines;
+            }
+        };
+
+        startPage();
         if (detail) {
             for (int r = 0; r < rows; ++r) {
+                if (perPage > 0 && onPage == perPage) {
+                    // The form is full: its empty lines, then the rest on the next form.
+                    fillPage();
+                    endPage();
+                    startPage();
+                    onPage = 0;
+                }
+                const int before = page;
                 ensure(detail->heightMm);
+                if (page != before)
+                    onPage = 0;
                 place(detail, r);
+                ++onPage;
                 if (child && !child->fill) {
                     ensure(child->heightMm);
                     place(child, r);
                 }
             }
         }
-        if (child && child->fill && child->heightMm > 0) {
-            // The fill rule: ruled empty lines while more than the reserve is left above the page footer.
-            while (limit - y > child->reserveMm + 1e-9 && y + child->heightMm <= limit + 1e-9)
-                place(child, -1);
-        }
+        fillPage();
         if (footer) {
             ensure(footer->heightMm);
             place(footer, -1);
@@ -352,6 +388,7 @@ private:
             item.wrap = e.wrap;
             item.frame = e.frame;
             item.lineWidth = e.lineWidth;
+            item.printed = e.print;
             switch (e.kind) {
             case ElementKind::Text:
                 try {
@@ -448,6 +485,14 @@ void checkTemplateFields(const PrintTemplate &tpl, const PrintData &data, const 
             }
         }
     }
+}
+
+LaidOutDocument printedItemsOnly(const LaidOutDocument &doc)
+{
+    LaidOutDocument out = doc;
+    for (LaidOutPage &page : out.pages)
+        page.items.removeIf([](const PageItem &i) { return !i.printed; });
+    return out;
 }
 
 LaidOutDocument layoutPrint(const PrintTemplate &tpl, const PrintData &data, const QString &fileName, const QString &imageFolder)

@@ -41,6 +41,7 @@ struct PageItem
     bool wrap = false;
     int frame = FrameNone;
     double lineWidth = 0.2;
+    bool printed = true;   // false: on the pre-printed form already; shown dimmed at most, never output
 };
 
 struct LaidOutPage
@@ -50,6 +51,15 @@ struct LaidOutPage
 
 // A print ready for any output: the page size as printed (after the orientation), the pages, and
 // the warnings the user should see (a missing image).
+// The background picture of a template, placed on the sheet (mm), for the designer and the preview.
+struct PageBackground
+{
+    QString path;        // full path; empty when the template has none or the file is missing
+    double x = 0, y = 0, w = 0, h = 0;
+    double opacity = 0.5;
+    bool inPreview = false;
+};
+
 struct LaidOutDocument
 {
     QString title;
@@ -59,7 +69,11 @@ struct LaidOutDocument
     bool landscape = false;
     QList<LaidOutPage> pages;
     QStringList warnings;
+    PageBackground background;
 };
+
+// The document as it goes to paper and files: without the items marked not to be printed.
+LaidOutDocument printedItemsOnly(const LaidOutDocument &doc);
 
 // Lays the data out with the template: bands, the fill rule, page n of m (after counting the pages),
 // sums. `fileName` names the template in errors; images are looked for in `imageFolder` when their

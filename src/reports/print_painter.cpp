@@ -270,13 +270,26 @@ QPageLayout printPageLayout(const LaidOutDocument &doc)
     return QPageLayout(size, wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-void paintPage(QPainter &p, const LaidOutPage &page)
+void paintPage(QPainter &p, const LaidOutPage &page, const PageBackground *background, bool showUnprinted)
 {
     substituteFamilies();
     const Scale s(p.device());
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
+    if (background && !background->path.isEmpty()) {
+        const QImage image(background->path);
+        if (!image.isNull() && background->w > 0) {
+            const double h = background->h > 0 ? background->h : background->w * image.height() / std::max(1, image.width());
+            p.save();
+            p.setOpacity(background->opacity);
+            p.drawImage(s.rect(background->x, background->y, background->w, h), image);
+            p.restore();
+        }
+    }
     for (const PageItem &item : page.items) {
+        if (!item.printed && !showUnprinted)
+            continue;
+        p.setOpacity(item.printed ? 1.0 : 0.35);
         switch (item.kind) {
         case ElementKind::Text: paintText(p, item, s); break;
         case ElementKind::Line:
@@ -300,6 +313,7 @@ void paintPage(QPainter &p, const LaidOutPage &page)
         case ElementKind::Columns: break;
         }
     }
+    p.setOpacity(1.0);
 }
 
 bool writePdf(const LaidOutDocument &doc, const QString &path, QString *error)
@@ -380,8 +394,9 @@ QStringList printFormats()
     return {QStringLiteral("pdf"), QStringLiteral("png"), QStringLiteral("html"), QStringLiteral("xlsx"), QStringLiteral("txt")};
 }
 
-bool exportPrint(const LaidOutDocument &doc, const QString &format, const QString &path, QStringList *written, QString *error)
+bool exportPrint(const LaidOutDocument &all, const QString &format, const QString &path, QStringList *written, QString *error)
 {
+    const LaidOutDocument doc = printedItemsOnly(all);
     const QString f = format.toLower();
     if (f == QLatin1String("pdf")) {
         if (!writePdf(doc, path, error))

@@ -17,7 +17,9 @@ namespace velmora::reports {
 QPageLayout printPageLayout(const LaidOutDocument &doc);
 
 // Draws one page on a painter whose device has the page's size; its resolution is read from the device.
-void paintPage(QPainter &painter, const LaidOutPage &page);
+// What goes to paper and files leaves out the items marked not to be printed; the designer and the
+// preview may show them dimmed, over the template's background picture.
+void paintPage(QPainter &painter, const LaidOutPage &page, const PageBackground *background = nullptr, bool showUnprinted = false);
 
 // Writes every page into one PDF file with the fonts embedded, so the text can be searched and copied.
 // The file is replaced only when all went well. False with a message otherwise.

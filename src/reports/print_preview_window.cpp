@@ -3,6 +3,8 @@
 #include "app/ini_file.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
+#include "reports/print_calibration.h"
+#include "reports/print_calibration_dialog.h"
 #include "reports/print_catalogue.h"
 #include "reports/print_painter.h"
 
@@ -54,7 +56,8 @@ QString formatCaption(const QString &format)
     return formatFilter(format).section(QLatin1Char(' '), 0, 0);
 }
 
-void paintDocument(QPrinter *printer, const LaidOutDocument &doc)
+// `shown`: the background picture and the unprinted items, dimmed, for the screen only.
+void paintDocument(QPrinter *printer, const LaidOutDocument &doc, bool shown = false)
 {
     printer->setPageLayout(printPageLayout(doc));
     QPainter painter(printer);
@@ -66,7 +69,7 @@ void paintDocument(QPrinter *printer, const LaidOutDocument &doc)
         if (!first)
             printer->newPage();
         first = false;
-        paintPage(painter, doc.pages.at(page - 1));
+        paintPage(painter, doc.pages.at(page - 1), shown ? &doc.background : nullptr, shown);
     }
 }
 
@@ -134,6 +137,19 @@ TPrintPreviewFrm::TPrintPreviewFrm(const LaidOutDocument &doc, QWidget *parent)
     pageLabel->setContentsMargins(8, 0, 8, 0);
     toolBar->addWidget(pageLabel);
     toolBar->addSeparator();
+    TBBackground = toolBar->addAction(QStringLiteral("底图(&B)"));
+    TBBackground->setObjectName(QStringLiteral("TBBackground"));
+    TBBackground->setCheckable(true);
+    TBBackground->setToolTip(QStringLiteral("显示套打底图和不打印的元素（只在屏幕上，不打印）"));
+    TBBackground->setChecked(!doc.background.path.isEmpty() && doc.background.inPreview);
+    TBBackground->setVisible(!doc.background.path.isEmpty());
+    connect(TBBackground, &QAction::toggled, preview, [this] { preview->updatePreview(); });
+    TBCalibrate = toolBar->addAction(QStringLiteral("校准(&C)"), this, [this] {
+        TPrintCalibrationDlg dialog(m_tpl ? &*m_tpl : nullptr, m_templateName, this);
+        dialog.exec();
+    });
+    TBCalibrate->setObjectName(QStringLiteral("TBCalibrate"));
+    toolBar->addSeparator();
     TBQuit = toolBar->addAction(QStringLiteral("退出(&Q)"), this, &QDialog::reject);
     TBQuit->setObjectName(QStringLiteral("TBQuit"));
     TBFitWidth->setObjectName(QStringLiteral("TBFitWidth"));
@@ -155,7 +171,18 @@ int TPrintPreviewFrm::currentPage() const
 
 void TPrintPreviewFrm::paintPages(QPrinter *printer)
 {
-    paintDocument(printer, m_doc);
+    paintDocument(printer, m_doc, TBBackground->isChecked());
+}
+
+void TPrintPreviewFrm::setTemplate(const PrintTemplate &tpl, const QString &name)
+{
+    m_tpl = tpl;
+    m_templateName = name;
+}
+
+LaidOutDocument TPrintPreviewFrm::documentForPrinter(const QString &printerName) const
+{
+    return calibrated(m_doc, calibrationFor(session().configPath(), printerName));
 }
 
 void TPrintPreviewFrm::showPage(int page)
@@ -182,9 +209,10 @@ void TPrintPreviewFrm::print()
     dialog.setMinMax(1, pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    // The printer dialog may have chosen another paper: the print keeps its own page size.
+    // The printer dialog may have chosen another paper: the print keeps its own page size. The
+    // chosen printer's calibration moves everything onto the boxes of its pre-printed forms.
     printer.setPageLayout(printPageLayout(m_doc));
-    paintDocument(&printer, m_doc);
+    paintDocument(&printer, documentForPrinter(printer.printerName()));
 }
 
 QString TPrintPreviewFrm::suggestedPath(const QString &format) const
@@ -261,6 +289,11 @@ void ShowPrintPreview(QWidget *parent, const QString &templateName, const PrintD
     if (!doc.warnings.isEmpty())
         ShowMessageBox(doc.warnings.join(QLatin1Char('\n')), 3);
     TPrintPreviewFrm preview(doc, parent);
+    try {
+        preview.setTemplate(loadTemplate(session().AppDir, templateName).tpl, templateName);
+    } catch (const UserError &) {
+        // It was read a moment ago; without it the calibration page has no field boxes.
+    }
     runPrintWindow(preview);
 }
 

@@ -2,10 +2,12 @@
 
 #include "app/print_button_widget.h"
 #include "reports/print_layout.h"
+#include "reports/print_template.h"
 
 #include <QDialog>
 #include <QPrinter>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -38,10 +40,16 @@ public:
     QAction *TBPrevious = nullptr;
     QAction *TBNext = nullptr;
     QAction *TBQuit = nullptr;
+    QAction *TBBackground = nullptr;   // 底图: the form's scan and the unprinted labels, dimmed
+    QAction *TBCalibrate = nullptr;
     QLabel *pageLabel = nullptr;
     QPrintPreviewWidget *preview = nullptr;
 
+    // The template the print came from, for the calibration page's field boxes.
+    void setTemplate(const reports::PrintTemplate &tpl, const QString &name);
     int currentPage() const;
+    // What the printer of that name gets: the print moved by its calibration profile.
+    reports::LaidOutDocument documentForPrinter(const QString &printerName) const;
     int pageCount() const { return int(m_doc.pages.size()); }
     // Writes the print in a format of reports::printFormats(); false with the reason shown.
     bool exportTo(const QString &format, const QString &path);
@@ -57,6 +65,8 @@ private:
 
     reports::LaidOutDocument m_doc;
     QPrinter m_printer;
+    std::optional<reports::PrintTemplate> m_tpl;
+    QString m_templateName;
 };
 
 // While one exists, the print windows (preview and design) are shown without waiting for them: each is

@@ -69,7 +69,9 @@ public:
             else if (name == QLatin1String("font")) {
                 readFont(t.font);
                 m_xml.skipCurrentElement();
-            } else if (name == QLatin1String("band"))
+            } else if (name == QLatin1String("background"))
+                readBackground(t.background);
+            else if (name == QLatin1String("band"))
                 t.bands << readBand();
             else
                 fail(QStringLiteral("不认识的元素 <%1>").arg(name.toString()));
@@ -172,6 +174,22 @@ private:
         m_xml.skipCurrentElement();
     }
 
+    void readBackground(PrintBackground &b)
+    {
+        b.file = attr("src").trimmed();
+        if (b.file.isEmpty())
+            fail(QStringLiteral("<background> 需要 src 属性"));
+        b.x = mm("x", 0);
+        b.y = mm("y", 0);
+        b.w = mm("w", 0);
+        b.h = mm("h", 0);
+        b.opacity = std::round(number("opacity", b.opacity) * 100) / 100;
+        if (b.opacity < 0.05 || b.opacity > 1)
+            fail(QStringLiteral("opacity 应在 0.05 与 1 之间：%1").arg(attr("opacity")));
+        b.preview = flag("preview", false);
+        m_xml.skipCurrentElement();
+    }
+
     void readFont(PrintFont &f) const
     {
         if (has("font"))
@@ -198,6 +216,14 @@ private:
         b.repeat = flag("repeat", false);
         b.fill = flag("fill", false);
         b.reserveMm = mm("reserve", b.reserveMm);
+        if (has("rows")) {
+            bool ok = false;
+            b.rowsPerPage = attr("rows").trimmed().toInt(&ok);
+            if (!ok || b.rowsPerPage < 0 || b.rowsPerPage > 1000)
+                fail(QStringLiteral("rows 应是 0 到 1000 的整数：%1").arg(attr("rows")));
+            if (b.kind != BandKind::Detail && b.rowsPerPage > 0)
+                fail(QStringLiteral("rows（每页行数）只用于 detail 带区"));
+        }
         while (nextElement())
             b.elements << readElement(b);
         return b;
@@ -247,6 +273,7 @@ private:
         else
             fail(QStringLiteral("valign 只能是 top、middle 或 bottom：%1").arg(valign));
         e.wrap = flag("wrap", false);
+        e.print = flag("print", true);
         e.frame = readFrame(attr("frame"));
         e.lineWidth = tenth(number("lineWidth", e.lineWidth) * 10) / 10;
         if (e.kind == ElementKind::Columns) {
@@ -356,6 +383,14 @@ void writeFont(QXmlStreamWriter &w, const PrintFont &f)
 
 } // namespace
 
+QStringList pagePresetNames()
+{
+    QStringList names;
+    for (const Preset &p : Presets)
+        names << QString::fromUtf8(p.name);
+    return names;
+}
+
 bool pagePreset(const QString &name, double *widthMm, double *heightMm)
 {
     for (const Preset &p : Presets) {
@@ -418,6 +453,19 @@ QByteArray writeTemplate(const PrintTemplate &t)
     w.writeEmptyElement(QStringLiteral("font"));
     writeFont(w, t.font);
 
+    if (!t.background.file.isEmpty()) {
+        const PrintBackground &b = t.background;
+        w.writeEmptyElement(QStringLiteral("background"));
+        w.writeAttribute(QStringLiteral("src"), b.file);
+        w.writeAttribute(QStringLiteral("x"), mmText(b.x));
+        w.writeAttribute(QStringLiteral("y"), mmText(b.y));
+        w.writeAttribute(QStringLiteral("w"), mmText(b.w));
+        w.writeAttribute(QStringLiteral("h"), mmText(b.h));
+        w.writeAttribute(QStringLiteral("opacity"), QString::number(b.opacity, 'g', 10));
+        if (b.preview)
+            w.writeAttribute(QStringLiteral("preview"), QStringLiteral("true"));
+    }
+
     for (const PrintBand &b : t.bands) {
         w.writeStartElement(QStringLiteral("band"));
         w.writeAttribute(QStringLiteral("type"), bandKindName(b.kind));
@@ -428,6 +476,8 @@ QByteArray writeTemplate(const PrintTemplate &t)
             w.writeAttribute(QStringLiteral("fill"), QStringLiteral("true"));
             w.writeAttribute(QStringLiteral("reserve"), mmText(b.reserveMm));
         }
+        if (b.rowsPerPage > 0)
+            w.writeAttribute(QStringLiteral("rows"), QString::number(b.rowsPerPage));
         for (const PrintElement &e : b.elements) {
             static const char *const names[] = {"text", "line", "box", "image", "columns"};
             const QString name = QString::fromLatin1(names[int(e.kind)]);
@@ -461,6 +511,8 @@ QByteArray writeTemplate(const PrintTemplate &t)
                 if (e.frame != FrameNone || e.kind == ElementKind::Columns)
                     w.writeAttribute(QStringLiteral("frame"), frameName(e.frame));
             }
+            if (!e.print)
+                w.writeAttribute(QStringLiteral("print"), QStringLiteral("false"));
             if (e.lineWidth != 0.2)
                 w.writeAttribute(QStringLiteral("lineWidth"), QString::number(e.lineWidth, 'g', 10));
             if (e.kind == ElementKind::Text) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace velmora::reports {
 
@@ -46,6 +47,8 @@ struct PageSetup
 
 // The named page sizes; false for an unknown name.
 bool pagePreset(const QString &name, double *widthMm, double *heightMm);
+// The names of the page sizes, in the order the designer offers them.
+QStringList pagePresetNames();
 
 enum class ElementKind { Text, Line, Box, Image, Columns };
 enum class HAlign { Left, Center, Right };
@@ -79,6 +82,9 @@ struct PrintElement
     double lineWidth = 0.2;  // mm, of frames, lines and boxes
     ColumnsPart part = ColumnsPart::Cell;   // Columns only
     QString fields;          // Columns only: the fields shown, comma separated; empty for every visible one
+    // False for what the pre-printed form already carries (its labels and rules): designed and shown
+    // dimmed by the designer, never printed nor exported.
+    bool print = true;
     SourceLine source;
     bool operator==(const PrintElement &) const = default;
 };
@@ -96,9 +102,24 @@ struct PrintBand
     bool repeat = false;
     bool fill = false;
     double reserveMm = 11.9;
+    // Detail only: the number of data rows one form holds (0 for as many as fit); the rest continue on
+    // the next form, under the fill rule's empty lines on this one.
+    int rowsPerPage = 0;
     QList<PrintElement> elements;
     SourceLine source;
     bool operator==(const PrintBand &) const = default;
+};
+
+// The scanned empty form a layout is designed on: shown in the designer and, when asked, in the
+// preview; never printed. Position and size in mm from the sheet's top left; a height of 0 keeps the
+// picture's proportions.
+struct PrintBackground
+{
+    QString file;            // PNG or JPEG; relative to the template folder
+    double x = 0, y = 0, w = 0, h = 0;
+    double opacity = 0.5;    // 0.05 – 1
+    bool preview = false;    // shown in the print preview too
+    bool operator==(const PrintBackground &) const = default;
 };
 
 // One print layout. A clean value: read it with parseTemplate, change it, write it with writeTemplate.
@@ -107,6 +128,7 @@ struct PrintTemplate
     QString title;      // what the template is for, shown by the designer; not printed
     PageSetup page;
     PrintFont font{QStringLiteral("Noto Serif CJK SC"), 10, false};
+    PrintBackground background;
     QList<PrintBand> bands;
     bool operator==(const PrintTemplate &) const = default;
 

@@ -41,6 +41,29 @@ int pdfPages(const QString &file)
     return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).toInt();
 }
 
+// Every word of a PDF page with its place, as poppler reads it (points from the top left).
+struct PdfWord
+{
+    QString text;
+    double x = 0;
+    double y = 0;
+};
+
+QList<PdfWord> pdfWords(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    QList<PdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words << PdfWord{m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()};
+    }
+    return words;
+}
+
 } // namespace
 
 class TestCliPrint : public QObject
@@ -182,6 +205,104 @@ private Q_SLOTS:
         QCOMPARE(tool.run({QStringLiteral("templates"), QStringLiteral("write"), QStringLiteral("--force")}).exitCode, 0);
         QVERIFY(QFileInfo(f).size() > 1000);
         QCOMPARE(tool.run({QStringLiteral("templates"), QStringLiteral("check")}).exitCode, 0);
+    }
+
+    // --offset X,Y moves every element of the print by that many millimetres (5 mm = 14.17 pt); a
+    // printer's stored profile does the same through --printer; a bad offset is refused.
+    void offsetMovesEveryElement_data()
+    {
+        QTest::addColumn<QStringList>("calibration");
+        QTest::addColumn<double>("dx");   // points
+        QTest::addColumn<double>("dy");
+        QTest::newRow("5 mm right") << QStringList{QStringLiteral("--offset"), QStringLiteral("5,0")} << 14.173 << 0.0;
+        QTest::newRow("up and left") << QStringList{QStringLiteral("--offset"), QStringLiteral("-2,-1.5")} << -5.669 << -4.252;
+        QTest::newRow("printer profile") << QStringList{QStringLiteral("--printer"), QStringLiteral("EPSON LQ-630K")} << 2.835 << 8.504;
+    }
+    void offsetMovesEveryElement()
+    {
+        QFETCH(QStringList, calibration);
+        QFETCH(double, dx);
+        QFETCH(double, dy);
+        ReportTool tool;
+        const ToolRun saved = tool.run({QStringLiteral("calibration"), QStringLiteral("set"), QStringLiteral("EPSON LQ-630K"),
+                                        QStringLiteral("--offset"), QStringLiteral("1,3")});
+        QVERIFY2(saved.exitCode == 0, qPrintable(saved.err));
+        const QString plain = tool.path(QStringLiteral("plain.pdf")), moved = tool.path(QStringLiteral("moved.pdf"));
+        QCOMPARE(tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--out"), plain}).exitCode, 0);
+        const ToolRun run = tool.run(QStringList{QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--out"), moved} + calibration);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(pdfPageSize(moved), QStringLiteral("612.283 x 425.197"));
+        const QList<PdfWord> before = pdfWords(plain), after = pdfWords(moved);
+        QVERIFY(before.size() > 20);
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < before.size(); ++i) {
+            QCOMPARE(after.at(i).text, before.at(i).text);
+            QVERIFY2(qAbs(after.at(i).x - before.at(i).x - dx) < 0.05 && qAbs(after.at(i).y - before.at(i).y - dy) < 0.05,
+                     qPrintable(QStringLiteral("%1: %2,%3 → %4,%5").arg(before.at(i).text).arg(before.at(i).x).arg(before.at(i).y).arg(after.at(i).x).arg(after.at(i).y)));
+        }
+        const ToolRun bad = tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--out"), tool.path(QStringLiteral("bad.pdf")),
+                                      QStringLiteral("--offset"), QStringLiteral("5")});
+        QVERIFY(bad.exitCode != 0);
+        QVERIFY2(bad.err.contains(QStringLiteral("--offset 要写成 X,Y")), qPrintable(bad.err));
+        QVERIFY(!QFileInfo::exists(tool.path(QStringLiteral("bad.pdf"))));
+        QVERIFY(tool.run({QStringLiteral("calibration"), QStringLiteral("list")}).out.contains("EPSON LQ-630K：X 偏移 1 毫米，Y 偏移 3 毫米"));
+    }
+
+    // Printing on a pre-printed form: with the scanned form as background and its labels marked not to
+    // be printed, the PDF holds the data fields only.
+    void preprintedFormPrintsDataOnly()
+    {
+        ReportTool tool;
+        QCOMPARE(tool.run({QStringLiteral("templates"), QStringLiteral("write")}).exitCode, 0);
+        QFile scan(tool.path(QStringLiteral("reports/scan.png")));
+        QVERIFY(scan.open(QIODevice::WriteOnly));
+        scan.write(QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
+        scan.close();
+        QFile f(tool.path(QStringLiteral("reports/2002.xml")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString xml = QString::fromUtf8(f.readAll());
+        f.close();
+        // Every text without a field is on the form already.
+        xml.replace(QRegularExpression(QStringLiteral("<text ([^>]*)>([^<\\[]+)</text>")), QStringLiteral("<text \\1 print=\"false\">\\2</text>"));
+        xml.replace(QStringLiteral("<font "), QStringLiteral("<background src=\"scan.png\" w=\"216\" h=\"150\" opacity=\"0.4\"/>\n  <font "));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(xml.toUtf8());
+        f.close();
+        QCOMPARE(tool.run({QStringLiteral("templates"), QStringLiteral("check")}).exitCode, 0);
+
+        const QString pdf = tool.path(QStringLiteral("SU1.pdf"));
+        const ToolRun run = tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--out"), pdf});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString text = pdfText(pdf).remove(QLatin1Char(' '));
+        for (const QString &data : {QStringLiteral("No:SU1"), QStringLiteral("东方商场"), QStringLiteral("苹果"), QStringLiteral("肆佰陆拾元整")})
+            QVERIFY2(text.contains(data), qPrintable(data + QLatin1Char('\n') + text));
+        for (const QString &label : {QStringLiteral("名称规格"), QStringLiteral("记帐"), QStringLiteral("保管员"), QStringLiteral("第四联")})
+            QVERIFY2(!text.contains(label), qPrintable(label + QLatin1Char('\n') + text));
+        // The same goes for the other files a print makes.
+        const QString html = tool.path(QStringLiteral("SU1.html"));
+        QCOMPARE(tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--format"), QStringLiteral("html"), QStringLiteral("--out"), html}).exitCode, 0);
+        QFile page(html);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(page.readAll());
+        QVERIFY(written.contains(QStringLiteral("东方商场")) && !written.contains(QStringLiteral("名称规格")) && !written.contains(QStringLiteral("scan.png")));
+    }
+
+    // The calibration page: the sheet of the template, crosses labelled with their place, its fields.
+    void calibrationPage()
+    {
+        ReportTool tool;
+        const QString pdf = tool.path(QStringLiteral("calibration.pdf"));
+        const ToolRun run = tool.run({QStringLiteral("print-calibration"), QStringLiteral("--template"), QStringLiteral("2002"), QStringLiteral("--out"), pdf});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(pdfPageSize(pdf), QStringLiteral("612.283 x 425.197"));
+        const QString text = pdfText(pdf);
+        for (const QString &expected : {QStringLiteral("X=20 Y=20"), QStringLiteral("X=196 Y=130"), QStringLiteral("X=108 Y=75"),
+                                        QStringLiteral("打印校准页 2002"), QStringLiteral("H.\"凭证编号\"")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QLatin1Char('\n') + text));
+        const QString a4 = tool.path(QStringLiteral("a4.pdf"));
+        QCOMPARE(tool.run({QStringLiteral("print-calibration"), QStringLiteral("--out"), a4}).exitCode, 0);
+        QCOMPARE(pdfPageSize(a4), QStringLiteral("595.276 x 841.89"));
+        QVERIFY(tool.run({QStringLiteral("print-calibration")}).exitCode != 0);
     }
 };
 

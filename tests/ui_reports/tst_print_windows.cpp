@@ -7,10 +7,15 @@
 #include "documents/edit_form.h"
 #include "reports/deal_in_form.h"
 #include "reports/ledger_form.h"
+#include "reports/print_calibration.h"
+#include "reports/print_calibration_dialog.h"
 #include "reports/print_catalogue.h"
 #include "reports/print_preview_window.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -190,6 +195,59 @@ private Q_SLOTS:
         for (const PageItem &i : doc.pages.first().items)
             found = found || i.text == QStringLiteral("大写合计: 肆佰陆拾元整");
         QVERIFY(found);
+    }
+
+    // 打印校准: a printer's offset typed in and saved lands in config.ini by the printer's name; the
+    // preview prints to that printer moved by it and exports unmoved; the calibration page shows the
+    // typed offset.
+    void calibrationDialogAndPrinterOffset()
+    {
+        ReportWindowSet data;
+        MessageBoxAnswerer answers;
+        const DocumentPrint p = documentPrint(data.set.db(), QStringLiteral("SU1"));
+        const LoadedTemplate t = loadTemplate(session().AppDir, p.templateName);
+        TPrintCalibrationDlg dlg(&t.tpl, p.templateName);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.printerBox->setCurrentText(QString());
+        QTest::mouseClick(dlg.BtnSave, Qt::LeftButton);
+        QCOMPARE(answers.lastText(), QStringLiteral("请选择或输入打印机名称！"));
+        dlg.printerBox->setCurrentText(QStringLiteral("OKI 5860SP"));
+        // Typed by keyboard: select the value and type the millimetres.
+        dlg.offsetX->setFocus();
+        dlg.offsetX->selectAll();
+        QTest::keyClicks(dlg.offsetX, QStringLiteral("2.5"));
+        dlg.offsetY->setFocus();
+        dlg.offsetY->selectAll();
+        QTest::keyClicks(dlg.offsetY, QStringLiteral("-1"));
+        QCOMPARE(dlg.calibration(), (PrintCalibration{2.5, -1, 1, 1}));
+        const LaidOutDocument page = dlg.calibrationDocument();
+        bool crossMoved = false;
+        for (const PageItem &i : page.pages.first().items)
+            crossMoved = crossMoved || (i.kind == ElementKind::Line && i.w == 12 && qAbs(i.x - 16.5) < 1e-9 && qAbs(i.y - 19) < 1e-9);
+        QVERIFY(crossMoved);
+        QTest::mouseClick(dlg.BtnSave, Qt::LeftButton);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(calibrationFor(session().configPath(), QStringLiteral("OKI 5860SP")), (PrintCalibration{2.5, -1, 1, 1}));
+
+        // Opening the dialog again on that printer shows its values.
+        TPrintCalibrationDlg again;
+        again.printerBox->setCurrentText(QStringLiteral("OKI 5860SP"));
+        QCOMPARE(again.offsetX->value(), 2.5);
+        QCOMPARE(again.offsetY->value(), -1.0);
+
+        const LaidOutDocument doc = preparePrint(data.set.appDir(), p.templateName, p.data);
+        TPrintPreviewFrm frm(doc);
+        const LaidOutDocument toPrinter = frm.documentForPrinter(QStringLiteral("OKI 5860SP"));
+        const LaidOutDocument toOther = frm.documentForPrinter(QStringLiteral("另一台打印机"));
+        QCOMPARE(toPrinter.pages.first().items.size(), doc.pages.first().items.size());
+        for (int i = 0; i < doc.pages.first().items.size(); ++i) {
+            QCOMPARE(toPrinter.pages.first().items.at(i).x, doc.pages.first().items.at(i).x + 2.5);
+            QCOMPARE(toPrinter.pages.first().items.at(i).y, doc.pages.first().items.at(i).y - 1);
+            QCOMPARE(toOther.pages.first().items.at(i).x, doc.pages.first().items.at(i).x);
+        }
+        // The background button only shows for a template with a scanned form.
+        QVERIFY(!frm.TBBackground->isVisible());
     }
 };
 
