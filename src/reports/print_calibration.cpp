@@ -112,7 +112,7 @@ PrintCalibration calibrationFor(const QString &configPath, const QString &printe
         bool ok = false;
         const double v = parts.at(i).trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(v))
-            return PrintCalibration{};   // a damaged line prints as designed rather than somewhere odd
+            return PrintCalibration{}; // a damaged line prints as designed rather than somewhere odd
         values[i] = v;
     }
     if (values[2] <= 0 || values[3] <= 0)
@@ -126,7 +126,8 @@ bool saveCalibration(const QString &configPath, const QString &printerName, cons
     if (c.isIdentity())
         ini.removeKey(Section, printerName);
     else
-        ini.setValue(Section, printerName, QStringList{number(c.offsetXMm), number(c.offsetYMm), number(c.scaleX), number(c.scaleY)}.join(QLatin1Char(',')));
+        ini.setValue(Section, printerName,
+                     QStringList{number(c.offsetXMm), number(c.offsetYMm), number(c.scaleX), number(c.scaleY)}.join(QLatin1Char(',')));
     return ini.saveAs(configPath);
 }
 
@@ -176,8 +177,11 @@ LaidOutDocument calibrationPage(const PrintTemplate *tpl, const QString &templat
 
     // Crosses 20 mm in from each corner and one in the middle, on whole millimetres.
     const double inset = 20;
-    const QList<QPointF> crosses{{inset, inset}, {std::floor(w - inset), inset}, {inset, std::floor(h - inset)},
-                                 {std::floor(w - inset), std::floor(h - inset)}, {std::floor(w / 2), std::floor(h / 2)}};
+    const QList<QPointF> crosses{{inset, inset},
+                                 {std::floor(w - inset), inset},
+                                 {inset, std::floor(h - inset)},
+                                 {std::floor(w - inset), std::floor(h - inset)},
+                                 {std::floor(w / 2), std::floor(h / 2)}};
     for (const QPointF &c : crosses) {
         page.items << lineItem(c.x() - 6, c.y(), 12, 0, 0.3, QString()) << lineItem(c.x(), c.y() - 6, 0, 12, 0.3, QString());
         const bool right = c.x() > w / 2 + 1;

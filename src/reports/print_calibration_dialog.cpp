@@ -114,12 +114,12 @@ bool TPrintCalibrationDlg::save()
 {
     const QString printer = printerBox->currentText().trimmed();
     if (printer.isEmpty()) {
-        ShowMessageBox(QStringLiteral("请选择或输入打印机名称！"), 3);
+        ShowMessageBox(QStringLiteral("请选择或输入打印机名称！"), MessageKind::Warning);
         printerBox->setFocus();
         return false;
     }
     if (!saveCalibration(session().configPath(), printer, calibration())) {
-        ShowMessageBox(QStringLiteral("不能写入文件 %1").arg(session().configPath()), 2);
+        ShowMessageBox(QStringLiteral("不能写入文件 %1").arg(session().configPath()), MessageKind::Stop);
         return false;
     }
     return true;

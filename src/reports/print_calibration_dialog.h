@@ -26,7 +26,7 @@ public:
     QComboBox *printerBox = nullptr;
     QDoubleSpinBox *offsetX = nullptr;
     QDoubleSpinBox *offsetY = nullptr;
-    QDoubleSpinBox *scaleX = nullptr;   // per cent
+    QDoubleSpinBox *scaleX = nullptr; // per cent
     QDoubleSpinBox *scaleY = nullptr;
     QPushButton *BtnPrintPage = nullptr;
     QPushButton *BtnSave = nullptr;

@@ -246,7 +246,8 @@ bool deleteElements(PrintTemplate &tpl, const Selection &sel)
 {
     Selection sorted = sel;
     // From the back, so the indexes of the ones still to go stay right.
-    std::sort(sorted.begin(), sorted.end(), [](ElementRef a, ElementRef b) { return a.band != b.band ? a.band > b.band : a.index > b.index; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](ElementRef a, ElementRef b) { return a.band != b.band ? a.band > b.band : a.index > b.index; });
     bool removed = false;
     ElementRef last;
     for (const ElementRef &r : sorted) {
@@ -314,8 +315,10 @@ QList<DesignField> designFields(const PrintData &data)
         const ReportColumn &col = data.rows.column(c);
         if (col.type != ColumnType::Number)
             continue;
-        fields << DesignField{QStringLiteral("大写金额"), col.title + QStringLiteral("（大写）"), QStringLiteral("[num_str(%1)]").arg(ref(col.title))};
-        fields << DesignField{QStringLiteral("合计"), col.title + QStringLiteral("（合计）"), QStringLiteral("[format(sum(%1), '0.00')]").arg(ref(col.title))};
+        fields << DesignField{QStringLiteral("大写金额"), col.title + QStringLiteral("（大写）"),
+                              QStringLiteral("[num_str(%1)]").arg(ref(col.title))};
+        fields << DesignField{QStringLiteral("合计"), col.title + QStringLiteral("（合计）"),
+                              QStringLiteral("[format(sum(%1), '0.00')]").arg(ref(col.title))};
     }
     fields << DesignField{QStringLiteral("报表信息"), QStringLiteral("标题"), QStringLiteral("[Title]")}
            << DesignField{QStringLiteral("报表信息"), QStringLiteral("查询条件 ReportInfo"), QStringLiteral("[ReportInfo]")}
@@ -337,7 +340,7 @@ bool TemplateHistory::commit(const PrintTemplate &tpl, const QString &label)
 {
     if (tpl == current())
         return false;
-    m_states.resize(m_at + 1);   // a change after undo drops what could have been redone
+    m_states.resize(m_at + 1); // a change after undo drops what could have been redone
     if (m_clean > m_at)
         m_clean = -1;
     m_states << State{tpl, label};

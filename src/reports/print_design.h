@@ -66,9 +66,9 @@ Selection pasteElements(PrintTemplate &tpl, int band, const QByteArray &xml);
 // A text element of the field list, as dropped on the canvas.
 struct DesignField
 {
-    QString group;        // "数据", "大写金额", "报表信息", "页码"
+    QString group; // "数据", "大写金额", "报表信息", "页码"
     QString caption;
-    QString text;         // the element's text: "[H."品名"]", "第 [Page] 页 共 [Pages] 页"
+    QString text; // the element's text: "[H."品名"]", "第 [Page] 页 共 [Pages] 页"
 };
 // The fields of a print's data (data set, its fields, capital amounts of its figures, ReportInfo,
 // title, line and page numbers) for the designer's field list.

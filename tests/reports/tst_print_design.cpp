@@ -85,47 +85,63 @@ private Q_SLOTS:
     void editOperations_data()
     {
         QTest::addColumn<Operation>("operation");
-        QTest::addColumn<QList<QRectF>>("expected");   // A, B, C, L afterwards
+        QTest::addColumn<QList<QRectF>>("expected"); // A, B, C, L afterwards
         const QRectF A(10, 2, 30, 6), B(50, 4, 20, 8), C(90, 1, 10, 5), L(5, 15, 100, 0);
         QTest::newRow("move 5 mm right") << Operation([](PrintTemplate &t) { return moveElements(t, detail({0}), 5, 0); })
                                          << QList<QRectF>{{15, 2, 30, 6}, B, C, L};
-        QTest::newRow("move two by 0.1 mm") << Operation([](PrintTemplate &t) { return moveElements(t, detail({0, 1}), 0.1, -0.1); })
-                                            << QList<QRectF>{{10.1, 1.9, 30, 6}, {50.1, 3.9, 20, 8}, C, L};
-        QTest::newRow("move stops at the band corner") << Operation([](PrintTemplate &t) { return moveElements(t, detail({2}), -100, -100); })
-                                                       << QList<QRectF>{A, B, {0, 0, 10, 5}, L};
-        QTest::newRow("right edge") << Operation([](PrintTemplate &t) { return resizeElement(t, {1, 0}, Handle::Right, 4, 0); })
-                                    << QList<QRectF>{{10, 2, 34, 6}, B, C, L};
-        QTest::newRow("top left corner") << Operation([](PrintTemplate &t) { return resizeElement(t, {1, 1}, Handle::TopLeft, 5, 2); })
-                                         << QList<QRectF>{A, {55, 6, 15, 6}, C, L};
-        QTest::newRow("never narrower than 0.5 mm") << Operation([](PrintTemplate &t) { return resizeElement(t, {1, 0}, Handle::Left, 100, 0); })
-                                                    << QList<QRectF>{{39.5, 2, 0.5, 6}, B, C, L};
-        QTest::newRow("line end point") << Operation([](PrintTemplate &t) { return resizeElement(t, {1, 3}, Handle::BottomRight, -20, 3); })
-                                        << QList<QRectF>{A, B, C, {5, 15, 80, 3}};
-        QTest::newRow("typed geometry") << Operation([](PrintTemplate &t) { return setGeometry(t, {1, 2}, QRectF(91.24, 1, 12.06, 4)); })
-                                        << QList<QRectF>{A, B, {91.2, 1, 12.1, 4}, L};
-        QTest::newRow("align left to the first chosen")
-            << Operation([](PrintTemplate &t) { return alignElements(t, detail({1, 0, 2}), AlignEdge::Left); })
-            << QList<QRectF>{{50, 2, 30, 6}, B, {50, 1, 10, 5}, L};
-        QTest::newRow("align right") << Operation([](PrintTemplate &t) { return alignElements(t, detail({0, 1}), AlignEdge::Right); })
-                                     << QList<QRectF>{A, {20, 4, 20, 8}, C, L};
-        QTest::newRow("align bottom") << Operation([](PrintTemplate &t) { return alignElements(t, detail({1, 2}), AlignEdge::Bottom); })
-                                      << QList<QRectF>{A, B, {90, 7, 10, 5}, L};
-        QTest::newRow("align top with a line") << Operation([](PrintTemplate &t) { return alignElements(t, detail({0, 3}), AlignEdge::Top); })
-                                               << QList<QRectF>{A, B, C, {5, 2, 100, 0}};
-        QTest::newRow("centre vertically") << Operation([](PrintTemplate &t) { return alignElements(t, detail({0, 2}), AlignEdge::VCenter); })
-                                           << QList<QRectF>{A, B, {90, 2.5, 10, 5}, L};
-        QTest::newRow("same width") << Operation([](PrintTemplate &t) { return sameSize(t, detail({0, 1, 2}), SizeSide::Width); })
-                                    << QList<QRectF>{A, {50, 4, 30, 8}, {90, 1, 30, 5}, L};
-        QTest::newRow("same height") << Operation([](PrintTemplate &t) { return sameSize(t, detail({1, 0}), SizeSide::Height); })
-                                     << QList<QRectF>{{10, 2, 30, 8}, B, C, L};
+        QTest::newRow("move two by 0.1 mm") << Operation([](PrintTemplate &t) {
+            return moveElements(t, detail({0, 1}), 0.1, -0.1);
+        }) << QList<QRectF>{{10.1, 1.9, 30, 6}, {50.1, 3.9, 20, 8}, C, L};
+        QTest::newRow("move stops at the band corner")
+            << Operation([](PrintTemplate &t) { return moveElements(t, detail({2}), -100, -100); })
+            << QList<QRectF>{A, B, {0, 0, 10, 5}, L};
+        QTest::newRow("right edge") << Operation([](PrintTemplate &t) {
+            return resizeElement(t, {1, 0}, Handle::Right, 4, 0);
+        }) << QList<QRectF>{{10, 2, 34, 6}, B, C, L};
+        QTest::newRow("top left corner") << Operation([](PrintTemplate &t) {
+            return resizeElement(t, {1, 1}, Handle::TopLeft, 5, 2);
+        }) << QList<QRectF>{A, {55, 6, 15, 6}, C, L};
+        QTest::newRow("never narrower than 0.5 mm") << Operation([](PrintTemplate &t) {
+            return resizeElement(t, {1, 0}, Handle::Left, 100, 0);
+        }) << QList<QRectF>{{39.5, 2, 0.5, 6}, B, C, L};
+        QTest::newRow("line end point") << Operation([](PrintTemplate &t) {
+            return resizeElement(t, {1, 3}, Handle::BottomRight, -20, 3);
+        }) << QList<QRectF>{A, B, C, {5, 15, 80, 3}};
+        QTest::newRow("typed geometry") << Operation([](PrintTemplate &t) {
+            return setGeometry(t, {1, 2}, QRectF(91.24, 1, 12.06, 4));
+        }) << QList<QRectF>{A, B, {91.2, 1, 12.1, 4}, L};
+        QTest::newRow("align left to the first chosen") << Operation([](PrintTemplate &t) {
+            return alignElements(t, detail({1, 0, 2}), AlignEdge::Left);
+        }) << QList<QRectF>{{50, 2, 30, 6}, B, {50, 1, 10, 5}, L};
+        QTest::newRow("align right") << Operation([](PrintTemplate &t) {
+            return alignElements(t, detail({0, 1}), AlignEdge::Right);
+        }) << QList<QRectF>{A, {20, 4, 20, 8}, C, L};
+        QTest::newRow("align bottom") << Operation([](PrintTemplate &t) {
+            return alignElements(t, detail({1, 2}), AlignEdge::Bottom);
+        }) << QList<QRectF>{A, B, {90, 7, 10, 5}, L};
+        QTest::newRow("align top with a line") << Operation([](PrintTemplate &t) {
+            return alignElements(t, detail({0, 3}), AlignEdge::Top);
+        }) << QList<QRectF>{A, B, C, {5, 2, 100, 0}};
+        QTest::newRow("centre vertically") << Operation([](PrintTemplate &t) {
+            return alignElements(t, detail({0, 2}), AlignEdge::VCenter);
+        }) << QList<QRectF>{A, B, {90, 2.5, 10, 5}, L};
+        QTest::newRow("same width") << Operation([](PrintTemplate &t) {
+            return sameSize(t, detail({0, 1, 2}), SizeSide::Width);
+        }) << QList<QRectF>{A, {50, 4, 30, 8}, {90, 1, 30, 5}, L};
+        QTest::newRow("same height") << Operation([](PrintTemplate &t) {
+            return sameSize(t, detail({1, 0}), SizeSide::Height);
+        }) << QList<QRectF>{{10, 2, 30, 8}, B, C, L};
         // From 10 to 100 with 60 mm of elements: 15 mm gaps.
-        QTest::newRow("distribute across") << Operation([](PrintTemplate &t) { return distribute(t, detail({2, 0, 1}), Axis::Horizontal); })
-                                           << QList<QRectF>{A, {55, 4, 20, 8}, C, L};
+        QTest::newRow("distribute across") << Operation([](PrintTemplate &t) {
+            return distribute(t, detail({2, 0, 1}), Axis::Horizontal);
+        }) << QList<QRectF>{A, {55, 4, 20, 8}, C, L};
         // Top to bottom C, A, B, L from 1 to 15 with 19 mm of elements: gaps of −5/3 mm, so they overlap.
-        QTest::newRow("distribute down") << Operation([](PrintTemplate &t) { return distribute(t, detail({0, 1, 2, 3}), Axis::Vertical); })
-                                         << QList<QRectF>{{10, 4.3, 30, 6}, {50, 8.7, 20, 8}, C, L};
-        QTest::newRow("distribute needs three") << Operation([](PrintTemplate &t) { return distribute(t, detail({0, 1}), Axis::Horizontal); })
-                                                << QList<QRectF>{A, B, C, L};
+        QTest::newRow("distribute down") << Operation([](PrintTemplate &t) {
+            return distribute(t, detail({0, 1, 2, 3}), Axis::Vertical);
+        }) << QList<QRectF>{{10, 4.3, 30, 6}, {50, 8.7, 20, 8}, C, L};
+        QTest::newRow("distribute needs three") << Operation([](PrintTemplate &t) {
+            return distribute(t, detail({0, 1}), Axis::Horizontal);
+        }) << QList<QRectF>{A, B, C, L};
         QTest::newRow("align one alone") << Operation([](PrintTemplate &t) { return alignElements(t, detail({1}), AlignEdge::Left); })
                                          << QList<QRectF>{A, B, C, L};
     }
@@ -166,7 +182,7 @@ private Q_SLOTS:
         PrintElement field;
         field.text = QStringLiteral("[H.\"品名\"]");
         field.x = 120.04;
-        field.y = 50;   // below the band: kept inside it
+        field.y = 50; // below the band: kept inside it
         field.w = 40;
         field.h = 6;
         const ElementRef added = insertElement(t, 1, field);
@@ -181,7 +197,8 @@ private Q_SLOTS:
         QCOMPARE(QPointF(elementAt(t, pasted.at(0))->x, elementAt(t, pasted.at(0))->y), QPointF(12, 4));
         QCOMPARE(elementAt(t, pasted.at(1))->text, QStringLiteral("C"));
         QVERIFY(copyElements(t, {}).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(TemplateError, pasteElements(t, 0, "<template><band type=\"detail\"><text>[nosuch(1)]</text></band></template>"));
+        QVERIFY_THROWS_EXCEPTION(TemplateError,
+                                 pasteElements(t, 0, "<template><band type=\"detail\"><text>[nosuch(1)]</text></band></template>"));
 
         QVERIFY(deleteElements(t, detail({3, 0, 0})));
         QStringList left;
@@ -235,21 +252,58 @@ private Q_SLOTS:
                 return true;
             });
         };
-        QTest::newRow("geometry in tenths") << element([](PrintElement &e) { e.x = 12.3; e.y = 0.1; e.w = 99.9; e.h = 4.5; });
-        QTest::newRow("text with markup characters") << element([](PrintElement &e) { e.text = QStringLiteral("<金额> & \"数量\" [H.\"品名\"]"); });
+        QTest::newRow("geometry in tenths") << element([](PrintElement &e) {
+            e.x = 12.3;
+            e.y = 0.1;
+            e.w = 99.9;
+            e.h = 4.5;
+        });
+        QTest::newRow("text with markup characters")
+            << element([](PrintElement &e) { e.text = QStringLiteral("<金额> & \"数量\" [H.\"品名\"]"); });
         QTest::newRow("font") << element([](PrintElement &e) { e.font = PrintFont{QStringLiteral("Noto Sans CJK SC"), 12.5, true}; });
         QTest::newRow("colour") << element([](PrintElement &e) { e.color = QStringLiteral("#0000ff"); });
-        QTest::newRow("alignment") << element([](PrintElement &e) { e.align = HAlign::Right; e.valign = VAlign::Bottom; });
-        QTest::newRow("centred, top") << element([](PrintElement &e) { e.align = HAlign::Center; e.valign = VAlign::Top; });
+        QTest::newRow("alignment") << element([](PrintElement &e) {
+            e.align = HAlign::Right;
+            e.valign = VAlign::Bottom;
+        });
+        QTest::newRow("centred, top") << element([](PrintElement &e) {
+            e.align = HAlign::Center;
+            e.valign = VAlign::Top;
+        });
         QTest::newRow("word wrap") << element([](PrintElement &e) { e.wrap = true; });
         QTest::newRow("frame sides") << element([](PrintElement &e) { e.frame = FrameLeft | FrameBottom; });
-        QTest::newRow("all frames, thick") << element([](PrintElement &e) { e.frame = FrameAll; e.lineWidth = 0.5; });
+        QTest::newRow("all frames, thick") << element([](PrintElement &e) {
+            e.frame = FrameAll;
+            e.lineWidth = 0.5;
+        });
         QTest::newRow("not printed") << element([](PrintElement &e) { e.print = false; });
-        QTest::newRow("a line going up") << element([](PrintElement &e) { e.kind = ElementKind::Line; e.text.clear(); e.w = 50; e.h = -3.5; });
-        QTest::newRow("a box") << element([](PrintElement &e) { e.kind = ElementKind::Box; e.text.clear(); e.lineWidth = 0.3; });
-        QTest::newRow("an image") << element([](PrintElement &e) { e.kind = ElementKind::Image; e.text = QStringLiteral("logo.png"); });
-        QTest::newRow("columns") << element([](PrintElement &e) { e.kind = ElementKind::Columns; e.text.clear(); e.part = ColumnsPart::Footer; e.fields = QStringLiteral("品名,金额"); e.frame = FrameAll; });
-        QTest::newRow("band height and repeat") << Operation([](PrintTemplate &t) { t.bands[0].heightMm = 14.5; t.bands[0].repeat = true; return true; });
+        QTest::newRow("a line going up") << element([](PrintElement &e) {
+            e.kind = ElementKind::Line;
+            e.text.clear();
+            e.w = 50;
+            e.h = -3.5;
+        });
+        QTest::newRow("a box") << element([](PrintElement &e) {
+            e.kind = ElementKind::Box;
+            e.text.clear();
+            e.lineWidth = 0.3;
+        });
+        QTest::newRow("an image") << element([](PrintElement &e) {
+            e.kind = ElementKind::Image;
+            e.text = QStringLiteral("logo.png");
+        });
+        QTest::newRow("columns") << element([](PrintElement &e) {
+            e.kind = ElementKind::Columns;
+            e.text.clear();
+            e.part = ColumnsPart::Footer;
+            e.fields = QStringLiteral("品名,金额");
+            e.frame = FrameAll;
+        });
+        QTest::newRow("band height and repeat") << Operation([](PrintTemplate &t) {
+            t.bands[0].heightMm = 14.5;
+            t.bands[0].repeat = true;
+            return true;
+        });
         QTest::newRow("fill rule") << Operation([](PrintTemplate &t) {
             PrintBand child;
             child.kind = BandKind::Child;
@@ -258,14 +312,46 @@ private Q_SLOTS:
             t.bands << child;
             return true;
         });
-        QTest::newRow("rows per form") << Operation([](PrintTemplate &t) { t.bands[1].rowsPerPage = 6; return true; });
-        QTest::newRow("page preset") << Operation([](PrintTemplate &t) { t.page.preset = QStringLiteral("三等分"); t.page.widthMm = 241; t.page.heightMm = 93.1; return true; });
-        QTest::newRow("custom page") << Operation([](PrintTemplate &t) { t.page.preset.clear(); t.page.widthMm = 190.5; t.page.heightMm = 101.6; return true; });
-        QTest::newRow("landscape") << Operation([](PrintTemplate &t) { t.page.orientation = PageOrientation::Landscape; return true; });
-        QTest::newRow("orientation by the columns") << Operation([](PrintTemplate &t) { t.page.orientation = PageOrientation::Auto; return true; });
-        QTest::newRow("margins") << Operation([](PrintTemplate &t) { t.page.leftMm = 6.35; t.page.rightMm = 0; t.page.topMm = 12.7; t.page.bottomMm = 3; return true; });
-        QTest::newRow("background") << Operation([](PrintTemplate &t) { t.background = PrintBackground{QStringLiteral("扫描/二等分.jpg"), 1.5, 2, 241, 139.7, 0.3, true}; return true; });
-        QTest::newRow("title and font") << Operation([](PrintTemplate &t) { t.title = QStringLiteral("销售单（套打）"); t.font = PrintFont{QStringLiteral("宋体"), 9, true}; return true; });
+        QTest::newRow("rows per form") << Operation([](PrintTemplate &t) {
+            t.bands[1].rowsPerPage = 6;
+            return true;
+        });
+        QTest::newRow("page preset") << Operation([](PrintTemplate &t) {
+            t.page.preset = QStringLiteral("三等分");
+            t.page.widthMm = 241;
+            t.page.heightMm = 93.1;
+            return true;
+        });
+        QTest::newRow("custom page") << Operation([](PrintTemplate &t) {
+            t.page.preset.clear();
+            t.page.widthMm = 190.5;
+            t.page.heightMm = 101.6;
+            return true;
+        });
+        QTest::newRow("landscape") << Operation([](PrintTemplate &t) {
+            t.page.orientation = PageOrientation::Landscape;
+            return true;
+        });
+        QTest::newRow("orientation by the columns") << Operation([](PrintTemplate &t) {
+            t.page.orientation = PageOrientation::Auto;
+            return true;
+        });
+        QTest::newRow("margins") << Operation([](PrintTemplate &t) {
+            t.page.leftMm = 6.35;
+            t.page.rightMm = 0;
+            t.page.topMm = 12.7;
+            t.page.bottomMm = 3;
+            return true;
+        });
+        QTest::newRow("background") << Operation([](PrintTemplate &t) {
+            t.background = PrintBackground{QStringLiteral("扫描/二等分.jpg"), 1.5, 2, 241, 139.7, 0.3, true};
+            return true;
+        });
+        QTest::newRow("title and font") << Operation([](PrintTemplate &t) {
+            t.title = QStringLiteral("销售单（套打）");
+            t.font = PrintFont{QStringLiteral("宋体"), 9, true};
+            return true;
+        });
     }
     void everyPropertyRoundTrips()
     {
@@ -286,8 +372,9 @@ private Q_SLOTS:
         QStringList texts;
         for (const DesignField &f : fields)
             texts << f.text;
-        for (const QString &expected : {QStringLiteral("[H.\"品名\"]"), QStringLiteral("[format(H.\"金额\", '0.00')]"), QStringLiteral("[num_str(H.\"金额\")]"),
-                                        QStringLiteral("[ReportInfo]"), QStringLiteral("第 [Page] 页 共 [Pages] 页")})
+        for (const QString &expected :
+             {QStringLiteral("[H.\"品名\"]"), QStringLiteral("[format(H.\"金额\", '0.00')]"), QStringLiteral("[num_str(H.\"金额\")]"),
+              QStringLiteral("[ReportInfo]"), QStringLiteral("第 [Page] 页 共 [Pages] 页")})
             QVERIFY2(texts.contains(expected), qPrintable(expected));
         PrintTemplate t = designFixture();
         for (const DesignField &f : fields) {
@@ -297,12 +384,14 @@ private Q_SLOTS:
             e.h = 6;
             insertElement(t, 0, e);
         }
-        const LaidOutDocument doc = layoutPrint(parseTemplate(writeTemplate(t), QStringLiteral("design.xml")), data, QStringLiteral("design.xml"));
+        const LaidOutDocument doc =
+            layoutPrint(parseTemplate(writeTemplate(t), QStringLiteral("design.xml")), data, QStringLiteral("design.xml"));
         QStringList printed;
         for (const PageItem &i : doc.pages.first().items)
             printed << i.text;
-        for (const QString &expected : {QStringLiteral("苹果"), QStringLiteral("1200.50"), CapitalAmountText(1200.5), QStringLiteral("1210.50"),
-                                        QStringLiteral("开始日期：2026-01-01"), QStringLiteral("打印日期：2026-02-20"), QStringLiteral("第 1 页 共 1 页")})
+        for (const QString &expected :
+             {QStringLiteral("苹果"), QStringLiteral("1200.50"), CapitalAmountText(1200.5), QStringLiteral("1210.50"),
+              QStringLiteral("开始日期：2026-01-01"), QStringLiteral("打印日期：2026-02-20"), QStringLiteral("第 1 页 共 1 页")})
             QVERIFY2(printed.contains(expected), qPrintable(expected + QLatin1Char('\n') + printed.join(QLatin1Char('|'))));
     }
 };

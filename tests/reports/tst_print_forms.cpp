@@ -41,15 +41,17 @@ PrintData formData(int lines)
 // lines, the total and the page number.
 QByteArray formTemplate(const QString &detailAttributes, const QString &extra = QString())
 {
-    return QStringLiteral("<template><page size=\"二等分\" left=\"10\" right=\"10\" top=\"10\" bottom=\"10\"/>%2"
-                          "<band type=\"header\" height=\"20\" repeat=\"true\">"
-                          "<text x=\"0\" y=\"0\" w=\"40\" h=\"8\" print=\"false\">购货单位</text>"
-                          "<text x=\"40\" y=\"0\" w=\"80\" h=\"8\">No: [H.\"凭证编号\"]</text></band>"
-                          "<band type=\"detail\" height=\"8\" %1><text x=\"0\" y=\"0\" w=\"60\" h=\"8\">[H.\"品名\"]</text></band>"
-                          "<band type=\"child\" height=\"8\" fill=\"true\" reserve=\"16\"><text x=\"0\" y=\"0\" w=\"60\" h=\"8\" frame=\"all\"></text></band>"
-                          "<band type=\"footer\" height=\"8\"><text x=\"0\" y=\"0\" w=\"80\" h=\"8\">合计 [H.\"总金额\"]</text></band>"
-                          "<band type=\"pageFooter\" height=\"8\"><text x=\"0\" y=\"0\" w=\"80\" h=\"8\">第 [Page] 页 共 [Pages] 页</text></band>"
-                          "</template>")
+    return QStringLiteral(
+               "<template><page size=\"二等分\" left=\"10\" right=\"10\" top=\"10\" bottom=\"10\"/>%2"
+               "<band type=\"header\" height=\"20\" repeat=\"true\">"
+               "<text x=\"0\" y=\"0\" w=\"40\" h=\"8\" print=\"false\">购货单位</text>"
+               "<text x=\"40\" y=\"0\" w=\"80\" h=\"8\">No: [H.\"凭证编号\"]</text></band>"
+               "<band type=\"detail\" height=\"8\" %1><text x=\"0\" y=\"0\" w=\"60\" h=\"8\">[H.\"品名\"]</text></band>"
+               "<band type=\"child\" height=\"8\" fill=\"true\" reserve=\"16\"><text x=\"0\" y=\"0\" w=\"60\" h=\"8\" "
+               "frame=\"all\"></text></band>"
+               "<band type=\"footer\" height=\"8\"><text x=\"0\" y=\"0\" w=\"80\" h=\"8\">合计 [H.\"总金额\"]</text></band>"
+               "<band type=\"pageFooter\" height=\"8\"><text x=\"0\" y=\"0\" w=\"80\" h=\"8\">第 [Page] 页 共 [Pages] 页</text></band>"
+               "</template>")
         .arg(detailAttributes, extra)
         .toUtf8();
 }
@@ -100,10 +102,13 @@ private Q_SLOTS:
         QTest::newRow("old template") << QString() << QString() << 0 << QString() << 0.5;
         QTest::newRow("rows per form") << QStringLiteral("rows=\"5\"") << QString() << 5 << QString() << 0.5;
         QTest::newRow("background")
-            << QString() << QStringLiteral("<background src=\"scan/二等分.png\" x=\"1.5\" y=\"-0\" w=\"241\" h=\"139.7\" opacity=\"0.35\" preview=\"true\"/>")
+            << QString()
+            << QStringLiteral(
+                   "<background src=\"scan/二等分.png\" x=\"1.5\" y=\"-0\" w=\"241\" h=\"139.7\" opacity=\"0.35\" preview=\"true\"/>")
             << 0 << QStringLiteral("scan/二等分.png") << 0.35;
         QTest::newRow("background without height")
-            << QStringLiteral("rows=\"12\"") << QStringLiteral("<background src=\"form.jpg\" w=\"200\"/>") << 12 << QStringLiteral("form.jpg") << 0.5;
+            << QStringLiteral("rows=\"12\"") << QStringLiteral("<background src=\"form.jpg\" w=\"200\"/>") << 12
+            << QStringLiteral("form.jpg") << 0.5;
     }
     void formAttributesRoundTrip()
     {
@@ -131,9 +136,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("extra");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("rows not a number") << QStringLiteral("rows=\"five\"") << QString() << QStringLiteral("rows 应是 0 到 1000 的整数：five");
+        QTest::newRow("rows not a number") << QStringLiteral("rows=\"five\"") << QString()
+                                           << QStringLiteral("rows 应是 0 到 1000 的整数：five");
         QTest::newRow("negative rows") << QStringLiteral("rows=\"-1\"") << QString() << QStringLiteral("rows 应是 0 到 1000 的整数：-1");
-        QTest::newRow("background without file") << QString() << QStringLiteral("<background w=\"10\"/>") << QStringLiteral("<background> 需要 src 属性");
+        QTest::newRow("background without file")
+            << QString() << QStringLiteral("<background w=\"10\"/>") << QStringLiteral("<background> 需要 src 属性");
         QTest::newRow("invisible background") << QString() << QStringLiteral("<background src=\"a.png\" opacity=\"0\"/>")
                                               << QStringLiteral("opacity 应在 0.05 与 1 之间：0");
         QTest::newRow("print flag") << QStringLiteral("><text print=\"sometimes\">x</text") << QString()
@@ -151,7 +158,8 @@ private Q_SLOTS:
             QCOMPARE(e.reason(), reason);
         }
         // Rows per form belong to the detail band only.
-        QVERIFY_THROWS_EXCEPTION(TemplateError, parseTemplate("<template><band type=\"footer\" rows=\"3\"/></template>", QStringLiteral("f.xml")));
+        QVERIFY_THROWS_EXCEPTION(TemplateError,
+                                 parseTemplate("<template><band type=\"footer\" rows=\"3\"/></template>", QStringLiteral("f.xml")));
     }
 
     // Elements marked not to be printed are laid out (the preview may show them) but never reach the
@@ -226,7 +234,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("dy");
         QTest::addColumn<double>("sx");
         QTest::addColumn<double>("sy");
-        QTest::addColumn<QRectF>("numberBox");   // where "No: …" lands: header at 10,10 + element at 40,0
+        QTest::addColumn<QRectF>("numberBox"); // where "No: …" lands: header at 10,10 + element at 40,0
         QTest::newRow("as designed") << 0.0 << 0.0 << 1.0 << 1.0 << QRectF(50, 10, 80, 8);
         QTest::newRow("5 mm right") << 5.0 << 0.0 << 1.0 << 1.0 << QRectF(55, 10, 80, 8);
         QTest::newRow("up and left") << -1.5 << -2.0 << 1.0 << 1.0 << QRectF(48.5, 8, 80, 8);
@@ -338,8 +346,8 @@ private Q_SLOTS:
             if (i.w == 12 && i.h == 0)
                 crosses << QPointF(i.x + 6, i.y);
         }
-        QCOMPARE(vertical, 48);     // every 5 mm across 241 mm
-        QCOMPARE(horizontal, 27);   // every 5 mm down 139.7 mm
+        QCOMPARE(vertical, 48);   // every 5 mm across 241 mm
+        QCOMPARE(horizontal, 27); // every 5 mm down 139.7 mm
         QCOMPARE(crosses, (QList<QPointF>{{20, 20}, {221, 20}, {20, 119}, {221, 119}, {120, 69}}));
         for (const QString &label : {QStringLiteral("X=20 Y=20"), QStringLiteral("X=221 Y=119"), QStringLiteral("X=120 Y=69")})
             QVERIFY2(itemWithText(page, label), qPrintable(label));
