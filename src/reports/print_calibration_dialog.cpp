@@ -43,6 +43,7 @@ TPrintCalibrationDlg::TPrintCalibrationDlg(const PrintTemplate *tpl, const QStri
     setObjectName(QStringLiteral("TPrintCalibrationDlg"));
     setWindowTitle(QStringLiteral("打印校准"));
     setModal(true);
+    setMinimumWidth(480);
     auto *layout = new QVBoxLayout(this);
     auto *hint = new QLabel(QStringLiteral("套打时每台打印机走纸略有不同。先以 0 偏移打印校准页，用尺子量出十字中心到纸张左边、上边的距离，"
                                            "偏移 = 标注值 − 量得值（向右、向下为正）。校准按打印机名称保存在程序文件夹的 config.ini 中，"

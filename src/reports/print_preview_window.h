@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/print_button_widget.h"
+#include "reports/print_design_window.h"
 #include "reports/print_layout.h"
 #include "reports/print_template.h"
 
@@ -93,40 +94,9 @@ void runPrintWindow(QDialog &window);
 // default), lays the data out and opens the preview; a template error is shown and nothing printed.
 void ShowPrintPreview(QWidget *parent, const QString &templateName, const reports::PrintData &data);
 
-// The design twin of every print command: the template's source beside a live preview of the same
-// data, saved to reports/<name>.xml of the program folder.
-class TTemplateSourceFrm : public QDialog
-{
-    Q_OBJECT
-
-public:
-    TTemplateSourceFrm(const QString &templateName, const reports::PrintData &data, QWidget *parent = nullptr);
-
-    QPlainTextEdit *source = nullptr;
-    QPrintPreviewWidget *preview = nullptr;
-    QLabel *statusLabel = nullptr;
-    QAction *TBSave = nullptr;
-    QAction *TBDefault = nullptr;
-    QAction *TBQuit = nullptr;
-
-    // Lays the source out again; false (and the reason in the status line) for a broken template.
-    bool refresh();
-    // Writes the source to reports/<name>.xml; false with the reason shown.
-    bool save();
-    QString filePath() const;
-    const reports::LaidOutDocument &laidOut() const { return m_doc; }
-
-protected:
-    void reject() override;
-
-private:
-    QString m_name;
-    reports::PrintData m_data;
-    reports::LaidOutDocument m_doc;
-    QPrinter m_printer;
-    QTimer *m_timer = nullptr;
-    bool m_modified = false;
-};
+// The design twin of every print command opens the designer; its source pane is what the first
+// design window (the template's source beside a live preview) was.
+using TTemplateSourceFrm = TReportDesignFrm;
 
 void ShowTemplateDesign(QWidget *parent, const QString &templateName, const reports::PrintData &data);
 
