@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "app/text_format.h"
 #include "data/database.h"
+#include "documents/document_kinds.h"
 #include "security/rights.h"
 
 namespace velmora {
@@ -19,71 +20,50 @@ bool isBrowserCode(int code)
 
 QStringList browserCaptions(int code)
 {
-    switch (code) {
-    case 2001:
-        return {"单号", "凭证编号", "交易日期", "供货单位", "金额合计", "本次支付", "经手人", "用途", "说明", "操作员"};
-    case 9201:
-        return {"单号", "凭证编号", "交易日期", "供货单位", "金额合计", "本次收入", "经手人", "用途", "说明", "操作员"};
-    case 2002:
-        return {"单号", "凭证编号", "交易日期", "购货单位", "金额合计", "本次收入", "业务员", "用途", "说明", "操作员"};
-    case 9202:
-        return {"单号", "凭证编号", "交易日期", "购货单位", "金额合计", "本次支付", "业务员", "用途", "说明", "操作员"};
-    case 2003:
-        return {"单号", "交易日期", "往来单位", "收入类型", "实收金额", "经手人", "说明", "操作员"};
-    case 2004:
-        return {"单号", "交易日期", "往来单位", "支出类型", "实付金额", "经手人", "说明", "操作员"};
-    case 2012: case 8002:
-        return {"单号", "交易日期", "金额合计", "经手人", "用途", "说明", "操作员"};
-    case 8003:
-        return {"单号", "交易日期", "往来单位", "债权金额", "经手人", "说明", "操作员"};
-    case 8004:
-        return {"单号", "交易日期", "往来单位", "债务金额", "经手人", "说明", "操作员"};
-    default:
-        return {};
-    }
+    const DocumentKind *kind = documentKind(code);
+    return kind ? kind->browserColumns : QStringList();
 }
 
 QString browserSelect(int code)
 {
     const QString c = QString::number(code);
-    switch (code) {
-    case 2001: case 9201: case 2002: case 9202: {
-        const bool purchase = code == 2001 || code == 9201;
+    const DocumentKind *kind = documentKind(code);
+    switch (kind ? kind->family : DocumentFamily::None) {
+    case DocumentFamily::GoodsBill: {
+        const bool purchase = kind->partner == PartnerSide::Supplier;
         return QStringLiteral(
                    "select * from (select a.id as \"单号\",a.billid as \"凭证编号\",a.makedate as \"交易日期\",b.name as \"%1\","
                    "a.total as \"金额合计\",a.give as \"本次支付\",c.name as \"经手人\",a.usages as \"用途\",a.remark as \"备注\","
                    "a.operator as \"操作员\" from ((select * from t_inout where billtype=%2) a "
                    "left join (select * from t_basedata where billtype=%3) b on a.depa=b.id) "
                    "left join (select * from t_basedata where billtype=1008) c on a.maker=c.id) t ")
-            .arg(purchase ? QStringLiteral("供货单位") : QStringLiteral("购货单位"), c,
-                 purchase ? QStringLiteral("1001") : QStringLiteral("1004"));
+            .arg(kind->partnerTitle, c, purchase ? QStringLiteral("1001") : QStringLiteral("1004"));
     }
-    case 2003: case 2004:
+    case DocumentFamily::MoneyVoucher:
         return QStringLiteral(
                    "select * from (select a.id as \"单号\",a.makedate as \"交易日期\",b.name as \"往来单位\",a.type as \"%1\","
                    "a.%2 as \"%3\",e.name as \"经手人\",a.remark as \"说明\",a.operator as \"操作员\" "
                    "from ((select * from t_balance where billtype=%4) a left join (select * from t_basedata) b on a.depa=b.id) "
                    "left join (select * from t_basedata) e on a.maker=e.id) t ")
-            .arg(code == 2003 ? QStringLiteral("收入类型") : QStringLiteral("支出类型"),
-                 code == 2003 ? QStringLiteral("inprice") : QStringLiteral("outprice"),
-                 code == 2003 ? QStringLiteral("实收金额") : QStringLiteral("实付金额"), c);
-    case 2012: case 8002:
+            .arg(kind->typeTitle, kind->amountColumn, kind->amountTitle, c);
+    case DocumentFamily::Transfer:
+    case DocumentFamily::OpeningStock:
         return QStringLiteral(
                    "select * from (select a.id as \"单号\",a.makedate as \"交易日期\",a.total as \"金额合计\",c.name as \"经手人\","
                    "a.usages as \"用途\",a.remark as \"备注\",a.operator as \"操作员\" "
                    "from (select * from t_inout where billtype=%1) a "
                    "left join (select * from t_basedata where billtype=1008) c on a.maker=c.id) t ")
             .arg(c);
-    case 8003: case 8004:
+    case DocumentFamily::OpeningBalance:
         return QStringLiteral(
-                   "select * from (select a.id as \"单号\",a.makedate as \"交易日期\",b.name as \"往来单位\",a.mustprice as \"%1\","
+                   "select * from (select a.id as \"单号\",a.makedate as \"交易日期\",b.name as \"往来单位\",a.%1 as \"%2\","
                    "e.name as \"经手人\",a.remark as \"说明\",a.operator as \"操作员\" "
-                   "from ((select * from t_balance where billtype=%2) a left join (select * from t_basedata) b on a.depa=b.id) "
+                   "from ((select * from t_balance where billtype=%3) a left join (select * from t_basedata) b on a.depa=b.id) "
                    "left join (select * from t_basedata) e on a.maker=e.id) t ")
-            .arg(code == 8003 ? QStringLiteral("债权金额") : QStringLiteral("债务金额"), c);
-    default:
-        return QString();
+            .arg(kind->amountColumn, kind->amountTitle, c);
+    case DocumentFamily::None: break;
     }
+    return QString();
 }
 
 QString browserListSql(int code, const QString &condition)

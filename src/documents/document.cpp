@@ -2,25 +2,14 @@
 
 #include "app/text_format.h"
 #include "data/lookup_lists.h"
+#include "documents/document_kinds.h"
 
 namespace velmora {
 
 DocumentFamily familyOf(int code)
 {
-    switch (code) {
-    case 2001: case 9201: case 2002: case 9202:
-        return DocumentFamily::GoodsBill;
-    case 2003: case 2004:
-        return DocumentFamily::MoneyVoucher;
-    case 2012:
-        return DocumentFamily::Transfer;
-    case 8002:
-        return DocumentFamily::OpeningStock;
-    case 8003: case 8004:
-        return DocumentFamily::OpeningBalance;
-    default:
-        return DocumentFamily::None;
-    }
+    const DocumentKind *kind = documentKind(code);
+    return kind ? kind->family : DocumentFamily::None;
 }
 
 bool isDocumentCode(int code)
@@ -36,30 +25,20 @@ bool hasLines(int code)
 
 bool hasPartner(int code)
 {
-    const DocumentFamily f = familyOf(code);
-    return f == DocumentFamily::GoodsBill || f == DocumentFamily::MoneyVoucher || f == DocumentFamily::OpeningBalance;
+    const DocumentKind *kind = documentKind(code);
+    return kind && kind->partner != PartnerSide::None;
 }
 
 bool partnerIsSupplier(int code)
 {
-    return code == 2001 || code == 9201 || code == 2004 || code == 8004;
+    const DocumentKind *kind = documentKind(code);
+    return kind && kind->partner == PartnerSide::Supplier;
 }
 
 QString numberingName(int code)
 {
-    switch (code) {
-    case 2001: return QStringLiteral("进货单");
-    case 9201: return QStringLiteral("进货退货单");
-    case 2002: return QStringLiteral("销售单");
-    case 9202: return QStringLiteral("销售退货单");
-    case 2003: return QStringLiteral("收款收据");
-    case 2004: return QStringLiteral("支出凭证");
-    case 2012: return QStringLiteral("调拨单");
-    case 8002: return QStringLiteral("期初存货");
-    case 8003: return QStringLiteral("期初债权");
-    case 8004: return QStringLiteral("期初债务");
-    default: return QString();
-    }
+    const DocumentKind *kind = documentKind(code);
+    return kind ? kind->numberingName : QString();
 }
 
 QString saveFailureMessage(int code)
@@ -72,7 +51,7 @@ QList<LineColumn> lineColumns(int code)
     using F = LineField;
     switch (familyOf(code)) {
     case DocumentFamily::GoodsBill: {
-        const bool purchase = code == 2001 || code == 9201;
+        const bool purchase = partnerIsSupplier(code);
         return {{F::Goods, QStringLiteral("品名+规格+其他"), false},
                 {F::Unit, QStringLiteral("单位"), false},
                 {F::Quantity, QStringLiteral("数量"), true},

@@ -1,5 +1,7 @@
 #include "documents/document_kinds.h"
 
+#include <QHash>
+
 namespace velmora {
 
 namespace {
@@ -20,7 +22,7 @@ QList<DocumentKind> buildKinds()
                             QString::fromLatin1(amountColumn),
                             QString::fromLatin1(printTemplate)};
     };
-    return {
+    QList<DocumentKind> kinds{
         kind(2001, F::GoodsBill, "进货单", P::Supplier, "供货单位", "本次支付:", "2001"),
         kind(9201, F::GoodsBill, "进货退货单", P::Supplier, "供货单位", "退货收入:", "9201"),
         kind(2002, F::GoodsBill, "销售单", P::Customer, "购货单位", "销售收入:", "2002"),
@@ -32,6 +34,26 @@ QList<DocumentKind> buildKinds()
         kind(8003, F::OpeningBalance, "期初债权", P::Customer, "客户", "", "RPFirstBalanceIn", "债权金额", "mustprice"),
         kind(8004, F::OpeningBalance, "期初债务", P::Supplier, "供应商", "", "RPFirstBalanceOut", "债务金额", "mustprice"),
     };
+    // The browser's columns: a bill's settled amount is named by its direction of money, a sale's handler
+    // is its salesman.
+    const QHash<int, QStringList> browser{
+        {2001, {"单号", "凭证编号", "交易日期", "供货单位", "金额合计", "本次支付", "经手人", "用途", "说明", "操作员"}},
+        {9201, {"单号", "凭证编号", "交易日期", "供货单位", "金额合计", "本次收入", "经手人", "用途", "说明", "操作员"}},
+        {2002, {"单号", "凭证编号", "交易日期", "购货单位", "金额合计", "本次收入", "业务员", "用途", "说明", "操作员"}},
+        {9202, {"单号", "凭证编号", "交易日期", "购货单位", "金额合计", "本次支付", "业务员", "用途", "说明", "操作员"}},
+        {2003, {"单号", "交易日期", "往来单位", "收入类型", "实收金额", "经手人", "说明", "操作员"}},
+        {2004, {"单号", "交易日期", "往来单位", "支出类型", "实付金额", "经手人", "说明", "操作员"}},
+        {2012, {"单号", "交易日期", "金额合计", "经手人", "用途", "说明", "操作员"}},
+        {8002, {"单号", "交易日期", "金额合计", "经手人", "用途", "说明", "操作员"}},
+        {8003, {"单号", "交易日期", "往来单位", "债权金额", "经手人", "说明", "操作员"}},
+        {8004, {"单号", "交易日期", "往来单位", "债务金额", "经手人", "说明", "操作员"}},
+    };
+    const QHash<int, QString> typeTitles{{2003, QStringLiteral("收入类型")}, {2004, QStringLiteral("支出类型")}};
+    for (DocumentKind &k : kinds) {
+        k.browserColumns = browser.value(k.code);
+        k.typeTitle = typeTitles.value(k.code);
+    }
+    return kinds;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace velmora {
 
@@ -18,11 +19,13 @@ struct DocumentKind
     DocumentFamily family = DocumentFamily::None;
     QString numberingName; // the name NextBillNumber records for the kind's numbers
     PartnerSide partner = PartnerSide::None;
-    QString partnerTitle;  // the partner's caption on the form, in messages and on the print
-    QString settledLabel;  // the form's caption of the amount settled at once (bills)
-    QString amountTitle;   // receipts, payments, opening balances: the caption of their amount
-    QString amountColumn;  // … and the t_balance column that holds it
-    QString printTemplate; // the print template's name
+    QString partnerTitle;       // the partner's caption on the form, in messages and on the print
+    QString settledLabel;       // the form's caption of the amount settled at once (bills)
+    QString amountTitle;        // receipts, payments, opening balances: the caption of their amount
+    QString amountColumn;       // … and the t_balance column that holds it
+    QString printTemplate;      // the print template's name
+    QString typeTitle;          // receipts and payments: the caption of their income or expense type
+    QStringList browserColumns; // the captions of the browser's list, in the order of its query
 };
 
 // Every document kind a window opens, in menu order.

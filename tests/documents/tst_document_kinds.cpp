@@ -1,6 +1,7 @@
 #include "document_fixture.h"
 
 #include "app/function_registry.h"
+#include "documents/browser.h"
 #include "documents/document_kinds.h"
 #include "reports/print_catalogue.h"
 
@@ -45,8 +46,13 @@ private Q_SLOTS:
         QVERIFY(kind);
         const FunctionInfo *f = FunctionRegistry::find(code);
         QVERIFY(f);
-        QVERIFY(opensAsDocument(f->formClass));
-        QCOMPARE(kind->family, familyOf(code));
+        // The registry opens the kind in the window of its family.
+        const QMap<DocumentFamily, FormKind> windowOf{{DocumentFamily::GoodsBill, FormKind::TInOutFrm},
+                                                      {DocumentFamily::MoneyVoucher, FormKind::TBalanceFrm},
+                                                      {DocumentFamily::Transfer, FormKind::TMoveFrm},
+                                                      {DocumentFamily::OpeningStock, FormKind::TFirstGoodsFrm},
+                                                      {DocumentFamily::OpeningBalance, FormKind::TFirstBalanceFrm}};
+        QCOMPARE(f->formClass, windowOf.value(kind->family, FormKind::None));
 
         // Its print has a default template.
         QCOMPARE(reports::documentTemplateName(code), kind->printTemplate);
@@ -56,14 +62,22 @@ private Q_SLOTS:
         QCOMPARE(kind->partnerTitle.isEmpty(), kind->partner == PartnerSide::None);
         QCOMPARE(kind->settledLabel.isEmpty(), kind->family != DocumentFamily::GoodsBill);
 
-        // A money amount lives in a t_balance column of this engine's schema.
+        // A money amount lives in a t_balance column of this engine's schema; receipts and payments name
+        // their type.
         const bool money = kind->family == DocumentFamily::MoneyVoucher || kind->family == DocumentFamily::OpeningBalance;
         QCOMPARE(!kind->amountColumn.isEmpty(), money);
         QCOMPARE(!kind->amountTitle.isEmpty(), money);
-        if (money) {
-            TestAccountSet set;
+        QCOMPARE(!kind->typeTitle.isEmpty(), kind->family == DocumentFamily::MoneyVoucher);
+        TestAccountSet set;
+        if (money)
             QCOMPARE(set.count(QStringLiteral("t_balance"), kind->amountColumn + QStringLiteral(" is not null")), 0);
-        }
+
+        // The browser's query, built from the description, runs on this engine and gives a value for
+        // every caption.
+        QVERIFY(!kind->browserColumns.isEmpty());
+        Query q(set.db(), browserListSql(code, QString()));
+        q.exec();
+        QCOMPARE(q.columnCount(), kind->browserColumns.size());
     }
 
     // Every kind a window opens as a document is described, and numbers of two kinds never share a name.
