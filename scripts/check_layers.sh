@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header from a layer above its own. The layers, lowest first:
 #
-#   base         app/clock, app/text_format: no project includes at all, usable from every layer
+#   base         app/clock, app/text_format, app/money: no project includes but each other, usable from
+#                every layer
 #   data         the database layer
 #   app          the session, settings, account sets and the shell (main window, form factory)
 #   security     operators and rights (the shell reaches them through app/access_control.h)
@@ -16,7 +17,7 @@ cd "$(dirname "$0")/../src"
 
 rank() {
   case "$1" in
-    app/clock.*|app/text_format.*) echo 0 ;;
+    app/clock.*|app/text_format.*|app/money.*) echo 0 ;;
     data/*) echo 1 ;;
     app/*) echo 2 ;;
     security/*) echo 3 ;;

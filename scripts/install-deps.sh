@@ -9,6 +9,7 @@ PACKAGES=(
   postgresql
   xvfb xauth
   poppler-utils
+  libfiu-dev fiu-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -154,6 +154,8 @@ void TAccountFrm::enterAccountSet()
     case EnterStatus::Entered:
         for (const QString &notice : r.notices)
             ShowMessageBox(notice, MessageKind::Information);
+        if (!r.warning.isEmpty())
+            ShowMessageBox(r.warning, MessageKind::Stop);
         done(Entered);
         return;
     case EnterStatus::Missing:
@@ -170,6 +172,7 @@ void TAccountFrm::enterAccountSet()
     case EnterStatus::ServerUnreachable:
     case EnterStatus::NotADatabase:
     case EnterStatus::ConfigUnreadable:
+    case EnterStatus::Unreadable:
         ShowMessageBox(r.fullText(), MessageKind::Stop);
         setPanel(hintText() + QStringLiteral("!"));
         return;

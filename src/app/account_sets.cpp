@@ -1,6 +1,7 @@
 #include "app/account_sets.h"
 
 #include "app/sale_price_ini.h"
+#include "app/file_access.h"
 #include "data/database.h"
 #include "data/lookup_lists.h"
 #include "data/schema.h"
@@ -264,8 +265,23 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
         }
     } else {
         dbFile = folderPrefix(dir) + trimmed + QStringLiteral(".db");
-        if (!QFileInfo(dbFile).isFile())
-            return removeEntries(QStringLiteral("找不到文件 %1").arg(QDir::toNativeSeparators(dbFile)));
+        const FileProbe probe = probeFile(dbFile);
+        const QString shown = QDir::toNativeSeparators(dbFile);
+        switch (probe.state) {
+        case FileState::Regular:
+            break;
+        case FileState::Missing:
+            // Only a file that is certainly not there loses its entries.
+            return removeEntries(QStringLiteral("找不到文件 %1").arg(shown));
+        case FileState::NoPermission:
+            return enterFailure(EnterStatus::Unreadable,
+                                QStringLiteral("没有权限读取账套文件 %1，请检查文件和所在文件夹的权限！").arg(shown), probe.error);
+        case FileState::NotRegular:
+            return enterFailure(EnterStatus::NotADatabase,
+                                QStringLiteral("账套文件 %1 不是数据库文件，不能打开！").arg(shown));
+        case FileState::Failed:
+            return enterFailure(EnterStatus::Unreadable, QStringLiteral("无法读取账套文件 %1！").arg(shown), probe.error);
+        }
         if (!isSqliteDatabaseFile(dbFile))
             return enterFailure(EnterStatus::NotADatabase,
                                 QStringLiteral("账套文件 %1 不是数据库文件，不能打开！").arg(QDir::toNativeSeparators(dbFile)));
@@ -290,7 +306,8 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
         return enterFailure(EnterStatus::InitFailed, QStringLiteral("初始化失败！"), exceptionText(e));
     }
     EnterResult entered;
-    try {
+    // A damaged file refuses writes: the take-over waits for a sound file (ph.ini stays as it is).
+    if (!s.AdoConn.isDamaged()) try {
         const QString notice = takeOverSalePriceIni(s).notice(s.priceIniPath());
         if (!notice.isEmpty())
             entered.notices << notice;
@@ -304,6 +321,8 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
     s.CurrentAccountSet.dir = dir;
     s.CurrentAccountSet.dbFile = dbFile;
     s.CurrentAccountSet.serverKind = ds.Net;
+    if (s.AdoConn.isDamaged())
+        entered.warning = Database::damagedText(s.AdoConn.damage());
     return entered;
 }
 

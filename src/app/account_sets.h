@@ -21,6 +21,7 @@ enum class EnterStatus {
     NotADatabase,       // the account-set file is not a database; nothing was changed
     InitFailed,         // "初始化失败！": connecting or loading the lists failed
     ConfigUnreadable,   // config.ini is not a settings file; nothing was changed
+    Unreadable,         // "没有权限读取…": the file or its folder may not be read (or the disk failed); nothing was changed
 };
 
 struct EnterResult
@@ -31,6 +32,7 @@ struct EnterResult
     bool entriesRemoved = false;
     // After a successful entry: what the user should be told once (the take-over of an old ph.ini).
     QStringList notices;
+    QString warning;          // entered, but the user must be told this (a damaged file that refuses writes)
     bool ok() const { return status == EnterStatus::Entered; }
     // message and detail on one line.
     QString fullText() const;

@@ -43,34 +43,21 @@ int firstForeignLine(const QString &text)
     return 0;
 }
 
-void checkReadable(const QString &path)
-{
-    QFile f(path);
-    if (!f.exists())
-        return;
-    if (!f.open(QIODevice::ReadOnly))
-        throw ConfigError(QStringLiteral("无法读取配置文件 %1：%2").arg(QFileInfo(path).absoluteFilePath(), f.errorString()));
-    const QByteArray bytes = f.readAll();
-    const QString where = QFileInfo(path).absoluteFilePath();
-    if (bytes.contains('\0'))
-        throw ConfigError(QStringLiteral("配置文件 %1 不是文本文件，请检查或删除它后重试！").arg(where));
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder gb("GB18030");
-        text = gb.decode(bytes);
-    }
-    if (const int line = firstForeignLine(text))
-        throw ConfigError(QStringLiteral("配置文件 %1 第%2行不是“[节]”或“键=值”，请检查或删除它后重试！").arg(where).arg(line));
-}
-
 } // namespace
 
 ConfigIni::ConfigIni(const QString &path)
 {
-    checkReadable(path);
-    if (!m_ini.load(path) && QFile::exists(path))
-        throw ConfigError(QStringLiteral("无法读取配置文件 %1").arg(QFileInfo(path).absoluteFilePath()));
+    const IniFile::Text t = IniFile::readText(path);
+    if (t.status == IniFile::ReadStatus::Missing) {
+        m_ini.setContent(path, QString());
+        return;
+    }
+    if (t.status != IniFile::ReadStatus::Read)
+        throw ConfigError(t.message);
+    if (const int line = firstForeignLine(t.text))
+        throw ConfigError(QStringLiteral("配置文件 %1 第%2行不是“[节]”或“键=值”，请检查或删除它后重试！")
+                              .arg(QFileInfo(path).absoluteFilePath()).arg(line));
+    m_ini.setContent(path, t.text);
 }
 
 QList<AccountSetEntry> ConfigIni::accountSets() const
@@ -187,7 +174,8 @@ void ConfigIni::setAutoBackupKeep(int count)
 void ConfigIni::save() const
 {
     if (!m_ini.save())
-        throw ConfigError(QStringLiteral("无法写入配置文件 %1").arg(QFileInfo(m_ini.path()).absoluteFilePath()));
+        throw ConfigError(QStringLiteral("无法写入配置文件 %1（%2），原来的设置没有改变")
+                              .arg(QFileInfo(m_ini.path()).absoluteFilePath(), m_ini.saveError()));
 }
 
 } // namespace velmora

@@ -1,6 +1,10 @@
 #include "app/ini_file.h"
 
+#include "app/file_access.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -11,35 +15,95 @@ IniFile::IniFile(const QString &path)
     load(path);
 }
 
+IniFile::Text IniFile::readText(const QString &path)
+{
+    Text t;
+    const QString where = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const FileProbe probe = probeFile(path);
+    switch (probe.state) {
+    case FileState::Regular:
+        break;
+    case FileState::Missing:
+        t.status = ReadStatus::Missing;
+        return t;
+    case FileState::NotRegular:
+        t.status = ReadStatus::NotAFile;
+        t.message = QStringLiteral("%1 不是普通文件（可能是文件夹或设备），不能作为设置文件读取！").arg(where);
+        return t;
+    case FileState::NoPermission:
+        t.status = ReadStatus::NoPermission;
+        t.message = QStringLiteral("没有权限读取设置文件 %1：%2").arg(where, probe.error);
+        return t;
+    case FileState::Failed:
+        t.status = ReadStatus::Failed;
+        t.message = QStringLiteral("无法读取设置文件 %1：%2").arg(where, probe.error);
+        return t;
+    }
+    if (probe.size > MaxFileSize) {
+        t.status = ReadStatus::TooLarge;
+        t.message = QStringLiteral("设置文件 %1 太大（%2 MB），不是设置文件，请检查或删除它后重试！")
+                        .arg(where).arg(double(probe.size) / (1024 * 1024), 0, 'f', 1);
+        return t;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        t.status = ReadStatus::Failed;
+        t.message = QStringLiteral("无法读取设置文件 %1：%2").arg(where, f.errorString());
+        return t;
+    }
+    // Read no more than the limit, even if the file grew since it was looked at.
+    const QByteArray bytes = f.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize) {
+        t.status = ReadStatus::TooLarge;
+        t.message = QStringLiteral("设置文件 %1 太大，不是设置文件，请检查或删除它后重试！").arg(where);
+        return t;
+    }
+    if (bytes.contains('\0')) {
+        t.status = ReadStatus::Binary;
+        t.message = QStringLiteral("设置文件 %1 不是文本文件，请检查或删除它后重试！").arg(where);
+        return t;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    t.text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder gb("GB18030");
+        if (gb.isValid())
+            t.text = gb.decode(bytes);
+    }
+    t.status = ReadStatus::Read;
+    return t;
+}
+
 bool IniFile::load(const QString &path)
 {
     m_path = path;
     m_sections.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    m_sectionIndex.clear();
+    const Text t = readText(path);
+    m_loadMessage = t.message;
+    if (t.status != ReadStatus::Read)
         return false;
-    const QByteArray bytes = f.readAll();
-    if (bytes.contains('\0'))
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder gb("GB18030");
-        if (gb.isValid())
-            text = gb.decode(bytes);
-    }
-    parse(text);
+    parse(t.text);
     return true;
+}
+
+void IniFile::setContent(const QString &path, const QString &text)
+{
+    m_path = path;
+    m_loadMessage.clear();
+    parse(text);
 }
 
 void IniFile::parse(const QString &text)
 {
     m_sections.clear();
+    m_sectionIndex.clear();
     int current = -1;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    // A line ends at CR LF, LF or a lone CR, so no value ever holds a line break.
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = normalized.split(QLatin1Char('\n'));
     for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
         if (line.startsWith(QChar(0xFEFF)))
             line.remove(0, 1);
         const QString t = line.trimmed();
@@ -49,8 +113,9 @@ void IniFile::parse(const QString &text)
             const QString name = unescapeName(t.mid(1, t.size() - 2).trimmed());
             current = sectionIndex(name);
             if (current < 0) {
-                m_sections.append(Section{name, {}});
+                m_sections.append(Section{name, {}, {}});
                 current = int(m_sections.size()) - 1;
+                m_sectionIndex.insert(name.toCaseFolded(), current);
             }
             continue;
         }
@@ -60,9 +125,12 @@ void IniFile::parse(const QString &text)
         const QString key = unescapeName(t.left(eq).trimmed());
         const QString value = t.mid(eq + 1).trimmed();
         Section &s = m_sections[current];
-        const int e = entryIndex(s, key);
-        if (e < 0)
+        // The first of repeated keys counts, as in the Windows profile functions.
+        const QString folded = key.toCaseFolded();
+        if (!s.index.contains(folded)) {
+            s.index.insert(folded, int(s.entries.size()));
             s.entries.append(Entry{key, value});
+        }
     }
 }
 
@@ -88,11 +156,26 @@ bool IniFile::save() const
 
 bool IniFile::saveAs(const QString &path) const
 {
+    // The new text goes to a temporary file that replaces the old one only once it is wholly written
+    // and flushed: a full disk or a failing write leaves the old file as it was.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    m_saveError.clear();
+    if (!f.open(QIODevice::WriteOnly)) {
+        m_saveError = f.errorString();
         return false;
-    f.write(toUtf8());
-    return f.commit();
+    }
+    const QByteArray bytes = toUtf8();
+    if (f.write(bytes) != bytes.size()) {
+        m_saveError = f.errorString();
+        f.cancelWriting();
+        f.commit();
+        return false;
+    }
+    if (!f.commit()) {
+        m_saveError = f.errorString();
+        return false;
+    }
+    return true;
 }
 
 QStringList IniFile::sections() const
@@ -145,15 +228,18 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
 {
     int i = sectionIndex(section);
     if (i < 0) {
-        m_sections.append(Section{section, {}});
+        m_sections.append(Section{section, {}, {}});
         i = int(m_sections.size()) - 1;
+        m_sectionIndex.insert(section.toCaseFolded(), i);
     }
     Section &s = m_sections[i];
     const int e = entryIndex(s, key);
-    if (e < 0)
+    if (e < 0) {
+        s.index.insert(key.toCaseFolded(), int(s.entries.size()));
         s.entries.append(Entry{key, value});
-    else
+    } else {
         s.entries[e].value = value;
+    }
 }
 
 void IniFile::removeKey(const QString &section, const QString &key)
@@ -162,33 +248,43 @@ void IniFile::removeKey(const QString &section, const QString &key)
     if (i < 0)
         return;
     const int e = entryIndex(m_sections[i], key);
-    if (e >= 0)
+    if (e >= 0) {
         m_sections[i].entries.removeAt(e);
+        m_sections[i].reindex();
+    }
 }
 
 void IniFile::removeSection(const QString &section)
 {
     const int i = sectionIndex(section);
-    if (i >= 0)
+    if (i >= 0) {
         m_sections.removeAt(i);
+        reindexSections();
+    }
 }
 
 int IniFile::sectionIndex(const QString &name) const
 {
-    for (int i = 0; i < m_sections.size(); ++i) {
-        if (m_sections[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return m_sectionIndex.value(name.toCaseFolded(), -1);
 }
 
 int IniFile::entryIndex(const Section &s, const QString &key)
 {
-    for (int i = 0; i < s.entries.size(); ++i) {
-        if (s.entries[i].key.compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return s.index.value(key.toCaseFolded(), -1);
+}
+
+void IniFile::Section::reindex()
+{
+    index.clear();
+    for (int i = 0; i < entries.size(); ++i)
+        index.insert(entries[i].key.toCaseFolded(), i);
+}
+
+void IniFile::reindexSections()
+{
+    m_sectionIndex.clear();
+    for (int i = 0; i < m_sections.size(); ++i)
+        m_sectionIndex.insert(m_sections[i].name.toCaseFolded(), i);
 }
 
 QString IniFile::escapeName(const QString &name)

@@ -1,5 +1,7 @@
 #include "app/text_format.h"
 
+#include "app/money.h"
+
 #include <cmath>
 
 namespace velmora {
@@ -16,12 +18,7 @@ QDate parseDate(const QString &text)
 
 QString formatAmount(double value)
 {
-    if (value == 0.0)
-        value = 0.0; // no "-0.00"
-    QString s = QString::asprintf("%.2f", value);
-    if (s == QLatin1String("-0.00"))
-        s = QStringLiteral("0.00");
-    return s;
+    return money::roundedText(value, 2);
 }
 
 QString formatNumber(double value)

@@ -7,6 +7,7 @@
 #include "security/rights.h"
 #include "security/super_user.h"
 
+#include <QTextStream>
 #include <algorithm>
 
 namespace velmora::cli {
@@ -30,6 +31,10 @@ void enterAndLogIn(CliContext &ctx)
         throw CliError(QStringLiteral("账套 %1：%2").arg(code, entered.fullText()));
     for (const QString &notice : entered.notices)
         QTextStream(stderr) << notice << Qt::endl;
+    if (!entered.warning.isEmpty()) {
+        QTextStream err(stderr);
+        err << entered.warning << Qt::endl;
+    }
     EnsureSuperUser(ctx.session.AdoConn);
     LoginCheck login(ctx.session);
     const LoginCheck::Result r = login.attempt(ctx.options.user, ctx.options.password);

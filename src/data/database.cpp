@@ -3,6 +3,10 @@
 #include "data/sqlite_collation.h"
 
 #include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -13,7 +17,7 @@ namespace {
 
 QAtomicInt connectionCounter;
 
-QString errorText(const QSqlError &e)
+QString fullErrorText(const QSqlError &e)
 {
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
@@ -21,6 +25,32 @@ QString errorText(const QSqlError &e)
     if (text.isEmpty())
         text = e.driverText().trimmed();
     return text;
+}
+
+// The engine's primary message: PostgreSQL follows it with DETAIL, HINT and CONTEXT lines that may
+// quote SQL; those are for logs, not for the user.
+QString errorText(const QSqlError &e)
+{
+    QString text = fullErrorText(e);
+    const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+    if (nl > 0)
+        text = text.left(nl).trimmed();
+    if (text.startsWith(QLatin1String("ERROR:")))
+        text = text.mid(6).trimmed();
+    return text;
+}
+
+DbError dbError(const QSqlError &e, const QString &sql)
+{
+    QString text = errorText(e);
+    // SQLite's result codes of a failing disk, said in words a user can act on.
+    bool isNumber = false;
+    const int code = e.nativeErrorCode().toInt(&isNumber);
+    if (isNumber && (code & 0xff) == 13)
+        text = QStringLiteral("磁盘已满，请腾出磁盘空间后重试（%1）").arg(text);
+    else if (isNumber && (code & 0xff) == 10)
+        text = QStringLiteral("读写磁盘出错，请检查磁盘后重试（%1）").arg(text);
+    return DbError(text, sql, e.nativeErrorCode(), fullErrorText(e));
 }
 
 } // namespace
@@ -68,6 +98,12 @@ void Database::open(const ConnectionSettings &settings)
     close();
     m_settings = settings;
     m_dialect = Dialect(settings.engine);
+    m_damage.clear();
+    // A write-ahead log left beside the file means the last program using it did not close it (a crash,
+    // a pulled plug) or is still running; a damage mark means an earlier run found it malformed. Either
+    // way the file is checked before it is used.
+    const bool checkFirst = settings.engine == Engine::Sqlite
+        && (QFileInfo::exists(settings.sqliteFile + QStringLiteral("-wal")) || QFileInfo::exists(damageMarkPath()));
     bool opened = false;
     QString failure;
     {
@@ -88,7 +124,7 @@ void Database::open(const ConnectionSettings &settings)
         }
         opened = db.open();
         if (!opened)
-            failure = errorText(db.lastError());
+            failure = fullErrorText(db.lastError());
         else if (settings.engine == Engine::Sqlite)
             installSqliteCollations(db);
     }
@@ -99,7 +135,16 @@ void Database::open(const ConnectionSettings &settings)
     try {
         if (settings.engine == Engine::Sqlite) {
             // Reading the catalogue proves the file is a database at all.
-            Query(*this, QStringLiteral("select count(*) from sqlite_master")).exec();
+            m_opening = true;
+            try {
+                Query(*this, QStringLiteral("select count(*) from sqlite_master")).exec();
+            } catch (...) {
+                m_opening = false;
+                throw;
+            }
+            m_opening = false;
+            if (checkFirst)
+                quickCheck();
             exec(QStringLiteral("pragma journal_mode=wal"));
             exec(QStringLiteral("pragma synchronous=full"));
             // The default page cache (2 MB) is far smaller than the indexes a save touches on a
@@ -145,8 +190,11 @@ QSqlQuery *Database::acquireStatement(const QString &sql)
         if (!isOpen())
             throw DbError(QStringLiteral("the database is not open"), sql);
         auto q = std::make_unique<QSqlQuery>(handle());
-        if (!q->prepare(sql))
-            throw DbError(errorText(q->lastError()), sql);
+        if (!q->prepare(sql)) {
+            const DbError e = dbError(q->lastError(), sql);
+            noticeFailure(e);
+            throw e;
+        }
         it = m_statements.emplace(sql, CachedStatement{std::move(q), false}).first;
     }
     if (it->second.inUse)
@@ -177,8 +225,66 @@ QSqlDatabase Database::handle() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+QString Database::damageMarkPath() const
+{
+    return m_settings.sqliteFile + QStringLiteral(".damaged");
+}
+
+QString Database::damagedText(const QString &why)
+{
+    return QStringLiteral("账套数据库文件已损坏（%1），为免损失扩大已停止写入。请用“恢复数据”从备份恢复账套！").arg(why);
+}
+
+void Database::markDamaged(const QString &why)
+{
+    if (m_settings.engine != Engine::Sqlite || isDamaged())
+        return;
+    m_damage = why.isEmpty() ? QStringLiteral("database disk image is malformed") : why;
+    QFile mark(damageMarkPath());
+    if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        mark.write(m_damage.toUtf8() + '\n');
+}
+
+QStringList Database::quickCheck()
+{
+    QStringList problems;
+    if (m_settings.engine != Engine::Sqlite)
+        return problems;
+    try {
+        Query q(*this, QStringLiteral("pragma quick_check"));
+        q.exec();
+        while (q.next()) {
+            const QString line = q.value(0).toString();
+            if (line != QLatin1String("ok"))
+                problems << line;
+        }
+    } catch (const DbError &e) {
+        problems << e.message();
+    }
+    if (problems.isEmpty()) {
+        m_damage.clear();
+        QFile::remove(damageMarkPath());
+    } else {
+        markDamaged(problems.first());
+    }
+    return problems;
+}
+
+void Database::noticeFailure(const DbError &error)
+{
+    if (m_settings.engine != Engine::Sqlite || m_opening)
+        return;
+    // SQLITE_CORRUPT (11, with its extended codes) and SQLITE_NOTADB (26).
+    bool ok = false;
+    const int code = error.code().toInt(&ok);
+    if (ok && ((code & 0xff) == 11 || (code & 0xff) == 26))
+        markDamaged(error.message());
+}
+
 void Database::begin()
 {
+    if (m_depth == 0 && isDamaged())
+        throw UserError(damagedText(m_damage));
     if (m_depth == 0)
         exec(m_settings.engine == Engine::Sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
     else
@@ -225,8 +331,11 @@ void Database::exec(const QString &sql)
     if (!isOpen())
         throw DbError(QStringLiteral("the database is not open"), sql);
     QSqlQuery q(handle());
-    if (!q.exec(sql))
-        throw DbError(errorText(q.lastError()), sql);
+    if (!q.exec(sql)) {
+        const DbError e = dbError(q.lastError(), sql);
+        noticeFailure(e);
+        throw e;
+    }
 }
 
 QStringList Database::userTables() const
@@ -279,8 +388,11 @@ Query &Query::prepare(const QString &sql)
     m_query = &*m_own;
     m_query->finish();
     m_sql = sql;
-    if (!m_query->prepare(sql))
-        throw DbError(errorText(m_query->lastError()), sql);
+    if (!m_query->prepare(sql)) {
+        const DbError e = dbError(m_query->lastError(), sql);
+        m_db.noticeFailure(e);
+        throw e;
+    }
     return *this;
 }
 
@@ -311,8 +423,11 @@ Query &Query::setForwardOnly(bool forwardOnly)
 
 Query &Query::exec()
 {
-    if (!m_query->exec())
-        throw DbError(errorText(m_query->lastError()), m_sql);
+    if (!m_query->exec()) {
+        const DbError e = dbError(m_query->lastError(), m_sql);
+        m_db.noticeFailure(e);
+        throw e;
+    }
     return *this;
 }
 
@@ -401,6 +516,32 @@ void Transaction::commit()
 {
     m_db.commit();
     m_done = true;
+}
+
+void retryTransient(Database &db, const std::function<void()> &work, int attempts)
+{
+    // Inside a transaction a retry could only repeat part of it: the locks and reads taken before would
+    // stay. The owner of the outermost transaction retries the whole of it instead.
+    if (db.inTransaction()) {
+        work();
+        return;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            work();
+            return;
+        } catch (const DbError &e) {
+            if (!e.isTransient() || attempt >= attempts)
+                throw;
+        }
+        // Clients that collided should not collide again in step.
+        QThread::msleep(5 + QRandomGenerator::global()->bounded(20 * attempt));
+    }
+}
+
+QString transientFailureText()
+{
+    return QStringLiteral("其他用户正在同时保存相同的数据，请稍后再试！");
 }
 
 void appendRow(Database &db, const QString &table, const QVariantMap &fields)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <functional>
 
 namespace velmora {
 
@@ -64,6 +65,20 @@ public:
     void exec(const QString &sql);
     QStringList userTables() const;
 
+    // A damaged SQLite file: once the engine has reported it (an error saying the file is malformed,
+    // a failed quick check, or a mark left by an earlier run), no write transaction begins on it any
+    // more: every further write could spread the damage. The mark is kept beside the file
+    // ("<file>.damaged") until a quick check passes again.
+    bool isDamaged() const { return !m_damage.isEmpty(); }
+    QString damage() const { return m_damage; }
+    void markDamaged(const QString &why);
+    // SQLite's quick check of the whole file; the problems found (empty when none). Marks the file
+    // damaged when there are any, and lifts an earlier mark when there are none.
+    QStringList quickCheck();
+    // The refusal shown when a write is attempted on a damaged file.
+    static QString damagedText(const QString &why);
+    // Sees every engine error on the way out: the ones that mean a malformed file mark it damaged.
+    void noticeFailure(const DbError &error);
     // Statements prepared once and kept for the life of the connection (Query::Cached). A statement in
     // use by a live Query is not handed out again: the caller then prepares a private one.
     QSqlQuery *acquireStatement(const QString &sql);
@@ -71,6 +86,7 @@ public:
     int cachedStatementCount() const { return int(m_statements.size()); }
 
 private:
+    QString damageMarkPath() const;
     struct CachedStatement
     {
         std::unique_ptr<QSqlQuery> query;
@@ -83,6 +99,8 @@ private:
     Dialect m_dialect;
     int m_depth = 0;
     std::unordered_map<QString, CachedStatement> m_statements;
+    bool m_opening = false;   // a file that is no database at all is refused by open(), not marked
+    QString m_damage;
 };
 
 // A statement with named ":name" parameters. Every engine error is thrown as DbError.
@@ -149,6 +167,15 @@ private:
     Database &m_db;
     bool m_done = false;
 };
+
+// Runs work (which opens and commits its own transaction) again when another client's transaction got
+// in its way (DbError::isTransient), up to attempts times with a short random pause; the last failure,
+// or any other, is thrown on. Called inside an open transaction (work then only adds a savepoint), work
+// runs once and a transient failure goes up to the owner of the outermost transaction.
+void retryTransient(Database &db, const std::function<void()> &work, int attempts = 6);
+
+// What a user reads when saving failed on a transient error every time.
+QString transientFailureText();
 
 // insert into <table>(<keys>) values(<bound values>)
 void appendRow(Database &db, const QString &table, const QVariantMap &fields);

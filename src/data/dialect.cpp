@@ -57,6 +57,13 @@ QString Dialect::lineSequenceColumn() const
     return m_engine == Engine::Sqlite ? QString() : QStringLiteral(", seq bigserial");
 }
 
+QString Dialect::indexExistsQuery() const
+{
+    if (m_engine == Engine::Sqlite)
+        return QStringLiteral("select 1 from sqlite_master where type='index' and name=:name");
+    return QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=:name");
+}
+
 QString sqlQuote(const QString &value)
 {
     QString v = value;

@@ -32,6 +32,8 @@ public:
     // no row order, its lines carry a sequence column), and that column's DDL (with its leading comma).
     QString lineSequence(const QString &alias) const;
     QString lineSequenceColumn() const;
+    // One row when the index named :name exists.
+    QString indexExistsQuery() const;
     // Text order for Chinese names: both engines know a collation called "pinyin".
     static QString pinyinOrder(const QString &expr) { return expr + QStringLiteral(" collate pinyin"); }
 

@@ -3,6 +3,7 @@
 #include "data/numbering.h"
 #include "data/database.h"
 #include "data/dialect.h"
+#include "data/unique_names.h"
 
 namespace velmora {
 
@@ -94,9 +95,8 @@ void LookupList::SavePending(Database &db, const QSet<QString> *referenced)
         e.id.clear();
         if (referenced && !referenced->contains(e.name))
             continue;
-        const QString id = NextBillNumber(db, QString::number(m_billtype), m_numberingName, m_prefix);
-        Query q(db, QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name)"), Query::Cached);
-        q.bind(QStringLiteral("billtype"), m_billtype).bind(QStringLiteral("id"), id).bind(QStringLiteral("name"), e.name).exec();
+        // Another client may have stored the name since this list was loaded: its record is used.
+        const QString id = insertOrFindName(db, m_billtype, m_numberingName, m_prefix, e.name);
         e.id = id;
         if (!m_firstById.contains(id))
             m_firstById.insert(id, i);
@@ -173,7 +173,9 @@ void LookupList::load(Database &db)
         Query check(db, QStringLiteral("select id from t_basedata where billtype=:billtype and name=:name"));
         check.bind(QStringLiteral("billtype"), m_billtype).bind(QStringLiteral("name"), m_ensuredName).exec();
         if (!check.next()) {
-            Query ins(db, QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name)"));
+            // Two clients opening a new account set at once both get here: the unique name keeps one row.
+            Query ins(db, QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name) "
+                                         "on conflict(billtype,name) do nothing"));
             ins.bind(QStringLiteral("billtype"), m_billtype).bind(QStringLiteral("id"), m_ensuredId)
                 .bind(QStringLiteral("name"), m_ensuredName).exec();
         }

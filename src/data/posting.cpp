@@ -2,6 +2,8 @@
 
 #include "data/database.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 void PostBalance(Database &db, BalanceAction action, const BalanceRow &r)
@@ -35,6 +37,55 @@ void PostBalance(Database &db, BalanceAction action, const BalanceRow &r)
         break;
     }
     }
+}
+
+namespace {
+
+// A fixed 31-bit key of an id (FNV-1a of its UTF-8 bytes): the same in every client process, unlike
+// the seeded hashes of Qt's containers.
+int lockKeyOf(const QString &id)
+{
+    quint32 h = 2166136261u;
+    for (const char c : id.toUtf8()) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return int(h & 0x7fffffff);
+}
+
+// The advisory-lock class of goods stock (a second key space beside the keys themselves).
+constexpr int StockLockClass = 1005;
+
+} // namespace
+
+void LockStockOf(Database &db, const QStringList &goodsIds, const QStringList &documentIds)
+{
+    if (db.engine() != Engine::Postgres)
+        return;
+    QStringList ids = goodsIds;
+    if (!documentIds.isEmpty()) {
+        Query q(db, QStringLiteral("select distinct name from t_inoutd where id=:id"));
+        for (const QString &documentId : documentIds) {
+            q.bind(QStringLiteral("id"), documentId).exec();
+            while (q.next())
+                ids << q.text(QStringLiteral("name"));
+        }
+    }
+    QList<int> keys;
+    for (const QString &id : std::as_const(ids)) {
+        if (!id.isEmpty())
+            keys << lockKeyOf(id);
+    }
+    // Sorted keys give every client the same order; two ids sharing a key merely share a lock.
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (keys.isEmpty())
+        return;
+    QStringList rows;
+    for (const int k : std::as_const(keys))
+        rows << QStringLiteral("(%1)").arg(k);
+    // The keys are numbers made here, not user text; VALUES is read in its written (sorted) order.
+    db.exec(QStringLiteral("select pg_advisory_xact_lock(%1, k) from (values %2) v(k)").arg(StockLockClass).arg(rows.join(QLatin1Char(','))));
 }
 
 void PostStock(Database &db, const QString &storage, const QString &name, double quantity, double unitPrice)

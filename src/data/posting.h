@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace velmora {
 
@@ -28,6 +29,13 @@ struct BalanceRow
 };
 
 void PostBalance(Database &db, BalanceAction action, const BalanceRow &row);
+
+// Takes the stock locks of the goods (ids) for the rest of the transaction, always in one order, before
+// any stock row is touched: two clients saving documents that share goods then wait for each other
+// instead of each holding a row the other needs (a deadlock). Includes the goods of the stored lines of
+// documentId when it is given (a re-save or deletion gives their stock back). Nothing to do on SQLite,
+// whose write transactions run one at a time.
+void LockStockOf(Database &db, const QStringList &goodsIds, const QStringList &documentIds = {});
 
 // Adds a signed quantity to (warehouse, goods); a unit price of exactly 0 keeps the stored unit value.
 // One upsert statement, so concurrent clients never lose an update.

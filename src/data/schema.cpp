@@ -5,6 +5,7 @@
 #include "data/schema_upgrade.h"
 #include "data/sale_price_table.h"
 #include "data/stock_summary.h"
+#include "data/unique_names.h"
 
 #include <algorithm>
 
@@ -28,16 +29,19 @@ QStringList schemaStatements(const Database &db)
         // on SQLite, so Latin is moved ahead of Han (digits and punctuation stay in front).
         s << QStringLiteral("create collation if not exists pinyin (provider = icu, locale = 'zh-u-co-pinyin-kr-latn-hani')");
     }
-    s << QStringLiteral("create table t_basedata (billtype integer default 0, id varchar(20), name varchar(100), type varchar(20))")
-      << QStringLiteral("create table t_inout (billtype integer default 0, id varchar(20), billid varchar(50), makedate %1, "
-                        "depa varchar(20), usages varchar(100), total %2, give %2, maker varchar(20), remark varchar(255), "
-                        "operator varchar(50), useflag integer default 0)").arg(dt, dbl)
+    const QString name = QString::number(column_width::Name);
+    const QString remark = QString::number(column_width::Remark);
+    s << QStringLiteral("create table t_basedata (billtype integer default 0, id varchar(20), name varchar(%1), type varchar(20))").arg(name)
+      << QStringLiteral("create table t_inout (billtype integer default 0, id varchar(20), billid varchar(%3), makedate %1, "
+                        "depa varchar(20), usages varchar(%4), total %2, give %2, maker varchar(20), remark varchar(%5), "
+                        "operator varchar(50), useflag integer default 0)")
+             .arg(dt, dbl, QString::number(column_width::Voucher), QString::number(column_width::Purpose), remark)
       << QStringLiteral("create table t_inoutd (id varchar(20), name varchar(20), unit varchar(20), storage varchar(20), "
-                        "storage1 varchar(20), unitprice %1, num %1, price %1, remark varchar(255), cost %1%2)")
-                        .arg(dbl, d.lineSequenceColumn())
-      << QStringLiteral("create table t_balance (billtype integer default 0, id varchar(20), makedate %1, type varchar(100), "
+                        "storage1 varchar(20), unitprice %1, num %1, price %1, remark varchar(%2), cost %1%3)")
+                        .arg(dbl, remark, d.lineSequenceColumn())
+      << QStringLiteral("create table t_balance (billtype integer default 0, id varchar(20), makedate %1, type varchar(%3), "
                         "depa varchar(20), mode varchar(10), mustprice %2, inprice %2, outprice %2, maker varchar(20), "
-                        "remark varchar(255), operator varchar(50), useflag integer default 0)").arg(dt, dbl)
+                        "remark varchar(%4), operator varchar(50), useflag integer default 0)").arg(dt, dbl, name, remark)
       << QStringLiteral("create table t_stock (storage varchar(20) not null default '', name varchar(20) not null default '', "
                         "num %1, unitprice %1, price %1)").arg(dbl)
       << QStringLiteral("create table t_seqn (billtype integer default 0, name varchar(50), prefix varchar(10), "
@@ -52,7 +56,8 @@ QStringList schemaStatements(const Database &db)
       << QStringLiteral("create unique index ux_seqn on t_seqn(billtype, seqndate, prefix)")
       // Look-ups by id, the browser's period lists, the report joins.
       << QStringLiteral("create index ix_basedata_id on t_basedata(id)")
-      << QStringLiteral("create index ix_basedata_type on t_basedata(billtype, name)")
+      // Each name once per kind of list; also the look-up by name.
+      << uniqueNamesIndexStatement()
       << QStringLiteral("create index ix_inout_id on t_inout(id)")
       << QStringLiteral("create index ix_inout_kind_date on t_inout(billtype, makedate)")
       << QStringLiteral("create index ix_inout_depa on t_inout(depa)")
@@ -114,7 +119,25 @@ QStringList schemaStatements(const Database &db)
     s << accountParamStatements(db);
     s << stockSummaryStatements(db);
     s << salePriceStatements(db);
+    s << importRefStatements();
     return s;
+}
+
+QStringList importRefStatements()
+{
+    return {QStringLiteral("create table if not exists t_importref (ref varchar(100) not null primary key, "
+                           "billtype integer default 0, id varchar(20))"),
+            QStringLiteral("create index if not exists ix_importref_id on t_importref(id)")};
+}
+
+void ensureImportRefs(Database &db)
+{
+    if (!hasTable(db, QStringLiteral("t_inout")) || hasTable(db, QStringLiteral("t_importref")))
+        return;
+    Transaction t(db);
+    for (const QString &sql : importRefStatements())
+        db.exec(sql);
+    t.commit();
 }
 
 void createSchema(Database &db)

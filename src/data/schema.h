@@ -4,6 +4,15 @@
 
 namespace velmora {
 
+// Widths in characters of the text columns a user fills. PostgreSQL refuses longer texts and SQLite
+// would store them, so documents are checked against these before a save, the same on both engines.
+namespace column_width {
+constexpr int Name = 100;      // master-data names (t_basedata.name)
+constexpr int Voucher = 50;    // 自定义编号 (billid)
+constexpr int Purpose = 100;   // 用途 (usages)
+constexpr int Remark = 255;    // remarks of heads and lines
+}
+
 class Database;
 
 // The account-set schema: tables, the three views, indexes and unique keys. Written once; the dialect
@@ -19,6 +28,11 @@ void createSchema(Database &db);
 
 // True when the database holds a table of that name (any letter case).
 bool hasTable(const Database &db, const QString &table);
+
+// References of imported documents: a file imported again skips what is already in.
+QStringList importRefStatements();
+// Adds the table to an account set made before it (does nothing when it is there).
+void ensureImportRefs(Database &db);
 
 // True when the database holds the account-set tables.
 bool hasSchema(Database &db);

@@ -5,6 +5,7 @@
 #include "data/sale_price_table.h"
 #include "data/schema.h"
 #include "data/stock_summary.h"
+#include "data/unique_names.h"
 
 namespace velmora {
 
@@ -78,6 +79,9 @@ QStringList upgradeAccountSet(Database &db)
     ensureAccountParams(db);
     ensureStockSummary(db);
     ensureSalePriceTable(db);
+    // Account sets from before the unique master-data names have their twins merged here.
+    ensureUniqueNames(db);
+    ensureImportRefs(db);
     QStringList applied;
     for (const Upgrade &u : kUpgrades) {
         Transaction t(db);

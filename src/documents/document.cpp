@@ -1,5 +1,7 @@
 #include "documents/document.h"
 
+#include "app/money.h"
+
 #include "app/text_format.h"
 #include "data/lookup_lists.h"
 #include "documents/document_kinds.h"
@@ -179,20 +181,27 @@ QList<CellError> recalcTotals(Document &doc, bool settleInFull)
         const double p = parseNumber(l.unitPrice, &okP);
         if (!okQ)
             errors.append({i, LineField::Quantity, l.quantity});
+        else if (!money::inRange(q))
+            errors.append({i, LineField::Quantity, l.quantity, true});
         if (!okP)
             errors.append({i, LineField::UnitPrice, l.unitPrice});
+        else if (!money::inRange(p))
+            errors.append({i, LineField::UnitPrice, l.unitPrice, true});
         if (okQ && okP)
-            l.amount = formatAmount(q * p);
+            l.amount = money::lineAmount(q, p);
         if (!l.isLine())
             continue;
         bool okA = false;
         const double a = parseNumber(l.amount, &okA);
-        if (okA)
+        if (okA && !money::inRange(a))
+            errors.append({i, LineField::Amount, l.amount, true});
+        else if (okA)
             total += a;
         else if (okQ && okP)
             errors.append({i, LineField::Amount, l.amount});
     }
-    doc.total = formatNumber(total);
+    // Amounts are whole cents; their binary sum is brought back to the cent it stands for.
+    doc.total = formatNumber(money::roundHalfUp(total, 2));
     if (settleInFull)
         doc.settled = doc.total;
     return errors;
@@ -250,6 +259,8 @@ QString cellErrorText(int code, const CellError &error)
         if (c.field == error.field)
             title = c.title;
     }
+    if (error.outOfRange)
+        return QStringLiteral("第%1行").arg(error.line + 1) + money::outOfRangeText(title, error.text);
     return QStringLiteral("第%1行【%2】的“%3”不是有效的数字").arg(error.line + 1).arg(title, error.text);
 }
 

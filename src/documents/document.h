@@ -87,6 +87,7 @@ struct Document
     QString purpose;       // 用途
     QString remark;        // 说明
     QString operatorName;  // 操作员
+    QString externalRef;   // the sender's own reference of an imported document (unique when given)
     QList<DocumentLine> lines;
 
     // The header in the order of the kind's browser columns, column 1 first (the form's tag order).
@@ -109,6 +110,7 @@ struct CellError
     int line = -1;        // index into Document::lines
     LineField field = LineField::Quantity;
     QString text;
+    bool outOfRange = false;   // a number, but beyond money::Limit
 };
 
 // The grid's total rule: empty quantity, unit price or amount cells become "0"; every amount becomes

@@ -11,13 +11,23 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <QSet>
+
+#include <cmath>
 
 namespace velmora {
 
 namespace {
 
-// A JSON value as the text a form field would hold.
+// A field of the file that cannot be read as what it stands for; the message names the field and why.
+struct FieldError
+{
+    QString message;
+};
+
+// A JSON value as the text a form field would hold: text as it stands, a number in its shortest form.
+// Anything else (true, an object, a list) is no value of a document.
 QString fieldText(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -25,7 +35,96 @@ QString fieldText(const QJsonObject &o, const char *key)
         return formatNumber(v.toDouble());
     if (v.isString())
         return v.toString();
-    return QString();
+    if (v.isUndefined() || v.isNull())
+        return QString();
+    throw FieldError{QStringLiteral("%1 不是文本或数字").arg(QLatin1String(key))};
+}
+
+// A name: surrounding spaces are not part of it (" 螺丝 " is the goods 螺丝).
+QString nameField(const QJsonObject &o, const char *key)
+{
+    return fieldText(o, key).trimmed();
+}
+
+// A number given as text must be a plain decimal: "1,5" could mean 1.5 or 15 and is refused.
+QString numberField(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString())
+        return fieldText(o, key);
+    const QString t = v.toString().trimmed();
+    static const QRegularExpression plain(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    if (!t.isEmpty() && !plain.match(t).hasMatch())
+        throw FieldError{QStringLiteral("%1“%2”不是数字（小数点用“.”，不用千位分隔符）").arg(QLatin1String(key), v.toString())};
+    return t;
+}
+
+// The kind: a whole number naming a document kind.
+int kindOf(const QJsonObject &o)
+{
+    const QJsonValue v = o.value(QStringLiteral("kind"));
+    double n = -1;
+    static const QRegularExpression whole(QStringLiteral("^[0-9]{1,9}$"));
+    if (v.isDouble())
+        n = v.toDouble();
+    else if (v.isString() && whole.match(v.toString().trimmed()).hasMatch())
+        n = v.toString().trimmed().toDouble();
+    const int code = (n >= 0 && n <= 1e9 && n == std::floor(n)) ? int(n) : 0;
+    if (!isDocumentCode(code)) {
+        const QString shown = v.isDouble() ? QString::number(v.toDouble(), 'g', 17) : v.isString() ? v.toString() : QString();
+        throw FieldError{QStringLiteral("kind“%1”不是单据类型").arg(shown)};
+    }
+    return code;
+}
+
+void readFields(const QJsonValue &value, Document &d)
+{
+    if (!value.isObject())
+        throw FieldError{QStringLiteral("不是一个对象（{...}）")};
+    const QJsonObject o = value.toObject();
+    d.code = kindOf(o);
+    d.date = parseDate(fieldText(o, "date"));
+    if (!d.date.isValid())
+        throw FieldError{QStringLiteral("date“%1”不是 YYYY-MM-DD 日期").arg(fieldText(o, "date"))};
+    d.id = fieldText(o, "id").trimmed();
+    d.externalRef = fieldText(o, "ref").trimmed();
+    d.partner = nameField(o, "partner");
+    d.handler = nameField(o, "handler");
+    d.voucher = fieldText(o, "voucher");
+    d.purpose = fieldText(o, "purpose");
+    d.remark = fieldText(o, "remark");
+    d.settled = numberField(o, "settled");
+    d.type = nameField(o, "type");
+    d.amount = numberField(o, "amount");
+    const QJsonValue lines = o.value(QStringLiteral("lines"));
+    if (!lines.isUndefined() && !lines.isNull() && !lines.isArray())
+        throw FieldError{QStringLiteral("lines 不是明细数组（[...]）")};
+    const QJsonArray list = lines.toArray();
+    if (!hasLines(d.code) && !list.isEmpty())
+        throw FieldError{QStringLiteral("此类单据没有明细，lines 应为空")};
+    d.lines.reserve(list.size());
+    for (int j = 0; j < list.size(); ++j) {
+        try {
+            if (!list[j].isObject())
+                throw FieldError{QStringLiteral("不是一个对象（{...}）")};
+            const QJsonObject l = list[j].toObject();
+            DocumentLine line;
+            line.goods = nameField(l, "goods");
+            line.unit = nameField(l, "unit");
+            line.warehouse = l.contains(QStringLiteral("from")) ? nameField(l, "from") : nameField(l, "warehouse");
+            line.warehouseTo = nameField(l, "to");
+            line.quantity = numberField(l, "qty");
+            line.unitPrice = numberField(l, "price");
+            line.remark = fieldText(l, "remark");
+            line.cost = numberField(l, "cost");
+            // A line without goods would be dropped by the save: with anything else on it, that loses data.
+            if (line.goods.isEmpty())
+                throw FieldError{QStringLiteral("没有货品名称（goods）")};
+            d.lines << line;
+        } catch (const FieldError &e) {
+            throw FieldError{QStringLiteral("第%1行明细：%2").arg(j + 1).arg(e.message)};
+        }
+    }
 }
 
 } // namespace
@@ -33,36 +132,11 @@ QString fieldText(const QJsonObject &o, const char *key)
 QString readDocument(const QJsonValue &value, int position, Document &d)
 {
     d = Document();
-    const QJsonObject o = value.toObject();
-    d.code = o.value(QStringLiteral("kind")).toVariant().toInt();
-    if (!isDocumentCode(d.code))
-        return QStringLiteral("第%1张单据：kind“%2”不是单据类型").arg(position).arg(fieldText(o, "kind"));
-    d.date = parseDate(fieldText(o, "date"));
-    if (!d.date.isValid())
-        return QStringLiteral("第%1张单据：date“%2”不是 YYYY-MM-DD 日期").arg(position).arg(fieldText(o, "date"));
-    d.id = fieldText(o, "id");
-    d.partner = fieldText(o, "partner");
-    d.handler = fieldText(o, "handler");
-    d.voucher = fieldText(o, "voucher");
-    d.purpose = fieldText(o, "purpose");
-    d.remark = fieldText(o, "remark");
-    d.settled = fieldText(o, "settled");
-    d.type = fieldText(o, "type");
-    d.amount = fieldText(o, "amount");
-    const QJsonArray lines = o.value(QStringLiteral("lines")).toArray();
-    d.lines.reserve(lines.size());
-    for (const QJsonValue &lv : lines) {
-        const QJsonObject l = lv.toObject();
-        DocumentLine line;
-        line.goods = fieldText(l, "goods");
-        line.unit = fieldText(l, "unit");
-        line.warehouse = l.contains(QStringLiteral("from")) ? fieldText(l, "from") : fieldText(l, "warehouse");
-        line.warehouseTo = fieldText(l, "to");
-        line.quantity = fieldText(l, "qty");
-        line.unitPrice = fieldText(l, "price");
-        line.remark = fieldText(l, "remark");
-        line.cost = fieldText(l, "cost");
-        d.lines << line;
+    try {
+        readFields(value, d);
+    } catch (const FieldError &e) {
+        d = Document();
+        return QStringLiteral("第%1张单据：%2").arg(position).arg(e.message);
     }
     return QString();
 }
@@ -116,9 +190,35 @@ ParsedDocuments parseDocumentsJson(const QByteArray &json)
     return out;
 }
 
+namespace {
+
+// The document stored under the reference, empty when none.
+QString documentOfRef(Database &db, const QString &ref)
+{
+    Query q(db, QStringLiteral("select id from t_importref where ref=:ref"), Query::Cached);
+    q.bind(QStringLiteral("ref"), ref).exec();
+    return q.next() ? q.text(QStringLiteral("id")) : QString();
+}
+
+ImportResult alreadyImported(const QString &ref, const QString &id)
+{
+    ImportResult r;
+    r.ok = true;
+    r.skipped = true;
+    r.id = id;
+    r.message = QStringLiteral("ref“%1”已导入为单据 %2，跳过").arg(ref, id);
+    return r;
+}
+
+} // namespace
+
 ImportResult importDocument(Session &s, Document &doc, bool answerYes, const SaveOptions &options)
 {
     ImportResult r;
+    if (!doc.externalRef.isEmpty()) {
+        if (const QString id = documentOfRef(s.AdoConn, doc.externalRef); !id.isEmpty())
+            return alreadyImported(doc.externalRef, id);
+    }
     const int editMode = doc.id.isEmpty() ? 1 : 2;
     if (editMode == 2 && documentCodeOf(s.AdoConn, doc.id) != doc.code) {
         r.message = QStringLiteral("单据“%1”不存在").arg(doc.id);
@@ -144,9 +244,22 @@ ImportResult importDocument(Session &s, Document &doc, bool answerYes, const Sav
         r.message = refusedWith;
         return r;
     }
-    const SaveResult saved = saveDocument(s, doc, editMode, options);
+    SaveResult saved;
+    try {
+        saved = saveDocument(s, doc, editMode, options);
+    } catch (const DbError &) {
+        // Another client's transaction got in the way of the group this save is part of: the group is
+        // saved again from its start.
+        discardPending(s.lists(), doc.code);
+        throw;
+    }
     if (!saved.ok) {
         discardPending(s.lists(), doc.code);
+        // Another client imported the same reference meanwhile: its unique key refused this one.
+        if (!doc.externalRef.isEmpty()) {
+            if (const QString id = documentOfRef(s.AdoConn, doc.externalRef); !id.isEmpty())
+                return alreadyImported(doc.externalRef, id);
+        }
         r.message = saved.fullMessage();
         return r;
     }
@@ -183,7 +296,7 @@ ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes
     ImportSummary summary;
     Database &db = s.AdoConn;
     groupSize = qMax(1, groupSize);
-    struct Outcome { int position; bool ok; QString text; int lines; };
+    struct Outcome { int position; bool ok; bool skipped; QString id; QString text; int lines; };
     QList<Outcome> group;
     group.reserve(groupSize);
     auto refuse = [&](int position, const QString &why) {
@@ -191,13 +304,38 @@ ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes
         if (sink.refused)
             sink.refused(position, why);
     };
+    auto report = [&](const Outcome &o) {
+        if (!o.ok) {
+            refuse(o.position, o.text);
+        } else if (o.skipped) {
+            ++summary.skipped;
+            if (sink.skipped)
+                sink.skipped(o.position, o.id, o.text);
+        } else {
+            ++summary.saved;
+            summary.lines += o.lines;
+            if (sink.saved)
+                sink.saved(o.position, o.id);
+        }
+    };
+    auto outcomeOf = [](int position, const Document &doc, const ImportResult &r) {
+        int lines = 0;
+        for (const DocumentLine &l : doc.lines)
+            lines += l.isLine() ? 1 : 0;
+        return Outcome{position, r.ok, r.skipped, r.id, r.message, r.skipped ? 0 : lines};
+    };
+    // Set once a group's transaction collided with another client's (a deadlock, a serialization
+    // failure): from then on every document is saved in its own transaction, which is retried on its
+    // own, so clients importing at the same moment interleave document by document instead of colliding
+    // over the locks a whole group gathers.
+    bool oneByOne = false;
     for (int first = 0; first < file.count(); first += groupSize) {
         const int end = qMin(file.count(), first + groupSize);
         const QList<int> sizes = listSizes(s.lists());
         // Documents whose work failed the group's transaction itself: reported, and the group is saved
         // again without them.
         QSet<int> failed;
-        for (;;) {
+        while (!oneByOne) {
             group.clear();
             QString failure;
             int current = 0;
@@ -209,20 +347,26 @@ ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes
                     current = i;
                     Document doc = file.document(i);
                     const ImportResult r = importDocument(s, doc, answerYes, options);
-                    int lines = 0;
-                    for (const DocumentLine &l : doc.lines)
-                        lines += l.isLine() ? 1 : 0;
-                    group.append({i + 1, r.ok, r.ok ? r.id : r.message, lines});
+                    group.append(outcomeOf(i + 1, doc, r));
                 }
                 current = -1;
                 t.commit();
             } catch (const DbError &e) {
+                if (e.isTransient()) {
+                    // Nothing of the group is stored: it is saved again from its start, one by one.
+                    forgetNamesSince(s.lists(), sizes);
+                    oneByOne = true;
+                    break;
+                }
                 failure = e.message();
             } catch (const UserError &e) {
                 failure = e.message();
             }
-            if (failure.isEmpty())
+            if (failure.isEmpty()) {
+                for (const Outcome &o : std::as_const(group))
+                    report(o);
                 break;
+            }
             // Nothing of the attempt is stored: its new names are forgotten.
             forgetNamesSince(s.lists(), sizes);
             if (current >= 0) {
@@ -239,14 +383,19 @@ ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes
             summary.notAttempted = file.count() - end;
             return summary;
         }
-        for (const Outcome &o : std::as_const(group)) {
-            if (o.ok) {
-                ++summary.saved;
-                summary.lines += o.lines;
-                if (sink.saved)
-                    sink.saved(o.position, o.text);
-            } else {
-                refuse(o.position, o.text);
+        if (oneByOne) {
+            for (int i = first; i < end; ++i) {
+                if (failed.contains(i))
+                    continue;
+                Document doc = file.document(i);
+                try {
+                    // Outside a transaction the save retries a collision by itself.
+                    report(outcomeOf(i + 1, doc, importDocument(s, doc, answerYes, options)));
+                } catch (const DbError &e) {
+                    refuse(i + 1, e.isTransient() ? transientFailureText() : e.message());
+                } catch (const UserError &e) {
+                    refuse(i + 1, e.message());
+                }
             }
         }
         if (sink.progress)

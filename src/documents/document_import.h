@@ -57,6 +57,7 @@ ParsedDocuments parseDocumentsJson(const QByteArray &json);
 struct ImportResult
 {
     bool ok = false;
+    bool skipped = false;   // its reference ("ref") was imported before: nothing saved, id is that document
     QString id;
     QString message;   // why the document was refused: its check, stock question or save failure
 };
@@ -73,6 +74,8 @@ struct ImportSink
 {
     std::function<void(int position, const QString &id)> saved;        // position is 1-based
     std::function<void(int position, const QString &why)> refused;
+    // A document whose reference ("ref") is stored already: nothing saved; `note` names the stored one.
+    std::function<void(int position, const QString &id, const QString &note)> skipped;
     // After each committed group: documents done so far, lines saved so far.
     std::function<void(int done, qint64 lines)> progress;
 };
@@ -81,6 +84,7 @@ struct ImportSummary
 {
     int saved = 0;
     int refused = 0;
+    int skipped = 0;        // documents whose reference was imported before
     int notAttempted = 0;   // after a group could not be committed, the rest of the file
     qint64 lines = 0;
 };
@@ -89,6 +93,9 @@ struct ImportSummary
 // transaction (each document a savepoint of it, so a refused document takes nothing else with it). When
 // a group cannot be committed (disk full, the server gone), its documents are reported refused with the
 // reason and the import stops; nothing of that group is stored and the lists forget its new names.
+// When the group collides with another client's transaction (deadlock, serialization failure), the whole
+// group is rolled back and saved again from its start, from then on one document per transaction (each
+// retried on its own): a collision is never retried inside a savepoint.
 ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes, const ImportSink &sink,
                               int groupSize = 200, const SaveOptions &options = {});
 

@@ -1,6 +1,7 @@
 #include "documents/document_logic.h"
 
 #include "app/function_registry.h"
+#include "app/money.h"
 #include "app/numbering.h"
 #include "app/session.h"
 #include "app/text_format.h"
@@ -8,7 +9,10 @@
 #include "data/lookup_lists.h"
 #include "data/posting.h"
 #include "data/recosting.h"
+#include "data/schema.h"
 #include "documents/save_context.h"
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -33,7 +37,10 @@ double SaveContext::numberOf(const QString &text, const QString &what)
     const double v = parseNumber(text, &ok);
     if (!ok)
         throw SaveFailure(QStringLiteral("【%1】的“%2”不是有效的数字").arg(what, text));
-    return v;
+    if (!money::inRange(v))
+        throw SaveFailure(money::outOfRangeText(what, text));
+    // Header values are money: stored in whole cents.
+    return money::roundHalfUp(v, 2);
 }
 
 double SaveContext::cellNumber(int line, LineField field) const
@@ -43,6 +50,8 @@ double SaveContext::cellNumber(int line, LineField field) const
     const double v = parseNumber(text, &ok);
     if (!ok)
         throw SaveFailure(cellErrorText(doc.code, CellError{line, field, text}));
+    if (!money::inRange(v))
+        throw SaveFailure(cellErrorText(doc.code, CellError{line, field, text, true}));
     return v;
 }
 
@@ -90,8 +99,48 @@ void LineWriter::write(const QString &id, const QString &goods, const QString &u
 
 // ---- check ------------------------------------------------------------------------------------
 
+namespace {
+
+// The first text of the document longer than its column holds, as the refusal; empty when all fit.
+QString textLengthProblem(const Document &doc)
+{
+    auto tooLong = [](const QString &what, const QString &text, int width) {
+        return QStringLiteral("【%1】“%2…”太长，最多 %3 个字").arg(what, text.left(12)).arg(width);
+    };
+    const struct { const QString *text; const char *what; int width; } head[] = {
+        {&doc.partner, "往来单位", column_width::Name}, {&doc.handler, "经手人", column_width::Name},
+        {&doc.type, "类型", column_width::Name}, {&doc.voucher, "自定义编号", column_width::Voucher},
+        {&doc.purpose, "用途", column_width::Purpose}, {&doc.remark, "备注", column_width::Remark},
+        {&doc.externalRef, "ref", column_width::Name},
+    };
+    for (const auto &f : head) {
+        if (f.text->size() > f.width)
+            return tooLong(QString::fromUtf8(f.what), *f.text, f.width);
+    }
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        const DocumentLine &l = doc.lines[i];
+        const struct { const QString *text; const char *what; int width; } cells[] = {
+            {&l.goods, "货品名称", column_width::Name}, {&l.unit, "计量单位", column_width::Name},
+            {&l.warehouse, "货位", column_width::Name}, {&l.warehouseTo, "目的货位", column_width::Name},
+            {&l.remark, "备注", column_width::Remark},
+        };
+        for (const auto &f : cells) {
+            if (f.text->size() > f.width)
+                return QStringLiteral("第%1行").arg(i + 1) + tooLong(QString::fromUtf8(f.what), *f.text, f.width);
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 CheckResult checkDocument(Session &s, Document &doc)
 {
+    if (const QString problem = textLengthProblem(doc); !problem.isEmpty()) {
+        CheckResult r;
+        r.message = problem;
+        return r;
+    }
     switch (familyOf(doc.code)) {
     case DocumentFamily::GoodsBill: return goods_bill::check(s, doc);
     case DocumentFamily::MoneyVoucher: return money_voucher::check(s, doc);
@@ -115,6 +164,22 @@ bool answerStockQuestions(const CheckResult &result, const std::function<bool(co
 }
 
 // ---- save -------------------------------------------------------------------------------------
+
+namespace {
+
+// The ids of the goods on the document's lines (names the lists do not know are left to the save to
+// refuse).
+QStringList goodsIdsOf(LookupLists &lists, const Document &doc)
+{
+    QStringList ids;
+    for (const DocumentLine &l : doc.lines) {
+        if (l.isLine())
+            ids << lists.goods.idOfName(l.goods);
+    }
+    return ids;
+}
+
+} // namespace
 
 SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptions &options)
 {
@@ -140,43 +205,59 @@ SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptio
     doc.operatorName = s.CurrentOperator;
 
     Database &db = s.AdoConn;
-    const QList<LookupList *> lists = documentLists(s.lists(), doc.code);
+    QList<LookupList *> lists = documentLists(s.lists(), doc.code);
+    // New names take their numbers kind by kind in one order for every document kind, so that two
+    // clients never wait for each other's numbering rows crosswise.
+    std::sort(lists.begin(), lists.end(), [](const LookupList *a, const LookupList *b) { return a->billtype() < b->billtype(); });
     // Names typed and then replaced, or typed into an earlier document that was given up, stay pending
     // (offered by the open form) but do not become master data.
     const QHash<LookupList *, QSet<QString>> used = referencedNames(s.lists(), doc);
     const QString previousId = doc.id;
     try {
-        Transaction t(db);
-        for (LookupList *l : lists) {
-            const QSet<QString> names = used.value(l);
-            l->SavePending(db, &names);
-        }
-        if (isNew)
-            doc.id = NextBillNumber(db, QString::number(doc.code), numberingName(doc.code), info->numberPrefix);
-        // Under moving average the goods the document touched before and after are re-costed.
-        const bool averaging = hasLines(doc.code) && costingMethod(db) == CostingMethod::MovingAverage;
-        QSet<QString> touched;
-        if (averaging && !isNew)
-            touched = goodsOfDocument(db, doc.id);
-        SaveContext c{s, db, doc, isNew, info->sign, options.rememberSalePrices};
-        switch (familyOf(doc.code)) {
-        case DocumentFamily::GoodsBill: goods_bill::write(c); break;
-        case DocumentFamily::MoneyVoucher: money_voucher::write(c); break;
-        case DocumentFamily::Transfer: stock_transfer::write(c); break;
-        case DocumentFamily::OpeningStock: opening_stock::write(c); break;
-        case DocumentFamily::OpeningBalance: opening_balance::write(c); break;
-        case DocumentFamily::None: break;
-        }
-        if (averaging)
-            recostGoods(db, CostingMethod::MovingAverage, touched + goodsOfDocument(db, doc.id));
-        t.commit();
+        retryTransient(db, [&] {
+            doc.id = previousId;
+            Transaction t(db);
+            for (LookupList *l : lists) {
+                const QSet<QString> names = used.value(l);
+                l->SavePending(db, &names);
+            }
+            if (isNew)
+                doc.id = NextBillNumber(db, QString::number(doc.code), numberingName(doc.code), info->numberPrefix);
+            if (hasLines(doc.code))
+                LockStockOf(db, goodsIdsOf(s.lists(), doc), isNew ? QStringList() : QStringList{doc.id});
+            // Under moving average the goods the document touched before and after are re-costed.
+            const bool averaging = hasLines(doc.code) && costingMethod(db) == CostingMethod::MovingAverage;
+            QSet<QString> touched;
+            if (averaging && !isNew)
+                touched = goodsOfDocument(db, doc.id);
+            SaveContext c{s, db, doc, isNew, info->sign, options.rememberSalePrices};
+            switch (familyOf(doc.code)) {
+            case DocumentFamily::GoodsBill: goods_bill::write(c); break;
+            case DocumentFamily::MoneyVoucher: money_voucher::write(c); break;
+            case DocumentFamily::Transfer: stock_transfer::write(c); break;
+            case DocumentFamily::OpeningStock: opening_stock::write(c); break;
+            case DocumentFamily::OpeningBalance: opening_balance::write(c); break;
+            case DocumentFamily::None: break;
+            }
+            if (averaging)
+                recostGoods(db, CostingMethod::MovingAverage, touched + goodsOfDocument(db, doc.id));
+            // In the same transaction: the document and its reference are stored together or not at all.
+            if (!doc.externalRef.isEmpty())
+                Query(db, QStringLiteral("insert into t_importref(ref,billtype,id) values(:ref,:billtype,:id)"))
+                    .bind(QStringLiteral("ref"), doc.externalRef).bind(QStringLiteral("billtype"), doc.code)
+                    .bind(QStringLiteral("id"), doc.id).exec();
+            t.commit();
+        });
     } catch (const UserError &e) {
         doc.id = previousId;
         result.detail = e.message();
         return result;
     } catch (const DbError &e) {
         doc.id = previousId;
-        result.detail = e.message();
+        // Part of a larger transaction (an import's group): only its owner can start it again.
+        if (e.isTransient() && db.inTransaction())
+            throw;
+        result.detail = e.isTransient() ? transientFailureText() : e.message();
         return result;
     }
     for (LookupList *l : lists)
@@ -279,6 +360,8 @@ void deleteOne(Database &db, int code, const QString &id, QSet<QString> &touched
         // The head of a money document is its balance row.
         Query(db, QStringLiteral("delete from t_balance where id=:id")).bind(QStringLiteral("id"), id).exec();
     }
+    // A deleted document may be imported again.
+    Query(db, QStringLiteral("delete from t_importref where id=:id")).bind(QStringLiteral("id"), id).exec();
     if (code == 2001 || code == 9201 || code == 2002 || code == 9202 || code == 8002) {
         BalanceRow row;
         row.billtype = code;
@@ -300,29 +383,35 @@ void deleteDocuments(Session &s, int code, const QStringList &ids)
 {
     if (!isDocumentCode(code))
         throw UserError(QStringLiteral("不是单据类型：%1").arg(code));
-    Transaction t(s.AdoConn);
-    QSet<QString> touched;
-    for (const QString &id : ids) {
-        if (!id.isEmpty())
-            deleteOne(s.AdoConn, code, id, touched);
-    }
-    recostAfterDeletion(s.AdoConn, touched);
-    t.commit();
+    retryTransient(s.AdoConn, [&] {
+        Transaction t(s.AdoConn);
+        LockStockOf(s.AdoConn, {}, ids);
+        QSet<QString> touched;
+        for (const QString &id : ids) {
+            if (!id.isEmpty())
+                deleteOne(s.AdoConn, code, id, touched);
+        }
+        recostAfterDeletion(s.AdoConn, touched);
+        t.commit();
+    });
 }
 
 void deleteDocumentsByNumber(Session &s, const QStringList &ids)
 {
     Database &db = s.AdoConn;
-    Transaction t(db);
-    QSet<QString> touched;
-    for (const QString &id : ids) {
-        const int code = documentCodeOf(db, id);
-        if (code == 0)
-            throw UserError(QStringLiteral("单据“%1”不存在").arg(id));
-        deleteOne(db, code, id, touched);
-    }
-    recostAfterDeletion(db, touched);
-    t.commit();
+    retryTransient(db, [&] {
+        Transaction t(db);
+        LockStockOf(db, {}, ids);
+        QSet<QString> touched;
+        for (const QString &id : ids) {
+            const int code = documentCodeOf(db, id);
+            if (code == 0)
+                throw UserError(QStringLiteral("单据“%1”不存在").arg(id));
+            deleteOne(db, code, id, touched);
+        }
+        recostAfterDeletion(db, touched);
+        t.commit();
+    });
 }
 
 int documentCodeOf(Database &db, const QString &id)

@@ -3,6 +3,7 @@
 #include "app/text_format.h"
 #include "data/database.h"
 #include "data/stock_summary.h"
+#include "data/unique_names.h"
 
 namespace velmora {
 
@@ -46,6 +47,9 @@ QStringList checkAccountSet(Database &db)
             if (line != QLatin1String("ok"))
                 findings << QStringLiteral("数据库完整性检查：%1").arg(line);
         }
+        // No more writes until the file is restored or checks clean again.
+        if (!findings.isEmpty())
+            db.markDamaged(findings.first());
     } else {
         for (const char *t : {"t_basedata", "t_inout", "t_inoutd", "t_balance", "t_stock", "t_seqn", "t_pwd", "t_right", "t_rebate"})
             Query(db, QStringLiteral("select count(*) from ") + QLatin1String(t)).exec();
@@ -78,6 +82,9 @@ QStringList checkAccountSet(Database &db)
 
     // The stock reports' summary against the lines it sums.
     findings << stockSummaryMismatches(db);
+
+    // Each master-data name once per kind of list.
+    findings << twinNameFindings(db);
 
     // Document numbers are unique over all documents.
     collect(db, QStringLiteral(

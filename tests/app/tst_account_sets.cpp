@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -269,6 +271,48 @@ private Q_SLOTS:
         QVERIFY(!app.session().AdoConn.isOpen());
         QVERIFY(!app.session().lists().loaded());
         QCOMPARE(app.session().CurrentAccountSet.code, QString());
+    }
+
+    // A data folder or file that may not be read is not a missing account set: the user is told so and
+    // the entries stay, ready for when the permission is mended. (As root, the check runs under an
+    // unprivileged user id, since root reads everything.)
+    void unreadableAccountSetKeepsItsEntries_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("data folder") << true;
+        QTest::newRow("account file") << false;
+    }
+    void unreadableAccountSetKeepsItsEntries()
+    {
+        if (onPostgres())
+            return; // a file-only concern
+        QFETCH(bool, folder);
+        AppFolder app;
+        const QString code = app.newCode();
+        QVERIFY(createAccountSet(app.appDir(), code, QStringLiteral("账套")).ok);
+        const QByteArray config = readFile(app.configPath());
+        // Every folder on the way can be passed by anyone; only the one under test is closed.
+        for (QDir d(app.appDir()); !d.isRoot(); d.cdUp())
+            QFile::setPermissions(d.path(), QFile::permissions(d.path()) | QFile::ExeOther | QFile::ReadOther);
+        QFile::setPermissions(app.configPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        const QString closed = folder ? app.appDir() + QStringLiteral("data") : app.dbFile(code);
+        const QFile::Permissions was = QFile::permissions(closed);
+        QVERIFY(QFile::setPermissions(closed, QFile::Permissions()));
+        const bool asRoot = ::geteuid() == 0;
+        // The group too: a file of root's group would be judged by its group bits, not the others'.
+        if (asRoot)
+            QVERIFY(::setegid(65534) == 0 && ::seteuid(65534) == 0);
+        const EnterResult r = enterAccountSet(app.session(), code);
+        if (asRoot)
+            QVERIFY(::seteuid(0) == 0 && ::setegid(0) == 0);
+        QFile::setPermissions(closed, was);
+        QVERIFY2(r.status == EnterStatus::Unreadable, qPrintable(r.fullText()));
+        QVERIFY2(r.message.startsWith(QStringLiteral("没有权限读取")), qPrintable(r.message));
+        QVERIFY(!r.entriesRemoved);
+        QCOMPARE(readFile(app.configPath()), config);
+        // With the permission mended, the account set opens as before.
+        const EnterResult again = enterAccountSet(app.session(), code);
+        QVERIFY2(again.ok(), qPrintable(again.fullText()));
     }
 
     // A listed account set without [Path] is looked for in the current folder.

@@ -1,11 +1,16 @@
 #include "test_support.h"
 
+#include "app/account_sets.h"
 #include "app/config.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace velmora;
 
@@ -136,6 +141,80 @@ private Q_SLOTS:
         }
         QVERIFY2(message.contains(path), qPrintable(message));
         QCOMPARE(readFile(path), file);
+    }
+
+    // Whatever sits under the name config.ini, the program answers at once with a message naming it:
+    // a pipe or a device is never opened for reading (it would block or never end), a huge file is not
+    // read into memory, and nothing is written over any of them.
+    void hostileConfigIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("named pipe") << QStringLiteral("fifo") << QStringLiteral("不是普通文件");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("zero") << QStringLiteral("不是普通文件");
+        QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("不是普通文件");
+        QTest::newRow("8 MB of settings") << QStringLiteral("large") << QStringLiteral("太大");
+        QTest::newRow("one line of 1 MB") << QStringLiteral("line") << QStringLiteral("第1行");
+    }
+
+    void hostileConfigIsRefusedAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.ini"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == QLatin1String("large"))
+            writeFile(path, "[Accounts]\n" + QByteArray("001=默认账套\n").repeated(8 * 1024 * 1024 / 18));
+        else
+            writeFile(path, QByteArray(1024 * 1024, 'x'));
+        QString message;
+        try {
+            ConfigIni c(path);
+            QFAIL("a hostile file was read as settings");
+        } catch (const ConfigError &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(says) && message.contains(path), qPrintable(message));
+        // The account-set commands refuse as well, leaving the file as it is.
+        const QFileInfo before(path);
+        QVERIFY(!renameAccountSet(dir.path() + QLatin1Char('/'), QStringLiteral("001"), QStringLiteral("改名")).ok);
+        QCOMPARE(QFileInfo(path).size(), before.size());
+        QCOMPARE(QFileInfo(path).isSymLink(), before.isSymLink());
+    }
+
+    // Keys are read in one pass: many keys keep their order, the first of repeated keys counts, and
+    // look-ups ignore case.
+    void manyKeysAreReadInOrder()
+    {
+        QByteArray text("[Accounts]\r\n");
+        const int n = 50000;
+        for (int i = 0; i < n; ++i)
+            text += "k" + QByteArray::number(i) + "=" + QByteArray::number(i * 7) + "\r\n";
+        text += "K17=repeated\r\n[accounts]\r\nk18=later section\r\n";
+        IniFile ini;
+        ini.parse(QString::fromUtf8(text));
+        const QStringList keys = ini.keys(QStringLiteral("ACCOUNTS"));
+        QCOMPARE(keys.size(), n);
+        QCOMPARE(keys.first(), QStringLiteral("k0"));
+        QCOMPARE(keys.last(), QStringLiteral("k%1").arg(n - 1));
+        QCOMPARE(ini.value(QStringLiteral("accounts"), QStringLiteral("K17")), QStringLiteral("119"));
+        QCOMPARE(ini.value(QStringLiteral("Accounts"), QStringLiteral("k18")), QStringLiteral("126"));
+        QCOMPARE(ini.value(QStringLiteral("Accounts"), QStringLiteral("k%1").arg(n - 1)), QString::number((n - 1) * 7));
+        ini.removeKey(QStringLiteral("accounts"), QStringLiteral("k0"));
+        ini.setValue(QStringLiteral("Accounts"), QStringLiteral("new"), QStringLiteral("1"));
+        QCOMPARE(ini.value(QStringLiteral("Accounts"), QStringLiteral("k1")), QStringLiteral("7"));
+        QCOMPARE(ini.value(QStringLiteral("Accounts"), QStringLiteral("NEW")), QStringLiteral("1"));
+        QCOMPARE(ini.keys(QStringLiteral("Accounts")).size(), n);
+        ini.removeSection(QStringLiteral("ACCOUNTS"));
+        ini.setValue(QStringLiteral("other"), QStringLiteral("a"), QStringLiteral("b"));
+        QCOMPARE(ini.sections(), QStringList{QStringLiteral("other")});
+        QCOMPARE(ini.value(QStringLiteral("OTHER"), QStringLiteral("A")), QStringLiteral("b"));
     }
 };
 

@@ -189,6 +189,26 @@ private Q_SLOTS:
         QTest::newRow("no list") << QByteArray("{\"docs\":[]}") << "JSON 中没有 documents 数组";
         QTest::newRow("unknown kind") << QByteArray("{\"documents\":[{\"kind\":3001,\"date\":\"2026-03-01\"}]}") << "第1张单据：kind“3001”不是单据类型";
         QTest::newRow("bad date") << QByteArray("{\"documents\":[{\"kind\":2003,\"date\":\"2026/03/01\"}]}") << "第1张单据：date“2026/03/01”不是 YYYY-MM-DD 日期";
+        // Input that used to be misread or dropped: refused with the document's position and the reason,
+        // and nothing of the file is saved (the first, good document included).
+        const QByteArray good("{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\","
+                              "\"lines\":[{\"goods\":\"螺丝\",\"qty\":1,\"price\":2}]}");
+        auto file = [&](const char *second) -> QByteArray {
+            return "{\"documents\":[" + good + "," + QByteArray(second) + "]}";
+        };
+        QTest::newRow("fractional kind") << file("{\"kind\":2001.7,\"date\":\"2026-03-01\"}") << "第2张单据：kind“2001.7”不是单据类型";
+        QTest::newRow("kind as a word") << file("{\"kind\":true,\"date\":\"2026-03-01\"}") << "第2张单据：kind“”不是单据类型";
+        QTest::newRow("line without goods") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\","
+                                                    "\"lines\":[{\"goods\":\"螺丝\",\"qty\":1},{\"goods\":\" \",\"qty\":5}]}")
+                                            << "第2张单据：第2行明细：没有货品名称";
+        QTest::newRow("lines not a list") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"lines\":\"x\"}") << "第2张单据：lines 不是明细数组";
+        QTest::newRow("line not an object") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"lines\":[7]}") << "第2张单据：第1行明细：不是一个对象";
+        QTest::newRow("document not an object") << file("\"x\"") << "第2张单据：不是一个对象";
+        QTest::newRow("comma in a number") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":\"1,5\"}]}")
+                                           << "第2张单据：第1行明细：qty“1,5”不是数字";
+        QTest::newRow("name as an object") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":{}}") << "第2张单据：partner 不是文本或数字";
+        QTest::newRow("lines on a receipt") << file("{\"kind\":2003,\"date\":\"2026-03-01\",\"lines\":[{\"goods\":\"螺丝\"}]}")
+                                            << "第2张单据：此类单据没有明细";
     }
 
     void unreadableFiles()
@@ -202,6 +222,83 @@ private Q_SLOTS:
         QVERIFY2(errText.startsWith(error), qPrintable(errText));
         QCOMPARE(outText, QString());
         QCOMPARE(set.count(QStringLiteral("t_inout")) + set.count(QStringLiteral("t_balance")), 0);
+    }
+
+    // Names are read without surrounding spaces; a name longer than its column is refused alike on both
+    // engines, with the document's position, before anything is written.
+    void importedNamesAreTrimmedAndLimited()
+    {
+        DocumentSet set;
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        const QByteArray spaced("{\"documents\":["
+            "{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":1,\"price\":2,\"warehouse\":\"一号库\"}]},"
+            "{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\" 甲 \",\"handler\":\"张三 \",\"lines\":[{\"goods\":\"  螺丝\",\"qty\":\" 2.5 \",\"price\":2,\"warehouse\":\"一号库\\t\"}]}]}");
+        QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), spaced), true, out, err), 0);
+        for (int billtype : {1001, 1005, 1007, 1008})
+            QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=%1").arg(billtype)), 1);
+        QCOMPARE(set.stock(QStringLiteral("一号库"), QStringLiteral("螺丝")), 3.5);
+
+        const QString longName = QString(101, QChar(0x87BA));
+        const QByteArray tooLong = "{\"documents\":[{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\","
+                                   "\"lines\":[{\"goods\":\"" + longName.toUtf8() + "\",\"qty\":1,\"price\":2}]}]}";
+        errText.clear();
+        const QList<int> before = set.footprint();
+        QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), tooLong), true, out, err), 1);
+        QVERIFY2(errText.startsWith(QStringLiteral("第1张单据未保存：第1行【货品名称】")) && errText.contains(QStringLiteral("最多 100 个字")),
+                 qPrintable(errText));
+        QCOMPARE(set.footprint(), before);
+        // Exactly the column's width is stored, on both engines.
+        const QByteArray fits = QByteArray(tooLong).replace(longName.toUtf8(), longName.left(100).toUtf8());
+        errText.clear();
+        QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), fits), true, out, err), 0);
+        QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=1005")), 2);
+    }
+
+    // A file imported again (after a crash between commit and report, say) stores nothing twice: each
+    // document with a reference already in is skipped and its stored number printed again.
+    void importWithReferencesIsIdempotent()
+    {
+        DocumentSet set;
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        const QByteArray file("{\"documents\":["
+            "{\"ref\":\"WEB-1\",\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":10,\"price\":2,\"warehouse\":\"一号库\"}]},"
+            "{\"ref\":\"WEB-2\",\"kind\":2003,\"date\":\"2026-03-02\",\"partner\":\"乙\",\"handler\":\"张三\",\"type\":\"收入货款\",\"amount\":5},"
+            "{\"kind\":2001,\"date\":\"2026-03-03\",\"partner\":\"甲\",\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":1,\"price\":2,\"warehouse\":\"一号库\"}]}]}");
+        const QString path = writeFile(set.appDir(), file);
+        QCOMPARE(importCommand(set.session(), path, true, out, err), 0);
+        const QStringList first = outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(first.size(), 3);
+        const QList<int> after = set.footprint();
+
+        outText.clear();
+        errText.clear();
+        QCOMPARE(importCommand(set.session(), path, true, out, err), 0);
+        const QStringList second = outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The two documents with a reference are skipped; the one without is, as always, stored again.
+        QCOMPARE(second.mid(0, 2), first.mid(0, 2));
+        QVERIFY(second[2] != first[2]);
+        QVERIFY2(errText.contains(QStringLiteral("ref“WEB-1”已导入为单据 %1，跳过").arg(first[0])), qPrintable(errText));
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 3);
+        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=2003")), 1);
+        QCOMPARE(set.stock(QStringLiteral("一号库"), QStringLiteral("螺丝")), 12.0);
+        QVERIFY(set.footprint() != after);
+
+        // A deleted document may come back with its reference.
+        QCOMPARE(deleteCommand(set.session(), {first[0]}, out, err), 0);
+        outText.clear();
+        const QByteArray one("{\"documents\":[{\"ref\":\"WEB-1\",\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\","
+                             "\"lines\":[{\"goods\":\"螺丝\",\"qty\":10,\"price\":2,\"warehouse\":\"一号库\"}]},"
+                             "{\"ref\":\"WEB-1\",\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\","
+                             "\"lines\":[{\"goods\":\"螺丝\",\"qty\":10,\"price\":2,\"warehouse\":\"一号库\"}]}]}");
+        QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), one), true, out, err), 0);
+        const QStringList again = outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(again.size(), 2);
+        QCOMPARE(again[0], again[1]);
+        QVERIFY(again[0] != first[0]);
+        QCOMPARE(set.stock(QStringLiteral("一号库"), QStringLiteral("螺丝")), 12.0);
+        QCOMPARE(checkCommand(set.session(), out, err), 0);
     }
 };
 

@@ -107,6 +107,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, id);
         TestAccountSet set;
+        // Equal names exist only in account sets from before the unique key on names.
+        set.db().exec(QStringLiteral("drop index ux_basedata_name"));
         int n = 0;
         for (const char *nm : {"华为", "华为", "华为 ", "Apple", "apple"})
             insertBaseData(set.db(), 1001, QStringLiteral("SB%1").arg(++n), QString::fromUtf8(nm));

@@ -1,0 +1,124 @@
+// A damaged SQLite account file is found (after an unclean shutdown, on demand, or when the engine
+// trips over it) and then no longer written to; the user is pointed to 恢复数据.
+
+#include "document_fixture.h"
+
+#include "documents/integrity.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// 512 random bytes over the start of a page in the middle of the file, as a failing disk would.
+void damageMiddlePage(const QString &file)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 pages = f.size() / 4096;
+    QVERIFY(pages > 8);
+    QVERIFY(f.seek((pages / 2) * 4096));
+    QRandomGenerator random(15);
+    QByteArray noise(512, Qt::Uninitialized);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    f.write(noise);
+}
+
+Document bill(int i)
+{
+    return newDocument(2001, QStringLiteral("供货商%1").arg(i % 7),
+                       {goodsLine(QStringLiteral("货品%1").arg(i), QStringLiteral("3"), QStringLiteral("2.5"), QStringLiteral("一号库")),
+                        goodsLine(QStringLiteral("货品%1").arg(i + 1), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("二号库"))});
+}
+
+} // namespace
+
+class TestDamagedFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aDamagedFileIsNoLongerWritten_data()
+    {
+        QTest::addColumn<bool>("unclean");
+        QTest::newRow("opened after an unclean shutdown") << true;
+        QTest::newRow("found by the check on demand") << false;
+    }
+
+    void aDamagedFileIsNoLongerWritten()
+    {
+        if (onPostgres())
+            return; // a file-only concern: the server keeps its own files
+        QFETCH(bool, unclean);
+        DocumentSet set;
+        for (int i = 0; i < 120; ++i) {
+            Document d = bill(i);
+            QVERIFY(!set.saveOk(d).isEmpty());
+        }
+        const QString file = set.settings().sqliteFile;
+        set.db().close();
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+        damageMiddlePage(file);
+        if (unclean) {
+            // What a crash leaves behind: the write-ahead log beside the file.
+            QFile wal(file + QStringLiteral("-wal"));
+            QVERIFY(wal.open(QIODevice::WriteOnly));
+        }
+        set.db().open(set.settings());
+        if (unclean) {
+            QVERIFY(set.db().isDamaged());
+        } else {
+            // A clean shutdown is not checked at opening; the check on demand finds the damage.
+            QVERIFY(!set.db().isDamaged());
+            QVERIFY(!checkAccountSet(set.db()).isEmpty());
+            QVERIFY(set.db().isDamaged());
+        }
+        const qint64 size = QFileInfo(file).size();
+        set.session().lists().LoadLookupLists(set.db());
+        Document d = bill(500);
+        const SaveResult r = set.save(d);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.fullMessage().contains(QStringLiteral("已损坏")) && r.fullMessage().contains(QStringLiteral("恢复数据")),
+                 qPrintable(r.fullMessage()));
+        QCOMPARE(QFileInfo(file).size(), size);
+        QVERIFY_THROWS_EXCEPTION(UserError, deleteDocumentsByNumber(set.session(), {QStringLiteral("X")}));
+
+        // The mark outlives the program: the next opening, clean or not, still refuses writes.
+        set.db().close();
+        QVERIFY(QFileInfo::exists(file + QStringLiteral(".damaged")));
+        QFile::remove(file + QStringLiteral("-wal"));
+        set.db().open(set.settings());
+        QVERIFY(set.db().isDamaged());
+        QVERIFY(set.db().damage().size() > 0);
+    }
+
+    // An intact file opened after an unclean shutdown passes the quick check and is written as usual;
+    // a mark left for a file that has since been restored is lifted by it.
+    void anIntactFileIsUsedAsBefore()
+    {
+        if (onPostgres())
+            return;
+        DocumentSet set;
+        Document first = bill(1);
+        QVERIFY(!set.saveOk(first).isEmpty());
+        const QString file = set.settings().sqliteFile;
+        set.db().close();
+        QFile mark(file + QStringLiteral(".damaged"));
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+        mark.close();
+        set.db().open(set.settings());
+        QVERIFY(!set.db().isDamaged());
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral(".damaged")));
+        set.session().lists().LoadLookupLists(set.db());
+        Document second = bill(2);
+        QVERIFY(!set.saveOk(second).isEmpty());
+    }
+};
+
+VELMORA_TEST(TestDamagedFile)
+#include "tst_damaged_file.moc"
