@@ -160,12 +160,13 @@ bool IniFile::saveAs(const QString &path) const
     // and flushed: a full disk or a failing write leaves the old file as it was.
     QSaveFile f(path);
     m_saveError.clear();
-    if (!f.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a failing write is seen here, not lost in a flush that commit() does not report.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         m_saveError = f.errorString();
         return false;
     }
     const QByteArray bytes = toUtf8();
-    if (f.write(bytes) != bytes.size()) {
+    if (f.write(bytes) != bytes.size() || f.error() != QFileDevice::NoError) {
         m_saveError = f.errorString();
         f.cancelWriting();
         f.commit();
