@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <optional>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -166,6 +168,54 @@ private Q_SLOTS:
             QVERIFY(again.next());
         }
         QCOMPARE(db.cachedStatementCount(), before + 1);
+    }
+
+    // A collision with another client (deadlock, serialization failure) is retried by whoever owns the
+    // outermost transaction: alone, the work runs again and its rows are stored once; inside an open
+    // transaction (a savepoint of an import's group) it runs once and the failure goes up, the outer
+    // transaction unharmed, because repeating only the savepoint would keep the locks taken before it.
+    void collisionsAreRetriedByTheOutermostTransaction_data()
+    {
+        QTest::addColumn<bool>("insideOuter");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<bool>("thrown");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("alone: tried again") << false << 2 << false << 1;
+        QTest::newRow("inside a transaction: left to its owner") << true << 1 << true << 0;
+    }
+
+    void collisionsAreRetriedByTheOutermostTransaction()
+    {
+        QFETCH(bool, insideOuter);
+        QFETCH(int, attempts);
+        QFETCH(bool, thrown);
+        QFETCH(int, rowsAfter);
+        TestAccountSet set;
+        Database &db = set.db();
+        int tries = 0;
+        auto work = [&] {
+            Transaction t(db);
+            appendRow(db, QStringLiteral("t_basedata"), {{QStringLiteral("billtype"), 1005}, {QStringLiteral("id"), QStringLiteral("GB1")}});
+            if (++tries == 1)
+                throw DbError(QStringLiteral("deadlock detected"), QString(), QStringLiteral("40P01"));
+            t.commit();
+        };
+        bool caught = false;
+        {
+            std::optional<Transaction> outer;
+            if (insideOuter)
+                outer.emplace(db);
+            try {
+                retryTransient(db, work);
+            } catch (const DbError &e) {
+                caught = e.isTransient();
+            }
+            QCOMPARE(db.transactionDepth(), insideOuter ? 1 : 0);
+        }
+        QCOMPARE(tries, attempts);
+        QCOMPARE(caught, thrown);
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(set.count(QStringLiteral("t_basedata")), rowsAfter);
     }
 
     void columnDefaultsAreZero()

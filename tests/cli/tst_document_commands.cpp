@@ -255,6 +255,53 @@ private Q_SLOTS:
         QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=1005")), 2);
     }
 
+    // A collision with another client in the middle of a group (the engine's deadlock error) rolls the
+    // whole group back and saves it again from its start: every document is stored once and its number
+    // printed once, nothing is refused. The trigger fails the second bill's insert, and every later
+    // attempt within the same transaction: a retry inside the group's savepoint would fail for good.
+    void collisionInAGroupRestartsTheGroup()
+    {
+        if (!onPostgres())
+            QSKIP("collisions between clients' transactions (deadlocks) happen on the server engine");
+        DocumentSet set;
+        Database &db = set.db();
+        db.exec(QStringLiteral("create sequence s_collide"));
+        db.exec(QStringLiteral("create sequence s_collidetx"));
+        db.exec(QStringLiteral(
+            "create function f_collide() returns trigger language plpgsql as $f$ begin "
+            "if nextval('s_collide')=2 then perform setval('s_collidetx', txid_current()); "
+            "raise exception 'deadlock detected' using errcode='40P01'; end if; "
+            "if (select last_value from s_collidetx)=txid_current() then "
+            "raise exception 'deadlock detected' using errcode='40P01'; end if; "
+            "return new; end $f$"));
+        db.exec(QStringLiteral("create trigger tr_collide before insert on t_inout for each row execute function f_collide()"));
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        const QByteArray file("{\"documents\":["
+            "{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":10,\"price\":2,\"warehouse\":\"一号库\"}]},"
+            "{\"kind\":2001,\"date\":\"2026-03-02\",\"partner\":\"乙\",\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺母\",\"qty\":5,\"price\":1,\"warehouse\":\"一号库\"}]},"
+            "{\"kind\":2002,\"date\":\"2026-03-03\",\"partner\":\"丙\",\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":4,\"price\":3,\"warehouse\":\"一号库\"}]}]}");
+        QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), file), true, out, err), 0);
+        QCOMPARE(errText, QString());
+        QStringList printed = outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(printed.size(), 3);
+        QStringList stored;
+        Query q(db, QStringLiteral("select id from t_inout"));
+        q.exec();
+        while (q.next())
+            stored << q.text(QStringLiteral("id"));
+        printed.sort();
+        stored.sort();
+        QCOMPARE(stored, printed);
+        // The first attempt's new names went with it; each is stored once.
+        QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype in (1001,1004)")), 3);
+        QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=1005")), 2);
+        QCOMPARE(set.stock(QStringLiteral("一号库"), QStringLiteral("螺丝")), 6.0);
+        QCOMPARE(set.stock(QStringLiteral("一号库"), QStringLiteral("螺母")), 5.0);
+        db.exec(QStringLiteral("drop trigger tr_collide on t_inout"));
+        QCOMPARE(checkCommand(set.session(), out, err), 0);
+    }
+
     // A file imported again (after a crash between commit and report, say) stores nothing twice: each
     // document with a reference already in is skipped and its stored number printed again.
     void importWithReferencesIsIdempotent()
