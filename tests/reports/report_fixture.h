@@ -28,6 +28,8 @@ class ReportFixture
 public:
     explicit ReportFixture(Database &db) : m_db(db) {}
 
+    Database &db() { return m_db; }
+
     void base(int billtype, const QString &id, const QString &name, const QString &type = QString())
     {
         appendRow(m_db, QStringLiteral("t_basedata"),

@@ -86,6 +86,9 @@ private Q_SLOTS:
         QTest::newRow("two income types of one name both show, totals count once")
             << march << Scenario([](ReportFixture &f) {
                    f.masterData();
+                   // Twins are kept out by the unique key now; an account set written before it is read
+                   // the same way.
+                   f.db().exec(QStringLiteral("drop index ux_basedata_name"));
                    f.base(1009, QStringLiteral("IT03"), QStringLiteral("其他收入"));
                    f.money(2003, QStringLiteral("RC1"), QDate(2026, 3, 6), QStringLiteral("CB1"), QStringLiteral("其他收入"), 50);
                })
