@@ -47,6 +47,15 @@ int importCommand(Session &s, const QString &file, bool answerYes, QTextStream &
     bool progressShown = false;
     ImportSink sink;
     sink.saved = [&](int, const QString &id) { out << id << '\n'; };
+    // Already imported: its number is printed again, so a re-run prints the same numbers.
+    sink.skipped = [&](int position, const QString &id, const QString &note) {
+        out << id << '\n';
+        if (progressShown) {
+            err << '\n';
+            progressShown = false;
+        }
+        err << QStringLiteral("第%1张单据：%2").arg(position).arg(note) << Qt::endl;
+    };
     sink.refused = [&](int position, const QString &why) {
         if (progressShown) {
             err << '\n';
