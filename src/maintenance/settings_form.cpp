@@ -34,7 +34,7 @@ bool guarded(F f)
         f();
         return true;
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return false;
     }
 }
@@ -80,7 +80,7 @@ TSysParamFrm::TSysParamFrm(QWidget *parent)
             cbCosting->setCurrentIndex(cbCosting->findData(int(costingMethod(session().AdoConn))));
         } catch (const DbError &e) {
             cbCosting->setEnabled(false);
-            ShowMessageBox(e.message(), 2);
+            ShowMessageBox(e.message(), MessageKind::Stop);
         }
     } else {
         cbCosting->setEnabled(false);
@@ -104,7 +104,7 @@ bool TSysParamFrm::saveCosting()
             ShowWait(QStringLiteral("正在重新计算成本（%1/%2 种货品）……").arg(done).arg(total));
     });
     HideWait();
-    ShowMessageBox(r.message, r.ok ? 1 : 2);
+    ShowMessageBox(r.message, r.ok ? MessageKind::Information : MessageKind::Stop);
     return r.ok;
 }
 
@@ -122,7 +122,7 @@ void TSysParamFrm::save()
             accept();
     } catch (const DbError &e) {
         HideWait();
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
     }
 }
 

@@ -74,7 +74,7 @@ void TChartFrm::FormShow()
     try {
         m_data = runChart(session().AdoConn, m_code);
     } catch (const DbError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     }
     pnTitle->setText(m_data.title);

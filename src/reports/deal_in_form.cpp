@@ -119,7 +119,7 @@ void TDealInFrm::FormShow()
     try {
         r = runPerformanceStatement(session().AdoConn, today());
     } catch (const DbError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     }
     for (int row = 0; row < r.rowCount(); ++row)

@@ -151,10 +151,10 @@ bool TLedgerFrm::search()
         result = runLedger(session().AdoConn, m_code, c);
     } catch (const UserError &e) {
         // A detail ledger without a partner: the message, and nothing else changes.
-        ShowMessageBox(e.message(), 4);
+        ShowMessageBox(e.message(), MessageKind::Plain);
         return false;
     } catch (const DbError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return false;
     }
     m_conditions = c;

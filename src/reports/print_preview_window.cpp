@@ -247,7 +247,7 @@ bool TPrintPreviewFrm::exportTo(const QString &format, const QString &path)
     QString error;
     if (exportPrint(m_doc, format, path, nullptr, &error))
         return true;
-    ShowMessageBox(error, 2);
+    ShowMessageBox(error, MessageKind::Stop);
     return false;
 }
 
@@ -283,11 +283,11 @@ void ShowPrintPreview(QWidget *parent, const QString &templateName, const PrintD
     try {
         doc = preparePrint(session().AppDir, templateName, data);
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     }
     if (!doc.warnings.isEmpty())
-        ShowMessageBox(doc.warnings.join(QLatin1Char('\n')), 3);
+        ShowMessageBox(doc.warnings.join(QLatin1Char('\n')), MessageKind::Warning);
     TPrintPreviewFrm preview(doc, parent);
     try {
         preview.setTemplate(loadTemplate(session().AppDir, templateName).tpl, templateName);

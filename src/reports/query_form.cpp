@@ -186,10 +186,10 @@ bool TQueryFrm::RunReport()
     try {
         m_result = std::make_unique<ReportResult>(runReport(session().AdoConn, m_code, c));
     } catch (const DbError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
         return false;
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 1);
+        ShowMessageBox(e.message(), MessageKind::Information);
         return false;
     }
     m_conditions = c;
@@ -226,9 +226,9 @@ void TQueryFrm::drillDown(int resultRow)
         else
             OpenBrowser(target.code, this);
     } catch (const DbError &e) {
-        ShowMessageBox(e.message(), 2);
+        ShowMessageBox(e.message(), MessageKind::Stop);
     } catch (const UserError &e) {
-        ShowMessageBox(e.message(), 1);
+        ShowMessageBox(e.message(), MessageKind::Information);
     }
     // A detail report hands nothing back; a document list gives the detail its own selection back.
     s.DrillDownFilter = target.kind == DrillKind::Document ? remembered : QString();
@@ -249,7 +249,7 @@ bool TQueryFrm::exportTo(const QString &path)
 bool TQueryFrm::printReport(int mode)
 {
     if (!m_result) {
-        ShowMessageBox(QStringLiteral("没有数据，不能打印！"), 1);
+        ShowMessageBox(QStringLiteral("没有数据，不能打印！"), MessageKind::Information);
         return false;
     }
     session().ReportInfoText = reportInfoFor(m_code, m_conditions, *m_result);

@@ -21,7 +21,7 @@ namespace velmora {
 bool runExportCommand(QWidget *parent, bool hasData, const reports::GridExport &grid)
 {
     if (!hasData) {
-        ShowMessageBox(QStringLiteral("没有数据，不能导出！"), 1);
+        ShowMessageBox(QStringLiteral("没有数据，不能导出！"), MessageKind::Information);
         return false;
     }
     const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("导出"), suggestedExportPath(grid.title),
@@ -83,7 +83,7 @@ bool exportGridTo(const QString &path, const reports::GridExport &grid)
     QString error;
     if (reports::writeGridXlsx(path, grid, &error))
         return true;
-    ShowMessageBox(error, 2);
+    ShowMessageBox(error, MessageKind::Stop);
     return false;
 }
 
