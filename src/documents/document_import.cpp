@@ -6,11 +6,10 @@
 #include "data/database.h"
 #include "data/lookup_lists.h"
 #include "documents/goods_categories.h"
+#include "documents/json_array_scan.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -143,36 +142,48 @@ QString readDocument(const QJsonValue &value, int position, Document &d)
 
 bool ImportFile::load(const QByteArray &json)
 {
-    m_documents = QJsonArray();
+    m_json.clear();
+    m_ranges.clear();
     m_error.clear();
     m_lines = 0;
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-    if (err.error != QJsonParseError::NoError) {
-        m_error = QStringLiteral("JSON 格式错误（位置 %1）：%2").arg(err.offset).arg(err.errorString());
+    const auto notJson = [&](qsizetype offset, const QString &why) {
+        m_error = QStringLiteral("JSON 格式错误（位置 %1）：%2").arg(offset).arg(why);
         return false;
-    }
-    if (!doc.isObject() || !doc.object().value(QStringLiteral("documents")).isArray()) {
+    };
+    const JsonArrayRanges found = scanJsonArrayMember(json, QStringLiteral("documents"));
+    if (found.outcome == JsonArrayRanges::NotJson)
+        return notJson(found.errorOffset, found.errorText);
+    if (found.outcome == JsonArrayRanges::NoArray) {
         m_error = QStringLiteral("JSON 中没有 documents 数组");
         return false;
     }
-    const QJsonArray list = doc.object().value(QStringLiteral("documents")).toArray();
     // Every document is read once now, so a file with a fault anywhere saves nothing.
     Document d;
-    for (int i = 0; i < list.size(); ++i) {
-        m_error = readDocument(list.at(i), i + 1, d);
+    for (int i = 0; i < found.elements.size(); ++i) {
+        QJsonValue value;
+        QString why;
+        qsizetype offset = 0;
+        if (!parseJsonElement(json, found.elements.at(i), value, why, offset))
+            return notJson(found.elements.at(i).first + offset, why);
+        m_error = readDocument(value, i + 1, d);
         if (!m_error.isEmpty())
             return false;
         m_lines += d.lines.size();
     }
-    m_documents = list;
+    m_json = json;
+    m_ranges = found.elements;
     return true;
 }
 
 Document ImportFile::document(int i) const
 {
     Document d;
-    readDocument(m_documents.at(i), i + 1, d);
+    QJsonValue value;
+    QString why;
+    qsizetype offset = 0;
+    // Read and checked by load already.
+    parseJsonElement(m_json, m_ranges.at(i), value, why, offset);
+    readDocument(value, i + 1, d);
     return d;
 }
 

@@ -5,7 +5,8 @@
 #include "documents/document.h"
 
 #include <QByteArray>
-#include <QJsonArray>
+#include <QJsonValue>
+#include <QPair>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -19,9 +20,10 @@ class Session;
 // settled, type, amount. Line fields: goods, unit, warehouse, from and to (transfers), qty, price,
 // remark, cost. Numbers may be written as JSON numbers or as text.
 
-// An import file, understood as a whole before anything is saved: the JSON is parsed once and every
-// document is read and checked (readDocument); the documents are then handed out one at a time, so a
-// large file is never held as Document values all at once.
+// An import file, understood as a whole before anything is saved: every document is read and checked
+// (readDocument) first, so a file with a fault anywhere saves nothing. The file is kept as its bytes and
+// the byte range of each document; a document is parsed when it is read, so a large file is never held
+// as one parsed tree nor as Document values all at once.
 class ImportFile
 {
 public:
@@ -30,14 +32,15 @@ public:
     bool load(const QByteArray &json);
     QString error() const { return m_error; }
 
-    int count() const { return int(m_documents.size()); }
-    // The document at position i (0-based), read again from the parsed file.
+    int count() const { return int(m_ranges.size()); }
+    // The document at position i (0-based), read again from the file.
     Document document(int i) const;
     // Lines of all documents (for progress and rates).
     qint64 lineCount() const { return m_lines; }
 
 private:
-    QJsonArray m_documents;
+    QByteArray m_json;
+    QList<QPair<qsizetype, qsizetype>> m_ranges;
     QString m_error;
     qint64 m_lines = 0;
 };

@@ -209,6 +209,13 @@ private Q_SLOTS:
         QTest::newRow("name as an object") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":{}}") << "第2张单据：partner 不是文本或数字";
         QTest::newRow("lines on a receipt") << file("{\"kind\":2003,\"date\":\"2026-03-01\",\"lines\":[{\"goods\":\"螺丝\"}]}")
                                             << "第2张单据：此类单据没有明细";
+        QTest::newRow("fault inside the second document")
+            << QByteArray("{\"documents\":[{\"kind\":2003,\"date\":\"2026-03-01\"},{\"kind\":2003,\"date\":}]}") << "JSON 格式错误";
+        QTest::newRow("list not closed") << QByteArray("{\"documents\":[{\"kind\":2003,\"date\":\"2026-03-01\"}") << "JSON 格式错误";
+        QTest::newRow("text after the object") << QByteArray("{\"documents\":[]} x") << "JSON 格式错误";
+        QTest::newRow("fault in another member") << QByteArray("{\"note\":[1,},\"documents\":[]}") << "JSON 格式错误";
+        QTest::newRow("documents not a list") << QByteArray("{\"documents\":{\"kind\":2003}}") << "JSON 中没有 documents 数组";
+        QTest::newRow("a list at the top") << QByteArray("[{\"kind\":2003,\"date\":\"2026-03-01\"}]") << "JSON 中没有 documents 数组";
     }
 
     void unreadableFiles()
