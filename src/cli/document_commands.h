@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/document_import.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -20,7 +22,7 @@ struct ImportCommandOptions
     // Called for every document of the file before anything is saved; throws to refuse the import.
     std::function<void(const Document &)> authorize;
     // Documents per transaction.
-    int groupSize = 200;
+    int groupSize = kImportGroupSize;
     // Documents done and lines per second on err, overwritten in place (when err is a terminal).
     bool showProgress = false;
 };

@@ -92,6 +92,12 @@ struct ImportSummary
     qint64 lines = 0;
 };
 
+// Documents saved per transaction by an import. Larger groups commit less often: on SQLite each commit
+// writes every page its documents touched (line, stock and summary indexes at random) to the log, so the
+// medium data set wrote 2.75 GB for a 65 MB account set with 200 per group and 0.78 GB with 1,000. A group
+// whose commit fails is reported whole and can be imported again.
+inline constexpr int kImportGroupSize = 1000;
+
 // Saves the documents of the file in order through importDocument, `groupSize` documents per
 // transaction (each document a savepoint of it, so a refused document takes nothing else with it). When
 // a group cannot be committed (disk full, the server gone), its documents are reported refused with the
@@ -100,7 +106,7 @@ struct ImportSummary
 // group is rolled back and saved again from its start, from then on one document per transaction (each
 // retried on its own): a collision is never retried inside a savepoint.
 ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes, const ImportSink &sink,
-                              int groupSize = 200, const SaveOptions &options = {});
+                              int groupSize = kImportGroupSize, const SaveOptions &options = {});
 
 // Fills an open, empty account set with the planned documents through the same save path, numbering
 // each on its trade date, then sorts the goods into their categories. progress(saved) is called after
