@@ -120,7 +120,7 @@ private Q_SLOTS:
     void foreignFileIsRefused_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::newRow("binary") << QByteArray("SQLite format 3\0\x10\0\x01\x01", 22);
+        QTest::newRow("binary") << QByteArray("SQLite format 3\0\x10\0\x01\x01", 20);
         QTest::newRow("text without sections") << QByteArray("hello world\nthis is a letter\n");
         QTest::newRow("stray line among settings") << QByteArray("[Accounts]\n001=一\nlost text\n");
         QTest::newRow("keys before any section") << QByteArray("001=一\n[Accounts]\n");

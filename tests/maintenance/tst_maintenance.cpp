@@ -10,6 +10,7 @@
 #include "maintenance/pg_tools.h"
 #include "reports/report_runner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,7 +88,9 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Databases on the test server left behind by a restore (staging or replaced ones).
+// Databases on the test server left behind by a restore of this process (staging or replaced ones:
+// their names end in the pid of the process that made them). Other tests on the same server may be
+// restoring at the same moment; their databases are not ours to count.
 int leftoverDatabases()
 {
     if (!onPostgres())
@@ -96,9 +99,16 @@ int leftoverDatabases()
     ConnectionSettings s = postgresServer();
     s.database = QStringLiteral("postgres");
     db.open(s);
-    Query q(db, QStringLiteral("select count(*) from pg_database where datname like 'velmora_%'"));
+    Query q(db, QStringLiteral("select datname from pg_database"));
     q.exec();
-    return q.next() ? q.value(0).toInt() : -1;
+    const QString ours = QLatin1Char('_') + QString::number(QCoreApplication::applicationPid());
+    int count = 0;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if ((name.startsWith(QLatin1String("velmora_restore_")) || name.startsWith(QLatin1String("velmora_replaced_"))) && name.endsWith(ours))
+            ++count;
+    }
+    return count;
 }
 
 } // namespace
