@@ -106,6 +106,12 @@ const Equivalent Equivalents[] = {
 #include "radical_equivalents.inc"
 };
 
+// A character code as the ToUnicode maps write it: four upper-case hex digits.
+QByteArray codeHex(uint code)
+{
+    return QByteArray::number(code, 16).toUpper().rightJustified(4, '0');
+}
+
 QByteArray ideographOf(const QByteArray &hex)
 {
     bool ok = false;
@@ -114,7 +120,7 @@ QByteArray ideographOf(const QByteArray &hex)
         return hex;
     for (const Equivalent &e : Equivalents) {
         if (code >= e.first && code <= e.last && e.ideograph <= 0xFFFF)
-            return QByteArray::number(e.ideograph, 16).toUpper().rightJustified(4, '0');
+            return codeHex(e.ideograph);
     }
     return hex;
 }
@@ -227,7 +233,7 @@ void mendToUnicode(QByteArray &pdf, const QSet<uint> &drawn)
     }
     forEachToUnicodeCode(pdf, [&](const QByteArray &hex) {
         const auto twin = twinOf.constFind(hex.toUInt(nullptr, 16));
-        return twin == twinOf.cend() ? hex : QByteArray::number(twin.value(), 16).toUpper().rightJustified(4, '0');
+        return twin == twinOf.cend() ? hex : codeHex(twin.value());
     });
 }
 

@@ -51,6 +51,23 @@ double saleCost(DocumentSet &set, const QString &id)
     return set.scalar(QStringLiteral("select cost from t_inoutd where id='%1'").arg(id)).toDouble();
 }
 
+// The shop's case: 茶杯 bought 10 at 5, then 10 at 7.
+void buyTenAtFiveAndTenAtSeven(DocumentSet &set)
+{
+    Document b1 = buy(QStringLiteral("10"), QStringLiteral("5"), 1);
+    Document b2 = buy(QStringLiteral("10"), QStringLiteral("7"), 2);
+    set.saveOk(b1);
+    set.saveOk(b2);
+}
+
+// …and all 20 sold at 9 on day 5, costed as a form costs it; the sale's number.
+QString sellTwentyAtNine(DocumentSet &set)
+{
+    Document s1 = sell(QStringLiteral("20"), QStringLiteral("9"), 5);
+    fillCostPrices(set.session(), s1);
+    return set.saveOk(s1);
+}
+
 } // namespace
 
 // 移动加权平均 as the account set's costing method: the sale costs, their re-costing on back-dated
@@ -69,13 +86,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(switched.copyPath).size() > 0);
         QCOMPARE(costingMethod(set.db()), CostingMethod::MovingAverage);
 
-        Document b1 = buy(QStringLiteral("10"), QStringLiteral("5"), 1);
-        Document b2 = buy(QStringLiteral("10"), QStringLiteral("7"), 2);
-        Document s1 = sell(QStringLiteral("20"), QStringLiteral("9"), 5);
-        set.saveOk(b1);
-        set.saveOk(b2);
-        fillCostPrices(set.session(), s1);
-        const QString sale = set.saveOk(s1);
+        buyTenAtFiveAndTenAtSeven(set);
+        const QString sale = sellTwentyAtNine(set);
         QCOMPARE(saleCost(set, sale), 6.0);
         QCOMPARE(onHand(set.db()), (QStringList{"品名 | 存货数量 | 存货金额", "茶杯 | 0 | 0", "footer: 合计 | 0 | 0"}));
         QCOMPARE(ranking(set.db()), (QStringList{"品名 | 销售数量 | 销售金额 | 销售成本 | 销售毛利 | 毛利率%", "茶杯 | 20 | 180 | 120 | 60 | 33",
@@ -116,13 +128,8 @@ private Q_SLOTS:
     void switchRecostsEverythingAndCheckFindsStrayCosts()
     {
         DocumentSet set;
-        Document b1 = buy(QStringLiteral("10"), QStringLiteral("5"), 1);
-        Document b2 = buy(QStringLiteral("10"), QStringLiteral("7"), 2);
-        Document s1 = sell(QStringLiteral("20"), QStringLiteral("9"), 5);
-        set.saveOk(b1);
-        set.saveOk(b2);
-        fillCostPrices(set.session(), s1);
-        const QString sale = set.saveOk(s1);
+        buyTenAtFiveAndTenAtSeven(set);
+        const QString sale = sellTwentyAtNine(set);
         QCOMPARE(saleCost(set, sale), 7.0);
         QCOMPARE(onHand(set.db()).at(1), QStringLiteral("茶杯 | 0 | -20"));
 
@@ -154,10 +161,7 @@ private Q_SLOTS:
     {
         DocumentSet set;
         QVERIFY(switchCostingMethod(set.session(), CostingMethod::MovingAverage).ok);
-        Document b1 = buy(QStringLiteral("10"), QStringLiteral("5"), 1);
-        Document b2 = buy(QStringLiteral("10"), QStringLiteral("7"), 2);
-        set.saveOk(b1);
-        set.saveOk(b2);
+        buyTenAtFiveAndTenAtSeven(set);
         Document move = dated(newDocument(2012, QString(), {transferLine(QStringLiteral("茶杯"), QStringLiteral("5"),
                                                                          transferUnitPriceFor(set.session(), QStringLiteral("甲仓"), QStringLiteral("茶杯")),
                                                                          QStringLiteral("甲仓"), QStringLiteral("乙仓"))}), 3);
