@@ -18,8 +18,7 @@ namespace {
 class Batch
 {
 public:
-    Batch(Database &db, QString table, QStringList columns)
-        : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)) {}
+    Batch(Database &db, QString table, QStringList columns) : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)) {}
 
     void add(QVariantList row)
     {
@@ -116,17 +115,21 @@ double number(const QString &text)
 struct DirectAccountWriter::Impl
 {
     Impl(Database &database, const QString &op)
-        : db(database), operatorName(op),
+        : db(database),
+          operatorName(op),
           basedata(db, QStringLiteral("t_basedata"), {QStringLiteral("billtype"), QStringLiteral("id"), QStringLiteral("name")}),
-          inout(db, QStringLiteral("t_inout"), {QStringLiteral("billtype"), QStringLiteral("id"), QStringLiteral("billid"), QStringLiteral("makedate"),
-                                                QStringLiteral("depa"), QStringLiteral("usages"), QStringLiteral("total"), QStringLiteral("give"),
-                                                QStringLiteral("maker"), QStringLiteral("remark"), QStringLiteral("operator")}),
-          inoutd(db, QStringLiteral("t_inoutd"), {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("unit"), QStringLiteral("storage"),
-                                                  QStringLiteral("storage1"), QStringLiteral("unitprice"), QStringLiteral("num"), QStringLiteral("price"),
-                                                  QStringLiteral("remark"), QStringLiteral("cost")}),
-          balance(db, QStringLiteral("t_balance"), {QStringLiteral("billtype"), QStringLiteral("id"), QStringLiteral("makedate"), QStringLiteral("type"),
-                                                    QStringLiteral("depa"), QStringLiteral("mode"), QStringLiteral("mustprice"), QStringLiteral("inprice"),
-                                                    QStringLiteral("outprice"), QStringLiteral("maker"), QStringLiteral("remark"), QStringLiteral("operator")})
+          inout(db, QStringLiteral("t_inout"),
+                {QStringLiteral("billtype"), QStringLiteral("id"), QStringLiteral("billid"), QStringLiteral("makedate"),
+                 QStringLiteral("depa"), QStringLiteral("usages"), QStringLiteral("total"), QStringLiteral("give"), QStringLiteral("maker"),
+                 QStringLiteral("remark"), QStringLiteral("operator")}),
+          inoutd(db, QStringLiteral("t_inoutd"),
+                 {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("unit"), QStringLiteral("storage"),
+                  QStringLiteral("storage1"), QStringLiteral("unitprice"), QStringLiteral("num"), QStringLiteral("price"),
+                  QStringLiteral("remark"), QStringLiteral("cost")}),
+          balance(db, QStringLiteral("t_balance"),
+                  {QStringLiteral("billtype"), QStringLiteral("id"), QStringLiteral("makedate"), QStringLiteral("type"),
+                   QStringLiteral("depa"), QStringLiteral("mode"), QStringLiteral("mustprice"), QStringLiteral("inprice"),
+                   QStringLiteral("outprice"), QStringLiteral("maker"), QStringLiteral("remark"), QStringLiteral("operator")})
     {
         // The session that saves documents has its lists loaded first (which adds the two built-in types).
         lists.LoadLookupLists(db);
@@ -252,12 +255,12 @@ struct DirectAccountWriter::Impl
             const QString depa = !bill ? QString() : idOf(purchase ? lists.suppliers : lists.customers, doc.partner);
             const double total = number(doc.total);
             const double give = bill ? number(doc.settled) : 0.0;
-            inout.add({code, doc.id, bill ? QVariant(doc.voucher) : QVariant(), date, depa, doc.purpose, total, give, maker,
-                       doc.remark, doc.operatorName});
+            inout.add({code, doc.id, bill ? QVariant(doc.voucher) : QVariant(), date, depa, doc.purpose, total, give, maker, doc.remark,
+                       doc.operatorName});
             BalanceRow row;
             if (BalanceRowFor(code, row, depa, total, give)) {
-                balance.add({code, doc.id, date, row.type, row.depa, row.mode, row.mustPrice, row.inPrice, row.outPrice, maker,
-                             doc.remark, QVariant()});
+                balance.add({code, doc.id, date, row.type, row.depa, row.mode, row.mustPrice, row.inPrice, row.outPrice, maker, doc.remark,
+                             QVariant()});
             }
             const int direction = StockDirection(code) * sign;
             for (const DocumentLine &l : std::as_const(doc.lines)) {
@@ -281,8 +284,8 @@ struct DirectAccountWriter::Impl
                     postStock(from, goods, q, p);
                     updateGoodsValue(goods, p);
                 } else {
-                    inoutd.add({doc.id, goods, unit, from, QVariant(), p, q * sign, amount * sign, l.remark,
-                                purchase ? 0.0 : number(l.cost)});
+                    inoutd.add(
+                        {doc.id, goods, unit, from, QVariant(), p, q * sign, amount * sign, l.remark, purchase ? 0.0 : number(l.cost)});
                     postStock(from, goods, direction * q, 0);
                     if (code == 2001)
                         updateGoodsValue(goods, p);
@@ -302,12 +305,11 @@ struct DirectAccountWriter::Impl
             const bool receivable = code == 8003;
             const QString depa = idOf(receivable ? lists.customers : lists.suppliers, doc.partner);
             balance.add({code, doc.id, date, receivable ? QStringLiteral("期初债权") : QStringLiteral("期初债务"), depa,
-                         receivable ? QStringLiteral("收入") : QStringLiteral("支出"), number(doc.amount), 0.0, 0.0, maker,
-                         doc.remark, doc.operatorName});
+                         receivable ? QStringLiteral("收入") : QStringLiteral("支出"), number(doc.amount), 0.0, 0.0, maker, doc.remark,
+                         doc.operatorName});
             break;
         }
-        case DocumentFamily::None:
-            break;
+        case DocumentFamily::None: break;
         }
         if (++documentCount % 2000 == 0) {
             flushAll();
@@ -327,13 +329,15 @@ struct DirectAccountWriter::Impl
     void finish()
     {
         flushAll();
-        Batch stockRows(db, QStringLiteral("t_stock"), {QStringLiteral("storage"), QStringLiteral("name"), QStringLiteral("num"),
-                                                        QStringLiteral("unitprice"), QStringLiteral("price")});
+        Batch stockRows(db, QStringLiteral("t_stock"),
+                        {QStringLiteral("storage"), QStringLiteral("name"), QStringLiteral("num"), QStringLiteral("unitprice"),
+                         QStringLiteral("price")});
         for (const StockRow &r : std::as_const(stock))
             stockRows.add({r.storage, r.name, r.num, r.unitPrice, r.price});
         stockRows.flush();
-        Batch seqnRows(db, QStringLiteral("t_seqn"), {QStringLiteral("billtype"), QStringLiteral("name"), QStringLiteral("prefix"),
-                                                      QStringLiteral("seqndate"), QStringLiteral("seqn")});
+        Batch seqnRows(db, QStringLiteral("t_seqn"),
+                       {QStringLiteral("billtype"), QStringLiteral("name"), QStringLiteral("prefix"), QStringLiteral("seqndate"),
+                        QStringLiteral("seqn")});
         for (const SeqnRow &r : std::as_const(seqn))
             seqnRows.add({r.billtype, r.name, r.prefix, r.day, r.seqn});
         seqnRows.flush();
@@ -351,10 +355,7 @@ struct DirectAccountWriter::Impl
     qint64 lineCount = 0;
 };
 
-DirectAccountWriter::DirectAccountWriter(Database &db, const QString &operatorName)
-    : d(std::make_unique<Impl>(db, operatorName))
-{
-}
+DirectAccountWriter::DirectAccountWriter(Database &db, const QString &operatorName) : d(std::make_unique<Impl>(db, operatorName)) {}
 
 DirectAccountWriter::~DirectAccountWriter()
 {

@@ -73,7 +73,8 @@ int main(int argc, char **argv)
     addConnectionOptions(p);
     p.addOption({QStringLiteral("scale"), QStringLiteral("large or demo"), QStringLiteral("scale"), QStringLiteral("large")});
     p.addOption({QStringLiteral("later"), QStringLiteral("later movements of the goods"), QStringLiteral("n"), QStringLiteral("10000")});
-    p.addOption({QStringLiteral("saves"), QStringLiteral("back-dated purchases saved and deleted"), QStringLiteral("n"), QStringLiteral("20")});
+    p.addOption(
+        {QStringLiteral("saves"), QStringLiteral("back-dated purchases saved and deleted"), QStringLiteral("n"), QStringLiteral("20")});
     p.process(app);
     if (!p.isSet(QStringLiteral("path"))) {
         out << "--path is required" << Qt::endl;
@@ -171,8 +172,8 @@ int main(int argc, char **argv)
         out << "| back-dated purchase of one goods with " << goodsLines << " lines: save, median / max (" << saves << ") | "
             << ms(median(saveMs)) << " / " << ms(*std::max_element(saveMs.begin(), saveMs.end())) << " |\n";
         out << "| the same saves, CPU time of the program, median | " << ms(median(saveCpuMs)) << " |\n";
-        out << "| its deletion, median / max | " << ms(median(deleteMs)) << " / "
-            << ms(*std::max_element(deleteMs.begin(), deleteMs.end())) << " |\n";
+        out << "| its deletion, median / max | " << ms(median(deleteMs)) << " / " << ms(*std::max_element(deleteMs.begin(), deleteMs.end()))
+            << " |\n";
         out << "| the same deletions, CPU time of the program, median | " << ms(median(deleteCpuMs)) << " |" << Qt::endl;
     } catch (const DbError &e) {
         out << e.message() << Qt::endl;

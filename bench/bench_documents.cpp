@@ -191,10 +191,11 @@ int main(int argc, char **argv)
         const double monthMs = listTime(QDate(last.year(), last.month(), 1), last, &monthRows);
         const double yearMs = listTime(QDate(last.year(), 1, 1), last, &yearRows);
 
-        const QString engine = settings.engine == Engine::Sqlite ? QStringLiteral("SQLite (WAL, synchronous=FULL)") : QStringLiteral("PostgreSQL");
+        const QString engine =
+            settings.engine == Engine::Sqlite ? QStringLiteral("SQLite (WAL, synchronous=FULL)") : QStringLiteral("PostgreSQL");
         out << "| measure | " << engine << " |\n|---|---|\n";
-        out << "| account set | " << counts.integer(QStringLiteral("docs")) << " goods documents, " << counts.integer(QStringLiteral("lines"))
-            << " lines, " << counts.integer(QStringLiteral("goods")) << " goods |\n";
+        out << "| account set | " << counts.integer(QStringLiteral("docs")) << " goods documents, "
+            << counts.integer(QStringLiteral("lines")) << " lines, " << counts.integer(QStringLiteral("goods")) << " goods |\n";
         out << "| opening (connect + nine lists) | " << ms(openMs) << " |\n";
         out << "| opening, CPU time of the program | " << ms(openCpuMs) << " |\n";
         out << "| of which: connect / goods list (sorted query alone) | " << ms(connectMs) << " / " << ms(goodsListMs) << " ("
@@ -204,7 +205,8 @@ int main(int argc, char **argv)
             << ms(percentile(saveMs, 0.99)) << " |\n";
         out << "| save new 20-line bill, CPU time of the program, median / p99 | " << ms(percentile(saveCpuMs, 0.5)) << " / "
             << ms(percentile(saveCpuMs, 0.99)) << " |\n";
-        out << "| re-save changed bill, median / p99 | " << ms(percentile(resaveMs, 0.5)) << " / " << ms(percentile(resaveMs, 0.99)) << " |\n";
+        out << "| re-save changed bill, median / p99 | " << ms(percentile(resaveMs, 0.5)) << " / " << ms(percentile(resaveMs, 0.99))
+            << " |\n";
         out << "| delete bill, median / p99 | " << ms(percentile(deleteMs, 0.5)) << " / " << ms(percentile(deleteMs, 0.99)) << " |\n";
         out << "| browser list, one month (" << monthRows << " rows) | " << ms(monthMs) << " |\n";
         out << "| browser list, one year (" << yearRows << " rows) | " << ms(yearMs) << " |\n";

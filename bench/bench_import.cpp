@@ -17,9 +17,9 @@
 #include "data/lookup_lists.h"
 #include "documents/document_import.h"
 #include "documents/integrity.h"
+#include "reports/report_catalogue.h"
 #include "reports/report_conditions.h"
 #include "reports/report_runner.h"
-#include "reports/report_catalogue.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,7 +62,7 @@ int compareStock(Database &db, const QString &csv, int *pairs)
         throw UserError(QStringLiteral("cannot read %1").arg(csv));
     int mismatches = 0;
     *pairs = 0;
-    f.readLine();   // the title row
+    f.readLine(); // the title row
     while (!f.atEnd()) {
         const QList<QByteArray> cells = f.readLine().trimmed().split(',');
         if (cells.size() != 3)
@@ -96,7 +96,8 @@ int main(int argc, char **argv)
                  QStringLiteral("/tmp/medium")});
     p.addOption({QStringLiteral("generator"), QStringLiteral("gen_dataset.py"), QStringLiteral("script"),
                  QStringLiteral(VELMORA_SOURCE_DIR "/../shared/bench/gen_dataset.py")});
-    p.addOption({QStringLiteral("group"), QStringLiteral("documents per transaction"), QStringLiteral("n"), QString::number(kImportGroupSize)});
+    p.addOption(
+        {QStringLiteral("group"), QStringLiteral("documents per transaction"), QStringLiteral("n"), QString::number(kImportGroupSize)});
     p.addOption({QStringLiteral("runs"), QStringLiteral("runs per report"), QStringLiteral("n"), QStringLiteral("3")});
     p.process(app);
     if (!p.isSet(QStringLiteral("path"))) {
@@ -109,8 +110,15 @@ int main(int argc, char **argv)
     const QString json = data + QStringLiteral("/dataset.json");
     try {
         if (!QFileInfo::exists(json)) {
-            const QStringList args{p.value(QStringLiteral("generator")), QStringLiteral("-W"), QStringLiteral("20"), QStringLiteral("-G"),
-                                   QStringLiteral("20000"), QStringLiteral("-N"), QStringLiteral("20000"), QStringLiteral("-o"), data};
+            const QStringList args{p.value(QStringLiteral("generator")),
+                                   QStringLiteral("-W"),
+                                   QStringLiteral("20"),
+                                   QStringLiteral("-G"),
+                                   QStringLiteral("20000"),
+                                   QStringLiteral("-N"),
+                                   QStringLiteral("20000"),
+                                   QStringLiteral("-o"),
+                                   data};
             out << "generating: python3 " << args.join(QLatin1Char(' ')) << Qt::endl;
             if (QProcess::execute(QStringLiteral("python3"), args) != 0)
                 throw UserError(QStringLiteral("the generator failed"));
@@ -167,8 +175,8 @@ int main(int argc, char **argv)
             << " s): " << qRound64(rate) << " lines/s" << Qt::endl;
         out << "  CPU time of the program " << QString::number(importCpu, 'f', 1) << " s: " << qRound64(summary.lines / importCpu)
             << " lines per CPU second" << Qt::endl;
-        out << "  first half " << qRound64(firstRate) << " lines/s, second half " << qRound64(secondRate)
-            << " lines/s (second/first " << QString::number(secondRate / firstRate, 'f', 2) << ")" << Qt::endl;
+        out << "  first half " << qRound64(firstRate) << " lines/s, second half " << qRound64(secondRate) << " lines/s (second/first "
+            << QString::number(secondRate / firstRate, 'f', 2) << ")" << Qt::endl;
         out << "  peak memory after reading the file " << afterRead << ", after the import " << memoryLine("VmHWM:") << Qt::endl;
         if (settings.engine == Engine::Sqlite) {
             const qint64 size = QFileInfo(settings.sqliteFile).size();
@@ -182,8 +190,8 @@ int main(int argc, char **argv)
         QElapsedTimer checkTime;
         checkTime.start();
         const QStringList findings = checkAccountSet(db);
-        out << "check: " << (findings.isEmpty() ? QStringLiteral("未发现问题") : findings.first()) << " ("
-            << findings.size() << " findings, " << QString::number(msSince(checkTime) / 1000.0, 'f', 1) << " s)" << Qt::endl;
+        out << "check: " << (findings.isEmpty() ? QStringLiteral("未发现问题") : findings.first()) << " (" << findings.size()
+            << " findings, " << QString::number(msSince(checkTime) / 1000.0, 'f', 1) << " s)" << Qt::endl;
 
         db.exec(QStringLiteral("analyze"));
         setToday(QDate(2025, 12, 31));
@@ -203,8 +211,8 @@ int main(int argc, char **argv)
             while (q.next())
                 ++rows;
         });
-        out << "  bare aggregate of the lines per warehouse and goods: " << QString::number(aggregate, 'f', 1) << " ms, " << rows
-            << " rows" << Qt::endl;
+        out << "  bare aggregate of the lines per warehouse and goods: " << QString::number(aggregate, 'f', 1) << " ms, " << rows << " rows"
+            << Qt::endl;
         const ReportConditions month = ReportConditions::defaults();
         for (int code : {3003, 3004, 3005, 3016, 3009}) {
             const double t = medianMs(runs, [&] { rows = runReport(db, code, month).rowCount(); });

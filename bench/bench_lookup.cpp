@@ -27,15 +27,15 @@ namespace {
 
 QTextStream out(stdout);
 
-const char *const kBrands[] = {"得力", "晨光", "齐心", "真彩", "白雪", "英雄", "三菱", "斑马", "百乐", "国誉",
-                               "长城", "金龙鱼", "鲁花", "福临门", "海天", "李锦记", "蒙牛", "伊利", "光明", "农夫山泉",
-                               "康师傅", "统一", "娃哈哈", "雀巢", "立白", "蓝月亮", "舒肤佳", "佳洁士", "高露洁", "中华"};
-const char *const kProducts[] = {"笔记本", "中性笔", "圆珠笔", "铅笔", "橡皮", "文件夹", "订书机", "回形针", "胶水", "剪刀",
+const char *const kBrands[] = {"得力",   "晨光",   "齐心",   "真彩",   "白雪", "英雄",   "三菱",   "斑马",   "百乐",   "国誉",
+                               "长城",   "金龙鱼", "鲁花",   "福临门", "海天", "李锦记", "蒙牛",   "伊利",   "光明",   "农夫山泉",
+                               "康师傅", "统一",   "娃哈哈", "雀巢",   "立白", "蓝月亮", "舒肤佳", "佳洁士", "高露洁", "中华"};
+const char *const kProducts[] = {"笔记本", "中性笔", "圆珠笔", "铅笔",   "橡皮",   "文件夹", "订书机", "回形针", "胶水",   "剪刀",
                                  "计算器", "打印纸", "复印纸", "便利贴", "荧光笔", "白板笔", "档案盒", "润滑油", "食用油", "酱油",
-                                 "牛奶", "矿泉水", "方便面", "洗衣液", "香皂", "牙膏", "毛巾", "纸巾", "垃圾袋", "电池",
-                                 "插线板", "灯泡", "鼠标", "键盘", "U盘", "数据线", "充电器", "耳机", "安全帽", "手套"};
-const char *const kVariants[] = {"大号", "小号", "中号", "红色", "蓝色", "黑色", " 500ml", " 1L", " A4", " A5",
-                              "（10支装）", "（12个装）", "家庭装", "经济装", "礼盒装", "加厚", "-行业版"};
+                                 "牛奶",   "矿泉水", "方便面", "洗衣液", "香皂",   "牙膏",   "毛巾",   "纸巾",   "垃圾袋", "电池",
+                                 "插线板", "灯泡",   "鼠标",   "键盘",   "U盘",    "数据线", "充电器", "耳机",   "安全帽", "手套"};
+const char *const kVariants[] = {"大号", "小号",       "中号",       "红色",   "蓝色",   "黑色",   " 500ml", " 1L",    " A4",
+                                 " A5",  "（10支装）", "（12个装）", "家庭装", "经济装", "礼盒装", "加厚",   "-行业版"};
 
 QStringList goodsNames(int count)
 {
@@ -139,7 +139,8 @@ int main(int argc, char **argv)
             Query q(s.AdoConn, QStringLiteral("insert into t_basedata(billtype,id,name) values(1005,:id,:name)"));
             for (int i = 0; i < names.size(); ++i)
                 q.bind(QStringLiteral("id"), QStringLiteral("GB260101%1").arg(i + 1, 5, 10, QLatin1Char('0')))
-                    .bind(QStringLiteral("name"), names[i]).exec();
+                    .bind(QStringLiteral("name"), names[i])
+                    .exec();
             t.commit();
         }
         s.AdoConn.exec(s.AdoConn.engine() == Engine::Sqlite ? QStringLiteral("analyze") : QStringLiteral("analyze t_basedata"));
@@ -174,7 +175,10 @@ int main(int argc, char **argv)
         out << "engine " << (pgName.isEmpty() ? "sqlite" : "pg") << ", " << goods.Count() << " goods names, median of " << runs
             << " runs, wall-clock ms (CPU ms of this process)\n";
         auto line = [](const char *what, const QList<double> &wall, const QList<double> &cpu) {
-            out << QStringLiteral("  %1 %2 (%3)\n").arg(QString::fromUtf8(what), -36).arg(median(wall), 7, 'f', 1).arg(median(cpu), 0, 'f', 1);
+            out << QStringLiteral("  %1 %2 (%3)\n")
+                       .arg(QString::fromUtf8(what), -36)
+                       .arg(median(wall), 7, 'f', 1)
+                       .arg(median(cpu), 0, 'f', 1);
         };
         line("open (nine lists, keys included):", loadAll, loadAllCpu);
         line("goods query in pinyin order alone:", query, queryCpu);
@@ -192,8 +196,11 @@ int main(int argc, char **argv)
                 times << t.wallMs();
                 cpu << t.cpuMs();
             }
-            out << QStringLiteral("    %1 %2 (%3) ms, %4 matches\n").arg(QString::fromUtf8(typed), -12).arg(median(times), 6, 'f', 2)
-                       .arg(median(cpu), 0, 'f', 2).arg(hits);
+            out << QStringLiteral("    %1 %2 (%3) ms, %4 matches\n")
+                       .arg(QString::fromUtf8(typed), -12)
+                       .arg(median(times), 6, 'f', 2)
+                       .arg(median(cpu), 0, 'f', 2)
+                       .arg(hits);
         }
     } catch (const std::exception &e) {
         out << "error: " << e.what() << "\n";

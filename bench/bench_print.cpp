@@ -44,12 +44,14 @@ PrintData billData(int lines)
     d.dataSet = QStringLiteral("H");
     d.title = QStringLiteral("销售出库单");
     d.suggestedName = QStringLiteral("SU26010100001");
-    const QStringList names{QStringLiteral("凭证编号"), QStringLiteral("品名"), QStringLiteral("单位"), QStringLiteral("数量"),
-                            QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("备注"), QStringLiteral("总金额"),
-                            QStringLiteral("经手人"), QStringLiteral("往来单位"), QStringLiteral("交易日期"), QStringLiteral("自定义编号")};
+    const QStringList names{QStringLiteral("凭证编号"), QStringLiteral("品名"),     QStringLiteral("单位"),
+                            QStringLiteral("数量"),     QStringLiteral("单价"),     QStringLiteral("金额"),
+                            QStringLiteral("备注"),     QStringLiteral("总金额"),   QStringLiteral("经手人"),
+                            QStringLiteral("往来单位"), QStringLiteral("交易日期"), QStringLiteral("自定义编号")};
     QList<ReportColumn> columns;
     for (const QString &n : names)
-        columns << ReportColumn{n, n == QLatin1String("数量") || n == QLatin1String("单价") || n == QLatin1String("金额") || n == QLatin1String("总金额")
+        columns << ReportColumn{n, n == QLatin1String("数量") || n == QLatin1String("单价") || n == QLatin1String("金额")
+                                           || n == QLatin1String("总金额")
                                        ? ColumnType::Number
                                        : ColumnType::Text};
     d.rows = ReportResult(2002, d.title, columns);
@@ -73,9 +75,12 @@ PrintData billData(int lines)
 PrintData reportData(int rows)
 {
     ReportResult r(3007, QStringLiteral("收支明细表"),
-                   {{QStringLiteral("交易日期"), ColumnType::Date}, {QStringLiteral("单据类型"), ColumnType::Text},
-                    {QStringLiteral("往来单位"), ColumnType::Text}, {QStringLiteral("品名"), ColumnType::Text},
-                    {QStringLiteral("数量"), ColumnType::Number},  {QStringLiteral("单价"), ColumnType::Number},
+                   {{QStringLiteral("交易日期"), ColumnType::Date},
+                    {QStringLiteral("单据类型"), ColumnType::Text},
+                    {QStringLiteral("往来单位"), ColumnType::Text},
+                    {QStringLiteral("品名"), ColumnType::Text},
+                    {QStringLiteral("数量"), ColumnType::Number},
+                    {QStringLiteral("单价"), ColumnType::Number},
                     {QStringLiteral("金额"), ColumnType::Number}});
     r.footerSumColumns = {4, 6};
     for (int i = 0; i < rows; ++i) {
@@ -107,27 +112,41 @@ int main(int argc, char **argv)
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     const int rows = std::max(1, parser.value(QStringLiteral("rows")).toInt());
     const QString folder = parser.value(QStringLiteral("out"));
-    const QString noAppDir = QStringLiteral("/nonexistent/");   // the defaults compiled into the program
+    const QString noAppDir = QStringLiteral("/nonexistent/"); // the defaults compiled into the program
 
     const PrintData bill = billData(7);
     const PrintData report = reportData(rows);
     int billPages = 0, reportPages = 0;
     double first = 0;
     const QString billPdf = QDir(folder).filePath(QStringLiteral("bench-bill.pdf"));
-    const double billMs = medianMs(runs, [&] {
-        const LaidOutDocument doc = preparePrint(noAppDir, QStringLiteral("2002"), bill);
-        billPages = int(doc.pages.size());
-        writePdf(doc, billPdf);
-    }, &first);
+    const double billMs = medianMs(
+        runs,
+        [&] {
+            const LaidOutDocument doc = preparePrint(noAppDir, QStringLiteral("2002"), bill);
+            billPages = int(doc.pages.size());
+            writePdf(doc, billPdf);
+        },
+        &first);
     out << QStringLiteral("bill (7 lines) to PDF: median %1 ms, first %2 ms, %3 page(s), %4 bytes\n")
-               .arg(billMs, 0, 'f', 1).arg(first, 0, 'f', 1).arg(billPages).arg(QFileInfo(billPdf).size());
-    const double layoutMs = medianMs(runs, [&] { reportPages = int(preparePrint(noAppDir, QStringLiteral("RPInOutDetails"), report).pages.size()); }, &first);
+               .arg(billMs, 0, 'f', 1)
+               .arg(first, 0, 'f', 1)
+               .arg(billPages)
+               .arg(QFileInfo(billPdf).size());
+    const double layoutMs = medianMs(
+        runs, [&] { reportPages = int(preparePrint(noAppDir, QStringLiteral("RPInOutDetails"), report).pages.size()); }, &first);
     out << QStringLiteral("report (%1 rows) laid out: median %2 ms, first %3 ms, %4 pages\n")
-               .arg(rows).arg(layoutMs, 0, 'f', 1).arg(first, 0, 'f', 1).arg(reportPages);
+               .arg(rows)
+               .arg(layoutMs, 0, 'f', 1)
+               .arg(first, 0, 'f', 1)
+               .arg(reportPages);
     const QString reportPdf = QDir(folder).filePath(QStringLiteral("bench-report.pdf"));
-    const double reportMs = medianMs(runs, [&] { writePdf(preparePrint(noAppDir, QStringLiteral("RPInOutDetails"), report), reportPdf); }, &first);
+    const double reportMs = medianMs(
+        runs, [&] { writePdf(preparePrint(noAppDir, QStringLiteral("RPInOutDetails"), report), reportPdf); }, &first);
     out << QStringLiteral("report (%1 rows) to PDF: median %2 ms, first %3 ms, %4 bytes\n")
-               .arg(rows).arg(reportMs, 0, 'f', 1).arg(first, 0, 'f', 1).arg(QFileInfo(reportPdf).size());
+               .arg(rows)
+               .arg(reportMs, 0, 'f', 1)
+               .arg(first, 0, 'f', 1)
+               .arg(QFileInfo(reportPdf).size());
     out.flush();
     return 0;
 }

@@ -188,8 +188,8 @@ int main(int argc, char **argv)
             << msFigure(bare.firstMs) << " ms)\n\n";
         out << "| code | report | rows | " << engine << " median ms | first run ms | × bare scan |\n|---|---|---|---|---|---|\n";
         for (const Row &r : std::as_const(rows)) {
-            out << "| " << r.code << " | " << r.title << " | " << r.t.rows << " | " << msFigure(r.t.medianMs) << " | " << msFigure(r.t.firstMs) << " | "
-                << QString::number(r.t.medianMs / qMax(bare.medianMs, 0.001), 'f', 1) << " |\n";
+            out << "| " << r.code << " | " << r.title << " | " << r.t.rows << " | " << msFigure(r.t.medianMs) << " | "
+                << msFigure(r.t.firstMs) << " | " << QString::number(r.t.medianMs / qMax(bare.medianMs, 0.001), 'f', 1) << " |\n";
         }
         out << "\nPeak memory (VmHWM): " << memoryLine("VmHWM:") << Qt::endl;
     } catch (const DbError &e) {

@@ -2,8 +2,8 @@
 
 #include "account_generator.h"
 #include "data/schema.h"
-#include "data/server_admin.h"
 #include "data/schema_upgrade.h"
+#include "data/server_admin.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -76,17 +76,15 @@ void generateBenchAccountSet(const ConnectionSettings &s, const PlanScale &scale
         db.exec(QStringLiteral("pragma synchronous=off"));
     QElapsedTimer t;
     t.start();
-    generateAccountSet(db, scale, QStringLiteral("超级用户"), [&](qint64 n) {
-        std::fprintf(stderr, "\r%lld documents, %.0f s", qlonglong(n), t.elapsed() / 1000.0);
-    });
+    generateAccountSet(db, scale, QStringLiteral("超级用户"),
+                       [&](qint64 n) { std::fprintf(stderr, "\r%lld documents, %.0f s", qlonglong(n), t.elapsed() / 1000.0); });
     db.exec(s.engine == Engine::Sqlite ? QStringLiteral("analyze") : QStringLiteral("vacuum analyze"));
     std::fprintf(stderr, "\n");
     Query n(db, QStringLiteral("select (select count(*) from t_inout) as docs, (select count(*) from t_inoutd) as lines"));
     n.exec();
     n.next();
-    QTextStream(stdout) << "generated in " << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s: "
-                        << n.integer(QStringLiteral("docs")) << " goods documents, " << n.integer(QStringLiteral("lines"))
-                        << " lines" << Qt::endl;
+    QTextStream(stdout) << "generated in " << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s: " << n.integer(QStringLiteral("docs"))
+                        << " goods documents, " << n.integer(QStringLiteral("lines")) << " lines" << Qt::endl;
 }
 
 void upgradeBenchAccountSet(const ConnectionSettings &settings)

@@ -48,8 +48,7 @@ QString cell(const QTableWidget *grid, int row, int column)
 
 } // namespace
 
-TAccountFrm::TAccountFrm(QWidget *parent)
-    : TRootFrm(parent)
+TAccountFrm::TAccountFrm(QWidget *parent) : TRootFrm(parent)
 {
     setWindowTitle(QStringLiteral("请选择账套"));
     // No buttons on the title bar: the dialog closes only through its commands.
@@ -166,9 +165,7 @@ void TAccountFrm::enterAccountSet()
         ShowMessageBox(r.fullText(), MessageKind::Information);
         done(EndProgram);
         return;
-    case EnterStatus::EmptyCode:
-        ShowMessageBox(r.message, MessageKind::Information);
-        return;
+    case EnterStatus::EmptyCode: ShowMessageBox(r.message, MessageKind::Information); return;
     case EnterStatus::ServerUnreachable:
     case EnterStatus::NotADatabase:
     case EnterStatus::ConfigUnreadable:
@@ -262,8 +259,7 @@ void TAccountFrm::closeEvent(QCloseEvent *event)
     event->ignore();
 }
 
-TNewAccountFrm::TNewAccountFrm(QWidget *parent)
-    : TRootFrm(parent)
+TNewAccountFrm::TNewAccountFrm(QWidget *parent) : TRootFrm(parent)
 {
     setWindowTitle(QStringLiteral("新建账套"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

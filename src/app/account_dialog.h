@@ -21,14 +21,14 @@ public:
 
     explicit TAccountFrm(QWidget *parent = nullptr);
 
-    QTableWidget *Grid = nullptr;      // column 0 fixed, 1 code, 2 display name
+    QTableWidget *Grid = nullptr; // column 0 fixed, 1 code, 2 display name
     QLabel *Panel1 = nullptr;
-    QMenu *PopupMenu = nullptr;        // 改账套名称
-    QToolButton *TBOk = nullptr;       // 确定(&K)
-    QToolButton *TBQuit = nullptr;     // 退出(&Q)
-    QToolButton *TBNew = nullptr;      // 新增(&S)
-    QToolButton *TBSelect = nullptr;   // 选择
-    QToolButton *TBDelete = nullptr;   // 删除(&D)
+    QMenu *PopupMenu = nullptr;      // 改账套名称
+    QToolButton *TBOk = nullptr;     // 确定(&K)
+    QToolButton *TBQuit = nullptr;   // 退出(&Q)
+    QToolButton *TBNew = nullptr;    // 新增(&S)
+    QToolButton *TBSelect = nullptr; // 选择
+    QToolButton *TBDelete = nullptr; // 删除(&D)
 
     // Every text Panel1 showed since the window opened, in order.
     const QStringList &panelHistory() const { return m_history; }
@@ -65,7 +65,7 @@ public:
     QLineEdit *edtName = nullptr;
     QLineEdit *edtRemark = nullptr;
     QToolButton *TBSave = nullptr;
-    QToolButton *TBPrint = nullptr;   // not offered here
+    QToolButton *TBPrint = nullptr; // not offered here
     QToolButton *TBQuit = nullptr;
 
 public Q_SLOTS:

@@ -1,7 +1,7 @@
 #include "app/account_sets.h"
 
-#include "app/sale_price_ini.h"
 #include "app/file_access.h"
+#include "app/sale_price_ini.h"
 #include "data/database.h"
 #include "data/lookup_lists.h"
 #include "data/schema.h"
@@ -134,7 +134,8 @@ AccountSetResult createFile(const QString &appDir, ConfigIni &config, const QStr
     // The file may belong to an account set whose entries were deleted: copying over it would destroy
     // its data.
     if (QFileInfo::exists(target))
-        return failure(QStringLiteral("账套文件 %1 已存在，不能覆盖，请用“选择”加入它或换一个账套名称！").arg(QDir::toNativeSeparators(target)));
+        return failure(
+            QStringLiteral("账套文件 %1 已存在，不能覆盖，请用“选择”加入它或换一个账套名称！").arg(QDir::toNativeSeparators(target)));
     try {
         const QString source = ensureTemplate(appDir);
         // Copy under a temporary name and rename, so that a failed copy never leaves a file under the
@@ -143,7 +144,8 @@ AccountSetResult createFile(const QString &appDir, ConfigIni &config, const QStr
         removeDatabaseFile(part);
         if (!QFile::copy(source, part)) {
             removeDatabaseFile(part);
-            return failure(QStringLiteral("创建账套失败：无法复制模板 %1 到 %2").arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)));
+            return failure(QStringLiteral("创建账套失败：无法复制模板 %1 到 %2")
+                               .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)));
         }
         try {
             checkAccountSetFile(part);
@@ -206,16 +208,11 @@ EnterResult enterFailure(EnterStatus status, const QString &message, const QStri
 const QStringList &accountSetProgressTexts()
 {
     static const QStringList texts{
-        QStringLiteral("正在初始化数据库连接..."),
-        QStringLiteral("正在初始化商品信息..."),
-        QStringLiteral("正在初始化供货商信息..."),
-        QStringLiteral("正在初始化购货单位信息..."),
-        QStringLiteral("正在初始化计量单位信息..."),
-        QStringLiteral("正在初始化货位信息..."),
-        QStringLiteral("正在初始化经手人信息..."),
-        QStringLiteral("正在初始化收入类型信息..."),
-        QStringLiteral("正在初始化支出类型信息..."),
-        QStringLiteral("正在初始化商品类别信息..."),
+        QStringLiteral("正在初始化数据库连接..."),   QStringLiteral("正在初始化商品信息..."),
+        QStringLiteral("正在初始化供货商信息..."),   QStringLiteral("正在初始化购货单位信息..."),
+        QStringLiteral("正在初始化计量单位信息..."), QStringLiteral("正在初始化货位信息..."),
+        QStringLiteral("正在初始化经手人信息..."),   QStringLiteral("正在初始化收入类型信息..."),
+        QStringLiteral("正在初始化支出类型信息..."), QStringLiteral("正在初始化商品类别信息..."),
     };
     return texts;
 }
@@ -268,8 +265,7 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
         const FileProbe probe = probeFile(dbFile);
         const QString shown = QDir::toNativeSeparators(dbFile);
         switch (probe.state) {
-        case FileState::Regular:
-            break;
+        case FileState::Regular: break;
         case FileState::Missing:
             // Only a file that is certainly not there loses its entries.
             return removeEntries(QStringLiteral("找不到文件 %1").arg(shown));
@@ -277,8 +273,7 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
             return enterFailure(EnterStatus::Unreadable,
                                 QStringLiteral("没有权限读取账套文件 %1，请检查文件和所在文件夹的权限！").arg(shown), probe.error);
         case FileState::NotRegular:
-            return enterFailure(EnterStatus::NotADatabase,
-                                QStringLiteral("账套文件 %1 不是数据库文件，不能打开！").arg(shown));
+            return enterFailure(EnterStatus::NotADatabase, QStringLiteral("账套文件 %1 不是数据库文件，不能打开！").arg(shown));
         case FileState::Failed:
             return enterFailure(EnterStatus::Unreadable, QStringLiteral("无法读取账套文件 %1！").arg(shown), probe.error);
         }
@@ -307,15 +302,16 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
     }
     EnterResult entered;
     // A damaged file refuses writes: the take-over waits for a sound file (ph.ini stays as it is).
-    if (!s.AdoConn.isDamaged()) try {
-        const QString notice = takeOverSalePriceIni(s).notice(s.priceIniPath());
-        if (!notice.isEmpty())
-            entered.notices << notice;
-    } catch (const DbError &e) {
-        // ph.ini stays as it is; the take-over is tried again on the next opening.
-        entered.notices << QStringLiteral("%1 中记忆的销售价格这次没有转入本账套（%2）；文件保持原样。")
-                               .arg(QDir::toNativeSeparators(s.priceIniPath()), e.message());
-    }
+    if (!s.AdoConn.isDamaged())
+        try {
+            const QString notice = takeOverSalePriceIni(s).notice(s.priceIniPath());
+            if (!notice.isEmpty())
+                entered.notices << notice;
+        } catch (const DbError &e) {
+            // ph.ini stays as it is; the take-over is tried again on the next opening.
+            entered.notices << QStringLiteral("%1 中记忆的销售价格这次没有转入本账套（%2）；文件保持原样。")
+                                   .arg(QDir::toNativeSeparators(s.priceIniPath()), e.message());
+        }
 
     s.CurrentAccountSet.code = trimmed;
     s.CurrentAccountSet.dir = dir;

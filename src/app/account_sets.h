@@ -15,24 +15,24 @@ const QStringList &accountSetProgressTexts();
 
 enum class EnterStatus {
     Entered,
-    EmptyCode,          // "不能选择空账套，请新建或选择其他非空账套！"
-    Missing,            // "此套帐不存在，请重新选择！"; its config.ini entries have been removed
-    ServerUnreachable,  // the PostgreSQL server did not answer; config.ini is left alone
-    NotADatabase,       // the account-set file is not a database; nothing was changed
-    InitFailed,         // "初始化失败！": connecting or loading the lists failed
-    ConfigUnreadable,   // config.ini is not a settings file; nothing was changed
-    Unreadable,         // "没有权限读取…": the file or its folder may not be read (or the disk failed); nothing was changed
+    EmptyCode,         // "不能选择空账套，请新建或选择其他非空账套！"
+    Missing,           // "此套帐不存在，请重新选择！"; its config.ini entries have been removed
+    ServerUnreachable, // the PostgreSQL server did not answer; config.ini is left alone
+    NotADatabase,      // the account-set file is not a database; nothing was changed
+    InitFailed,        // "初始化失败！": connecting or loading the lists failed
+    ConfigUnreadable,  // config.ini is not a settings file; nothing was changed
+    Unreadable,        // "没有权限读取…": the file or its folder may not be read (or the disk failed); nothing was changed
 };
 
 struct EnterResult
 {
     EnterStatus status = EnterStatus::Entered;
-    QString message;          // the fixed text to show; empty after a successful entry
-    QString detail;           // the cause (file, server, engine message) for a second line
+    QString message; // the fixed text to show; empty after a successful entry
+    QString detail;  // the cause (file, server, engine message) for a second line
     bool entriesRemoved = false;
     // After a successful entry: what the user should be told once (the take-over of an old ph.ini).
     QStringList notices;
-    QString warning;          // entered, but the user must be told this (a damaged file that refuses writes)
+    QString warning; // entered, but the user must be told this (a damaged file that refuses writes)
     bool ok() const { return status == EnterStatus::Entered; }
     // message and detail on one line.
     QString fullText() const;
@@ -50,7 +50,7 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
 struct AccountSetResult
 {
     bool ok = false;
-    QString message;   // the text to show (success or refusal); empty when nothing happened
+    QString message; // the text to show (success or refusal); empty when nothing happened
     QString code;
 };
 

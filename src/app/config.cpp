@@ -56,7 +56,8 @@ ConfigIni::ConfigIni(const QString &path)
         throw ConfigError(t.message);
     if (const int line = firstForeignLine(t.text))
         throw ConfigError(QStringLiteral("配置文件 %1 第%2行不是“[节]”或“键=值”，请检查或删除它后重试！")
-                              .arg(QFileInfo(path).absoluteFilePath()).arg(line));
+                              .arg(QFileInfo(path).absoluteFilePath())
+                              .arg(line));
     m_ini.setContent(path, t.text);
 }
 

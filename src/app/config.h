@@ -18,18 +18,18 @@ public:
 
 struct AccountSetEntry
 {
-    QString code;   // the key in [Accounts]
-    QString name;   // its display name
+    QString code; // the key in [Accounts]
+    QString name; // its display name
 };
 
 // The server settings shared by every account set of the installation ([DataSource]).
 struct DataSourceSettings
 {
-    int Net = 0;             // 1: account sets live on a PostgreSQL server
-    QString userid;          // the server login
-    QString datasource;      // host, or host:port
-    QString password;        // kept for older files; the server's password never comes from here
-    QString pgbin;           // folder of pg_dump and pg_restore, when they are not where the server keeps them
+    int Net = 0;        // 1: account sets live on a PostgreSQL server
+    QString userid;     // the server login
+    QString datasource; // host, or host:port
+    QString password;   // kept for older files; the server's password never comes from here
+    QString pgbin;      // folder of pg_dump and pg_restore, when they are not where the server keeps them
 };
 
 // The settings file config.ini in AppDir. Sections and keys are matched without regard to case;

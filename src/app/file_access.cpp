@@ -30,7 +30,8 @@ FileProbe fromErrno(int error)
 FileProbe probeFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st
+    {};
     if (::stat(native.constData(), &st) != 0)
         return fromErrno(errno);
     if (!S_ISREG(st.st_mode)) {

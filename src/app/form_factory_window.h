@@ -34,9 +34,9 @@ WindowCreator browserCreator();
 WindowCreator formCreator(FormKind kind);
 CommandRunner commandRunner(const QString &action);
 
-QDialog *createBrowser(QWidget *parent);          // nullptr when none is registered
+QDialog *createBrowser(QWidget *parent); // nullptr when none is registered
 QDialog *createForm(FormKind kind, QWidget *parent);
-bool runCommand(const QString &action, QWidget *parent);   // false when none is registered
+bool runCommand(const QString &action, QWidget *parent); // false when none is registered
 } // namespace FormFactory
 
 // Registers in its constructor; use as a static object in the window's .cpp.
@@ -49,11 +49,11 @@ struct FormRegistration
 
 // The action names of the maintenance commands run through registerCommand.
 namespace MaintenanceAction {
-inline const char *const Backup = "ATBackup";         // 备份数据
-inline const char *const Repair = "ATRepair";         // 修复和压缩数据库
-inline const char *const EmptyDb = "ATEmptyDB";       // 初始化系统
-inline const char *const Clear = "AtClear";           // 清除数据(保留基础信息)
-inline const char *const ClearGoods = "AtClearGoods"; // 清除无效数据
+inline const char *const Backup = "ATBackup";                 // 备份数据
+inline const char *const Repair = "ATRepair";                 // 修复和压缩数据库
+inline const char *const EmptyDb = "ATEmptyDB";               // 初始化系统
+inline const char *const Clear = "AtClear";                   // 清除数据(保留基础信息)
+inline const char *const ClearGoods = "AtClearGoods";         // 清除无效数据
 inline const char *const BackupOnClose = "AutoBackupOnClose"; // the daily copy when the program closes (no menu command)
 } // namespace MaintenanceAction
 

@@ -15,7 +15,7 @@ int storedWidth(const IniFile &ini, const QString &section, int column)
 bool writeWidths(const QString &path, const QString &section, const QList<int> &widths, int firstColumn)
 {
     IniFile ini;
-    ini.load(path);   // a missing file is created; an unreadable one is replaced
+    ini.load(path); // a missing file is created; an unreadable one is replaced
     for (int i = 0; i < widths.size(); ++i)
         ini.setValue(section, QString::number(firstColumn + i), QString::number(widths[i] < 0 ? -1 : widths[i]));
     return ini.saveAs(path);

@@ -11,7 +11,10 @@ namespace velmora {
 // -1 marks a column that was hidden when it was saved.
 inline constexpr int DefaultColumnWidth = 64;
 
-inline int reportLayoutSection(int functionCode) { return functionCode * 10 + 8; }
+inline int reportLayoutSection(int functionCode)
+{
+    return functionCode * 10 + 8;
+}
 
 // String grids (browser lists, document lines). Column 0 is the fixed column and is not stored, so
 // index i of the lists below is column i + 1, keys "1" … "n-1".

@@ -8,8 +8,7 @@
 
 namespace velmora {
 
-THelpFrm::THelpFrm(const QString &file, QWidget *parent)
-    : QDialog(parent)
+THelpFrm::THelpFrm(const QString &file, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("THelpFrm"));
     setWindowTitle(QStringLiteral("帮助"));
@@ -23,7 +22,8 @@ THelpFrm::THelpFrm(const QString &file, QWidget *parent)
         auto *b = new QToolButton(bar);
         b->setText(text);
         b->setShortcut(key);
-        b->setToolTip(QString(text).remove(QLatin1Char('&')) + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        b->setToolTip(QString(text).remove(QLatin1Char('&')) + QStringLiteral(" (") + key.toString(QKeySequence::NativeText)
+                      + QLatin1Char(')'));
         bar->addWidget(b);
         return b;
     };

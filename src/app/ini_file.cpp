@@ -21,11 +21,8 @@ IniFile::Text IniFile::readText(const QString &path)
     const QString where = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     const FileProbe probe = probeFile(path);
     switch (probe.state) {
-    case FileState::Regular:
-        break;
-    case FileState::Missing:
-        t.status = ReadStatus::Missing;
-        return t;
+    case FileState::Regular: break;
+    case FileState::Missing: t.status = ReadStatus::Missing; return t;
     case FileState::NotRegular:
         t.status = ReadStatus::NotAFile;
         t.message = QStringLiteral("%1 不是普通文件（可能是文件夹或设备），不能作为设置文件读取！").arg(where);
@@ -42,7 +39,8 @@ IniFile::Text IniFile::readText(const QString &path)
     if (probe.size > MaxFileSize) {
         t.status = ReadStatus::TooLarge;
         t.message = QStringLiteral("设置文件 %1 太大（%2 MB），不是设置文件，请检查或删除它后重试！")
-                        .arg(where).arg(double(probe.size) / (1024 * 1024), 0, 'f', 1);
+                        .arg(where)
+                        .arg(double(probe.size) / (1024 * 1024), 0, 'f', 1);
         return t;
     }
     QFile f(path);
@@ -321,14 +319,23 @@ QString IniFile::unescapeName(const QString &name)
             continue;
         }
         const QChar n = name[i + 1];
-        if (n == QLatin1Char('\\')) { out += QLatin1Char('\\'); ++i; }
-        else if (n == QLatin1Char('n')) { out += QLatin1Char('\n'); ++i; }
-        else if (n == QLatin1Char('r')) { out += QLatin1Char('\r'); ++i; }
-        else if (n == QLatin1Char('x') && i + 3 < name.size()) {
+        if (n == QLatin1Char('\\')) {
+            out += QLatin1Char('\\');
+            ++i;
+        } else if (n == QLatin1Char('n')) {
+            out += QLatin1Char('\n');
+            ++i;
+        } else if (n == QLatin1Char('r')) {
+            out += QLatin1Char('\r');
+            ++i;
+        } else if (n == QLatin1Char('x') && i + 3 < name.size()) {
             bool ok = false;
             const ushort code = name.mid(i + 2, 2).toUShort(&ok, 16);
-            if (ok) { out += QChar(code); i += 3; }
-            else out += c;
+            if (ok) {
+                out += QChar(code);
+                i += 3;
+            } else
+                out += c;
         } else {
             out += c;
         }

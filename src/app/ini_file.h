@@ -15,7 +15,7 @@ class IniFile
 {
 public:
     IniFile() = default;
-    explicit IniFile(const QString &path);   // loads when the file exists
+    explicit IniFile(const QString &path); // loads when the file exists
 
     // Files larger than this are not settings files: they are refused rather than read into memory.
     static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
@@ -24,8 +24,8 @@ public:
     struct Text
     {
         ReadStatus status = ReadStatus::Failed;
-        QString text;       // the decoded text (UTF-8, or GB18030 written by older installations)
-        QString message;    // why it was not read, for the user; empty when read or missing
+        QString text;    // the decoded text (UTF-8, or GB18030 written by older installations)
+        QString message; // why it was not read, for the user; empty when read or missing
     };
     // Reads a settings file's text. Looks before it opens: a folder, a pipe or a device under the
     // file's name never blocks the program or fills its memory.
@@ -61,7 +61,11 @@ public:
     static QString unescapeName(const QString &name);
 
 private:
-    struct Entry { QString key; QString value; };
+    struct Entry
+    {
+        QString key;
+        QString value;
+    };
     // Names are looked up through a hash of their case-folded form, so reading n keys takes time in
     // proportion to n (a file of many keys used to take minutes).
     struct Section

@@ -77,10 +77,10 @@ const QStringList superUserActions{QStringLiteral("AToperator"), QStringLiteral(
 // System commands whose windows plug in through the form factory.
 bool isPluggedSystemCommand(const QString &name)
 {
-    static const QStringList plugged{QStringLiteral("AToperator"), QStringLiteral("ATPassword"), QStringLiteral("ATRight"),
-                                     QStringLiteral("AtSysParam"), QStringLiteral("AtIme"), QStringLiteral("ATEmptyDB"),
-                                     QStringLiteral("AtClearGoods"), QStringLiteral("AtClear"), QStringLiteral("ATBackup"),
-                                     QStringLiteral("ATRestore"), QStringLiteral("ATRepair")};
+    static const QStringList plugged{QStringLiteral("AToperator"),   QStringLiteral("ATPassword"), QStringLiteral("ATRight"),
+                                     QStringLiteral("AtSysParam"),   QStringLiteral("AtIme"),      QStringLiteral("ATEmptyDB"),
+                                     QStringLiteral("AtClearGoods"), QStringLiteral("AtClear"),    QStringLiteral("ATBackup"),
+                                     QStringLiteral("ATRestore"),    QStringLiteral("ATRepair")};
     return plugged.contains(name);
 }
 
@@ -154,8 +154,7 @@ struct ToolButtonSpec
 
 } // namespace
 
-TMainFrm::TMainFrm(QWidget *parent)
-    : QMainWindow(parent)
+TMainFrm::TMainFrm(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(applicationTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
@@ -232,14 +231,36 @@ void TMainFrm::buildMenus()
     };
     QMenuBar *bar = menuBar();
     // Alt with the underlined letter opens a menu; Alt alone or F10 moves into the menu bar.
-    add(bar->addMenu(QStringLiteral("业务处理(&B)")),
-        {"atIn", "atInT", "atOut", "atOutT", "", "atMove", "", "atInCome", "atPayOut", "", "atGoodsSet", "", "AtFirstGoods",
-         "atFristGet", "atFirstPay"});
-    add(bar->addMenu(QStringLiteral("经营报告(&R)")),
-        {"atMustGet", "atRecBalanceAmount", "atRecBalance", "atRecDetail", "atMustPay", "atPayBalanceAmount", "atPayBalance",
-         "atPayDetail", "atDealIn", "atFeeDetail", "", "atSumStock", "atStockGoodsG", "atStockGoodsS", "atStockGoodsT", "",
-         "atSaleSort", "atInOutDetails", "atMonthInOutSum", "atGoodsInOut", "", "atInOutDetail", "atInDetails", "atInTDetails",
-         "atOutDetails", "atOutTDetails", "", "atMoveDetails"});
+    add(bar->addMenu(QStringLiteral("业务处理(&B)")), {"atIn", "atInT", "atOut", "atOutT", "", "atMove", "", "atInCome", "atPayOut", "",
+                                                       "atGoodsSet", "", "AtFirstGoods", "atFristGet", "atFirstPay"});
+    add(bar->addMenu(QStringLiteral("经营报告(&R)")), {"atMustGet",
+                                                       "atRecBalanceAmount",
+                                                       "atRecBalance",
+                                                       "atRecDetail",
+                                                       "atMustPay",
+                                                       "atPayBalanceAmount",
+                                                       "atPayBalance",
+                                                       "atPayDetail",
+                                                       "atDealIn",
+                                                       "atFeeDetail",
+                                                       "",
+                                                       "atSumStock",
+                                                       "atStockGoodsG",
+                                                       "atStockGoodsS",
+                                                       "atStockGoodsT",
+                                                       "",
+                                                       "atSaleSort",
+                                                       "atInOutDetails",
+                                                       "atMonthInOutSum",
+                                                       "atGoodsInOut",
+                                                       "",
+                                                       "atInOutDetail",
+                                                       "atInDetails",
+                                                       "atInTDetails",
+                                                       "atOutDetails",
+                                                       "atOutTDetails",
+                                                       "",
+                                                       "atMoveDetails"});
     add(bar->addMenu(QStringLiteral("分析图表(&C)")), {"atMonthsCash", "atFee", "atGoodsInOutChart", "atCustSales"});
     QMenu *sys = bar->addMenu(QStringLiteral("系统管理(&S)"));
     add(sys, {"AToperator", "ATPassword", "ATRight", "", "AtSysParam", "AtIme"});
@@ -295,13 +316,20 @@ void TMainFrm::buildToolBars()
     });
     m_actions.insert(detail->objectName(), detail);
 
-    m_row1 = makeRow(QStringLiteral("常用业务"), {{"atIn", "purchase"}, {"atOut", "sale"}, {"atInCome", "receipt"},
-                                               {"atPayOut", "payment"}, {"atGoodsInOut", "goods_inout"}, {"atSumStock", "stock"},
-                                               {"atInOutDetailButton", "goods_detail"}});
+    m_row1 = makeRow(QStringLiteral("常用业务"), {{"atIn", "purchase"},
+                                                  {"atOut", "sale"},
+                                                  {"atInCome", "receipt"},
+                                                  {"atPayOut", "payment"},
+                                                  {"atGoodsInOut", "goods_inout"},
+                                                  {"atSumStock", "stock"},
+                                                  {"atInOutDetailButton", "goods_detail"}});
     addToolBarBreak(Qt::TopToolBarArea);
-    m_row2 = makeRow(QStringLiteral("常用报表"), {{"atRecBalanceAmount", "receivable_ledger"}, {"atRecDetail", "receivable_statement"},
-                                               {"atPayBalanceAmount", "payable_ledger"}, {"atPayDetail", "payable_statement"},
-                                               {"atFeeDetail", "expense"}, {"ATQuit", "quit"}});
+    m_row2 = makeRow(QStringLiteral("常用报表"), {{"atRecBalanceAmount", "receivable_ledger"},
+                                                  {"atRecDetail", "receivable_statement"},
+                                                  {"atPayBalanceAmount", "payable_ledger"},
+                                                  {"atPayDetail", "payable_statement"},
+                                                  {"atFeeDetail", "expense"},
+                                                  {"ATQuit", "quit"}});
 }
 
 void TMainFrm::buildStatusBar()
@@ -355,14 +383,9 @@ void TMainFrm::runCommand(const Command &command)
     const QString name = QString::fromLatin1(command.name);
     try {
         switch (command.kind) {
-        case Command::Browser:
-            OpenBrowser(command.code, this);
-            return;
-        case Command::Form:
-            OpenFunctionForm(command.form, command.code, this);
-            return;
-        case Command::System:
-            break;
+        case Command::Browser: OpenBrowser(command.code, this); return;
+        case Command::Form: OpenFunctionForm(command.form, command.code, this); return;
+        case Command::System: break;
         }
         if (name == QLatin1String("ATReLogin"))
             runLogin(false);
@@ -430,8 +453,9 @@ bool TMainFrm::ShowHelp()
 
 void TMainFrm::showAbout()
 {
-    ShowMessageBox(applicationTitle() + QStringLiteral("\n版本号:Ver4.0\n\n进货、销售、库存、收支与往来账款管理。\n"
-                                                       "技术支持：请与您的软件供应商联系。"),
+    ShowMessageBox(applicationTitle()
+                       + QStringLiteral("\n版本号:Ver4.0\n\n进货、销售、库存、收支与往来账款管理。\n"
+                                        "技术支持：请与您的软件供应商联系。"),
                    MessageKind::Information);
 }
 

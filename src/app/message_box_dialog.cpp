@@ -48,8 +48,7 @@ QMessageBox::Icon iconOfKind(int kind)
 
 } // namespace
 
-MessageBoxAnswerer::MessageBoxAnswerer()
-    : m_previous(activeAnswerer)
+MessageBoxAnswerer::MessageBoxAnswerer() : m_previous(activeAnswerer)
 {
     activeAnswerer = this;
 }

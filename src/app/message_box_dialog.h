@@ -12,14 +12,14 @@ namespace velmora {
 // What a message box tells or asks, and so its icon and buttons. The values are the kind numbers of the
 // message services.
 enum class MessageKind {
-    None = -1,         // not a message box (the other services, as MessageCall records them)
-    Question = 0,      // one "确定" button returning 1, as the four below
+    None = -1,    // not a message box (the other services, as MessageCall records them)
+    Question = 0, // one "确定" button returning 1, as the four below
     Information = 1,
     Stop = 2,
     Warning = 3,
-    Plain = 4,         // no icon
-    YesNo = 5,         // information with "是(Y)" (1) and "否(N)" (2)
-    YesNoCancel = 6,   // question with "是(Y)" (1), "否(N)" (2) and "取消" (3), Esc meaning 取消
+    Plain = 4,       // no icon
+    YesNo = 5,       // information with "是(Y)" (1) and "否(N)" (2)
+    YesNoCancel = 6, // question with "是(Y)" (1), "否(N)" (2) and "取消" (3), Esc meaning 取消
 };
 
 // The buttons answer their letter alone, without Alt. defaultButton (1 or 2) is the button Enter presses:
@@ -49,8 +49,8 @@ struct MessageCall
     enum Service { MessageBox, AskTextBox, YesNoInfo, InformOkBox, InformActionBox };
     Service service = MessageBox;
     QString text;
-    MessageKind kind = MessageKind::None;   // ShowMessageBox only
-    int defaultButton = 1;   // questions: 1 是, 2 否
+    MessageKind kind = MessageKind::None; // ShowMessageBox only
+    int defaultButton = 1;                // questions: 1 是, 2 否
 };
 
 // While one exists, the services show nothing: each call is recorded and answered from the queue

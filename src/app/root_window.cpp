@@ -99,7 +99,8 @@ void applyApplicationLook(QApplication &app)
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
     app.setStyle(new ProgramStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QFont font = app.font();
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK"), QStringLiteral("WenQuanYi Micro Hei"), font.family()});
+    font.setFamilies(
+        {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK"), QStringLiteral("WenQuanYi Micro Hei"), font.family()});
     font.setPointSize(10);
     app.setFont(font);
 }
@@ -114,8 +115,7 @@ void installEnterNavigation(QWidget *window)
     window->setProperty(navigationProperty, true);
 }
 
-TRootFrm::TRootFrm(QWidget *parent)
-    : QDialog(parent)
+TRootFrm::TRootFrm(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("窗体根类"));
     setMinimumSize(150, 50);

@@ -3,9 +3,9 @@
 #include "app/ini_file.h"
 #include "app/session.h"
 #include "app/text_format.h"
+#include "data/account_params.h"
 #include "data/database.h"
 #include "data/lookup_lists.h"
-#include "data/account_params.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,7 +27,7 @@ QString fileOnComputer(const QString &iniPath)
 QString recordName(const QString &iniPath)
 {
     return QStringLiteral("phini.")
-        + QString::fromLatin1(QCryptographicHash::hash(fileOnComputer(iniPath).toUtf8(), QCryptographicHash::Sha1).toHex());
+           + QString::fromLatin1(QCryptographicHash::hash(fileOnComputer(iniPath).toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
 } // namespace
@@ -37,13 +37,12 @@ QString SalePriceTakeOver::notice(const QString &iniPath) const
     const QString file = QDir::toNativeSeparators(iniPath);
     switch (outcome) {
     case Outcome::AlreadyDone:
-    case Outcome::NoFile:
-        return QString();
+    case Outcome::NoFile: return QString();
     case Outcome::Unreadable:
         return QStringLiteral("无法读取 %1，其中记忆的销售价格这次没有转入本账套；文件保持原样，没有任何改动，"
-                              "能读取后再打开本账套时转入。").arg(file);
-    case Outcome::TakenOver:
-        break;
+                              "能读取后再打开本账套时转入。")
+            .arg(file);
+    case Outcome::TakenOver: break;
     }
     if (takenOver + skipped + kept == 0)
         return QString();
@@ -97,8 +96,10 @@ SalePriceTakeOver takeOverSalePriceIni(Session &s)
                 ++r.skipped;
                 continue;
             }
-            insert.bind(QStringLiteral("customer"), customerId).bind(QStringLiteral("goods"), goodsId)
-                .bind(QStringLiteral("price"), price).exec();
+            insert.bind(QStringLiteral("customer"), customerId)
+                .bind(QStringLiteral("goods"), goodsId)
+                .bind(QStringLiteral("price"), price)
+                .exec();
             if (insert.numRowsAffected() > 0)
                 ++r.takenOver;
             else

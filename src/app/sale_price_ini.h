@@ -17,9 +17,9 @@ struct SalePriceTakeOver
 {
     enum class Outcome { AlreadyDone, NoFile, TakenOver, Unreadable };
     Outcome outcome = Outcome::AlreadyDone;
-    int takenOver = 0;   // prices written into the account set
-    int skipped = 0;     // entries of unknown customers or goods, or no number
-    int kept = 0;        // entries for which the account set already remembered a price
+    int takenOver = 0; // prices written into the account set
+    int skipped = 0;   // entries of unknown customers or goods, or no number
+    int kept = 0;      // entries for which the account set already remembered a price
 
     // What to tell the user; empty when there is nothing to say.
     QString notice(const QString &iniPath) const;

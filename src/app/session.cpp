@@ -9,10 +9,7 @@ namespace {
 Session *currentSession = nullptr;
 } // namespace
 
-Session::Session()
-    : m_lists(std::make_unique<LookupLists>()), m_rowSinks(std::make_unique<RowSinks>())
-{
-}
+Session::Session() : m_lists(std::make_unique<LookupLists>()), m_rowSinks(std::make_unique<RowSinks>()) {}
 
 Session::~Session() = default;
 
@@ -37,8 +34,7 @@ bool hasSession()
     return currentSession != nullptr;
 }
 
-SessionScope::SessionScope()
-    : m_session(std::make_unique<Session>()), m_previous(currentSession)
+SessionScope::SessionScope() : m_session(std::make_unique<Session>()), m_previous(currentSession)
 {
     currentSession = m_session.get();
 }

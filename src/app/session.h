@@ -17,7 +17,7 @@ struct AccountSetRecord
     QString code;
     QString dir;
     QString dbFile;
-    int serverKind = 0;   // 1: PostgreSQL server, otherwise a SQLite file
+    int serverKind = 0; // 1: PostgreSQL server, otherwise a SQLite file
 };
 
 // Every process-wide value of a run: the connection, the current function, operator and account set,
@@ -34,7 +34,7 @@ public:
     CurrentFunctionRecord CurrentFunction;
     QString CurrentOperator;
     AccountSetRecord CurrentAccountSet;
-    QString AppDir;        // ends with "/"
+    QString AppDir; // ends with "/"
     QString ImeName;
     QString DrillDownFilter;
     QString ReportInfoText;

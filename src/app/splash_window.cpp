@@ -11,8 +11,7 @@
 
 namespace velmora {
 
-Tf_splash::Tf_splash(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+Tf_splash::Tf_splash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setFixedSize(520, 300);
     auto *layout = new QVBoxLayout(this);

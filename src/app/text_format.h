@@ -6,10 +6,10 @@
 namespace velmora {
 
 // The text forms used everywhere in the program.
-QString formatDate(const QDate &date);                 // "yyyy-MM-dd"
-QDate parseDate(const QString &text);                  // invalid on anything else
-QString formatAmount(double value);                    // line amounts: two decimals, rounded half up
-QString formatNumber(double value);                    // shortest form, up to 15 significant digits
+QString formatDate(const QDate &date); // "yyyy-MM-dd"
+QDate parseDate(const QString &text);  // invalid on anything else
+QString formatAmount(double value);    // line amounts: two decimals, rounded half up
+QString formatNumber(double value);    // shortest form, up to 15 significant digits
 // A number text as report grids show it: thousands separated by "," ("-1234567.5" → "-1,234,567.5");
 // any other text unchanged.
 QString groupThousands(const QString &number);

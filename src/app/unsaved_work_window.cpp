@@ -53,13 +53,9 @@ bool UnsavedWork::confirmClose()
         w->activateWindow();
     }
     switch (ShowMessageBox(question(), MessageKind::YesNoCancel)) {
-    case 1:
-        return saveUnsavedChanges();
-    case 2:
-        m_discarded = true;
-        return true;
-    default:
-        return false;
+    case 1: return saveUnsavedChanges();
+    case 2: m_discarded = true; return true;
+    default: return false;
     }
 }
 

@@ -97,17 +97,16 @@ QString CommandTable::usage(const CliCommand &command) const
 
 QString CommandTable::help() const
 {
-    QString text = QStringLiteral(
-        "用法：velmora-cli [选项] 命令 [参数...]\n"
-        "\n"
-        "选项：\n"
-        "  --dir DIR         程序文件夹（config.ini 和 data/ 所在处；也可用环境变量 VELMORA_HOME）\n"
-        "  --account CODE    账套代码\n"
-        "  --user NAME       操作员（默认 超级用户）\n"
-        "  --password TEXT   密码（默认为空）\n"
-        "  --help            显示本说明\n"
-        "\n"
-        "命令：\n");
+    QString text = QStringLiteral("用法：velmora-cli [选项] 命令 [参数...]\n"
+                                  "\n"
+                                  "选项：\n"
+                                  "  --dir DIR         程序文件夹（config.ini 和 data/ 所在处；也可用环境变量 VELMORA_HOME）\n"
+                                  "  --account CODE    账套代码\n"
+                                  "  --user NAME       操作员（默认 超级用户）\n"
+                                  "  --password TEXT   密码（默认为空）\n"
+                                  "  --help            显示本说明\n"
+                                  "\n"
+                                  "命令：\n");
     for (const CliCommand &c : commands()) {
         QString left = c.words.join(QLatin1Char(' '));
         if (!c.arguments.isEmpty())

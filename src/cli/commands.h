@@ -59,24 +59,25 @@ private:
 };
 
 enum class Access {
-    None,         // needs no account set (config.ini, amounts)
-    AccountSet,   // enters --account and logs in first
-    SuperUser,    // the same, and only 超级用户 may use it
+    None,       // needs no account set (config.ini, amounts)
+    AccountSet, // enters --account and logs in first
+    SuperUser,  // the same, and only 超级用户 may use it
 };
 
 struct CliOptions
 {
-    QString dir;                          // --dir: the program folder (AppDir)
-    QString account;                      // --account CODE
-    QString user = QStringLiteral("超级用户");   // --user
-    QString password;                     // --password (empty when left out)
+    QString dir;                               // --dir: the program folder (AppDir)
+    QString account;                           // --account CODE
+    QString user = QStringLiteral("超级用户"); // --user
+    QString password;                          // --password (empty when left out)
 };
 
 class CliContext
 {
 public:
     CliContext(const CliOptions &options, const QString &appDir, Session &session, QTextStream &out)
-        : options(options), appDir(appDir), session(session), out(out) {}
+        : options(options), appDir(appDir), session(session), out(out)
+    {}
 
     const CliOptions options;
     const QString appDir;
@@ -93,12 +94,12 @@ using CommandHandler = std::function<int(CliContext &ctx, const QStringList &arg
 
 struct CliCommand
 {
-    QStringList words;     // "account", "create"
-    QString arguments;     // for the usage line: "CODE NAME"
-    QString summary;       // one line of help
+    QStringList words; // "account", "create"
+    QString arguments; // for the usage line: "CODE NAME"
+    QString summary;   // one line of help
     Access access = Access::None;
     int minArgs = 0;
-    int maxArgs = 0;       // -1: any number
+    int maxArgs = 0; // -1: any number
     CommandHandler run;
 };
 
@@ -136,5 +137,5 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
 
 } // namespace velmora::cli
 
-#define VELMORA_CLI_GROUP(registration) \
+#define VELMORA_CLI_GROUP(registration)                                                                                                    \
     static const bool velmoraCliGroup_##registration = ::velmora::cli::registerCommandGroup(registration);

@@ -18,7 +18,9 @@ bool printsPages(int argc, char **argv)
         const QByteArray arg(argv[i]);
         if (arg == "print" || arg == "print-calibration")
             return true;
-        const QByteArray format = arg.startsWith("--format=") ? arg.mid(9) : arg == "--format" && i + 1 < argc ? QByteArray(argv[i + 1]) : QByteArray();
+        const QByteArray format = arg.startsWith("--format=")         ? arg.mid(9)
+                                  : arg == "--format" && i + 1 < argc ? QByteArray(argv[i + 1])
+                                                                      : QByteArray();
         if (format == "pdf" || format == "png")
             return true;
     }
@@ -33,7 +35,8 @@ void provideRuntimeFolder()
         return;
     const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/velmora-runtime-" + QByteArray::number(getuid());
     ::mkdir(folder.constData(), 0700);
-    struct stat st {};
+    struct stat st
+    {};
     if (::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
         ::chmod(folder.constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", folder);

@@ -83,16 +83,36 @@ int showRights(CliContext &ctx, const QStringList &args)
 void registerOperatorCommands(CommandTable &table)
 {
     const QString op = QStringLiteral("operator");
-    table.add({{op, QStringLiteral("add")}, QStringLiteral("NUMBER NAME PASSWORD"),
-               QStringLiteral("新增操作员（编号 1 到 3 位数字），并给他默认权限"), Access::SuperUser, 3, 3, addOperator});
-    table.add({{op, QStringLiteral("modify")}, QStringLiteral("NUMBER NAME PASSWORD"),
-               QStringLiteral("修改编号为 NUMBER 的操作员的姓名和密码（权限随姓名一起改）"), Access::SuperUser, 3, 3, modifyOperator});
-    table.add({{op, QStringLiteral("delete")}, QStringLiteral("NAME"),
-               QStringLiteral("删除操作员和他的权限"), Access::SuperUser, 1, 1, deleteOperator});
-    table.add({{op, QStringLiteral("list")}, QString(),
-               QStringLiteral("列出操作员：编号<Tab>姓名"), Access::SuperUser, 0, 0, listOperators});
-    table.add({{QStringLiteral("rights"), QStringLiteral("show")}, QStringLiteral("NAME"),
-               QStringLiteral("显示操作员的权限树：模块<Tab>代码<Tab>权限串<Tab>说明"), Access::SuperUser, 1, 1, showRights});
+    table.add({{op, QStringLiteral("add")},
+               QStringLiteral("NUMBER NAME PASSWORD"),
+               QStringLiteral("新增操作员（编号 1 到 3 位数字），并给他默认权限"),
+               Access::SuperUser,
+               3,
+               3,
+               addOperator});
+    table.add({{op, QStringLiteral("modify")},
+               QStringLiteral("NUMBER NAME PASSWORD"),
+               QStringLiteral("修改编号为 NUMBER 的操作员的姓名和密码（权限随姓名一起改）"),
+               Access::SuperUser,
+               3,
+               3,
+               modifyOperator});
+    table.add({{op, QStringLiteral("delete")},
+               QStringLiteral("NAME"),
+               QStringLiteral("删除操作员和他的权限"),
+               Access::SuperUser,
+               1,
+               1,
+               deleteOperator});
+    table.add(
+        {{op, QStringLiteral("list")}, QString(), QStringLiteral("列出操作员：编号<Tab>姓名"), Access::SuperUser, 0, 0, listOperators});
+    table.add({{QStringLiteral("rights"), QStringLiteral("show")},
+               QStringLiteral("NAME"),
+               QStringLiteral("显示操作员的权限树：模块<Tab>代码<Tab>权限串<Tab>说明"),
+               Access::SuperUser,
+               1,
+               1,
+               showRights});
 }
 
 } // namespace

@@ -33,7 +33,9 @@ void setAccountParam(Database &db, const QString &name, const QString &value)
 {
     Query(db, QStringLiteral("insert into t_param(name,value) values(:name,:value) "
                              "on conflict(name) do update set value=excluded.value"))
-        .bind(QStringLiteral("name"), name).bind(QStringLiteral("value"), value).exec();
+        .bind(QStringLiteral("name"), name)
+        .bind(QStringLiteral("value"), value)
+        .exec();
 }
 
 bool claimAccountParam(Database &db, const QString &name, const QString &value)

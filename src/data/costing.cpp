@@ -70,10 +70,10 @@ QList<double> movingAverageCosts(const QList<Movement> &lines, Holding *end)
 {
     QList<double> costs;
     costs.reserve(lines.size());
-    double q0 = 0;   // quantity on hand
-    double v0 = 0;   // its value, summed exactly as the stock reports sum it
+    double q0 = 0; // quantity on hand
+    double v0 = 0; // its value, summed exactly as the stock reports sum it
     double avg = 0;
-    QHash<QString, double> lastSaleCost;   // per customer
+    QHash<QString, double> lastSaleCost; // per customer
     auto comeIn = [&](double q, double p) -> double {
         // Returns the unit value the line brings in.
         if (q0 > 0 && !isZero(q0)) {
@@ -106,11 +106,9 @@ QList<double> movingAverageCosts(const QList<Movement> &lines, Holding *end)
         double cost = 0;
         switch (m.billtype) {
         case 2001:
-        case 8002:
-            cost = comeIn(m.num, m.unitPrice);
-            break;
+        case 8002: cost = comeIn(m.num, m.unitPrice); break;
         case 9201:
-            cost = goOut(-m.num);   // stored negative: -num leaves
+            cost = goOut(-m.num); // stored negative: -num leaves
             break;
         case 2002:
             cost = goOut(m.num);
@@ -118,14 +116,11 @@ QList<double> movingAverageCosts(const QList<Movement> &lines, Holding *end)
             break;
         case 9202: {
             const double back = lastSaleCost.contains(m.partner) ? lastSaleCost.value(m.partner) : avg;
-            cost = comeIn(-m.num, back);   // stored negative: -num comes back
+            cost = comeIn(-m.num, back); // stored negative: -num comes back
             break;
         }
-        case 2012:
-            cost = avg;
-            break;
-        default:
-            break;
+        case 2012: cost = avg; break;
+        default: break;
         }
         costs << cost;
     }
@@ -168,8 +163,7 @@ QList<double> lastPriceCosts(const QList<Movement> &lines, const QList<double> &
             q0 -= m.num;
             v0 -= m.num * cost;
             break;
-        default:
-            break;
+        default: break;
         }
         costs << cost;
     }
@@ -185,8 +179,8 @@ Holding heldAt(const QList<Movement> &lines, const QList<double> &costs)
         const Movement &m = lines[i];
         // Returns are stored negative, so a purchase return takes away and a sales return brings back.
         const int direction = (m.billtype == 2001 || m.billtype == 9201 || m.billtype == 8002) ? 1
-            : (m.billtype == 2002 || m.billtype == 9202)                                      ? -1
-                                                                                              : 0;
+                              : (m.billtype == 2002 || m.billtype == 9202)                     ? -1
+                                                                                               : 0;
         h.quantity += direction * m.num;
         h.value += direction * m.num * costs[i];
     }

@@ -19,8 +19,8 @@ enum class CostingMethod { LastPrice, MovingAverage };
 struct CostingMethodInfo
 {
     CostingMethod method;
-    const char *stored;    // t_param value and command-line word
-    const char *caption;   // Chinese name
+    const char *stored;  // t_param value and command-line word
+    const char *caption; // Chinese name
 };
 const QList<CostingMethodInfo> &costingMethods();
 const CostingMethodInfo &costingMethodInfo(CostingMethod method);
@@ -35,10 +35,10 @@ namespace costing {
 // One stored line of one goods, in the sequence the costs are found in.
 struct Movement
 {
-    int billtype = 0;    // 2001, 9201, 8002, 2002, 9202, 2012
-    double num = 0;      // as stored: purchase and sales returns negative
+    int billtype = 0; // 2001, 9201, 8002, 2002, 9202, 2012
+    double num = 0;   // as stored: purchase and sales returns negative
     double unitPrice = 0;
-    QString partner;     // the document's partner id (finds the sale a sales return returns)
+    QString partner; // the document's partner id (finds the sale a sales return returns)
 };
 
 // What the goods hold after a sequence: quantity, stock value and unit value.

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace velmora {
 
@@ -83,10 +83,7 @@ ConnectionSettings ConnectionSettings::postgres(const QString &hostAndPort, cons
     return s;
 }
 
-Database::Database()
-    : m_connectionName(QStringLiteral("velmora_%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
-{
-}
+Database::Database() : m_connectionName(QStringLiteral("velmora_%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
 
 Database::~Database()
 {
@@ -103,14 +100,14 @@ void Database::open(const ConnectionSettings &settings)
     // a pulled plug) or is still running; a damage mark means an earlier run found it malformed. Either
     // way the file is checked before it is used.
     const bool checkFirst = settings.engine == Engine::Sqlite
-        && (QFileInfo::exists(settings.sqliteFile + QStringLiteral("-wal")) || QFileInfo::exists(damageMarkPath()));
+                            && (QFileInfo::exists(settings.sqliteFile + QStringLiteral("-wal")) || QFileInfo::exists(damageMarkPath()));
     bool opened = false;
     QString failure;
     {
         // The handle lives only in this block: close() below removes the connection, which must not be
         // in use by then.
-        QSqlDatabase db = QSqlDatabase::addDatabase(
-            settings.engine == Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_connectionName);
+        QSqlDatabase db = QSqlDatabase::addDatabase(settings.engine == Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                                                    m_connectionName);
         if (settings.engine == Engine::Sqlite) {
             db.setDatabaseName(settings.sqliteFile);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
@@ -343,14 +340,12 @@ QStringList Database::userTables() const
     return handle().tables(QSql::Tables);
 }
 
-Query::Query(Database &db)
-    : m_db(db), m_own(std::in_place, db.handle())
+Query::Query(Database &db) : m_db(db), m_own(std::in_place, db.handle())
 {
     m_query = &*m_own;
 }
 
-Query::Query(Database &db, const QString &sql, Reuse reuse)
-    : m_db(db)
+Query::Query(Database &db, const QString &sql, Reuse reuse) : m_db(db)
 {
     if (reuse == Cached) {
         if (QSqlQuery *statement = db.acquireStatement(sql)) {
@@ -500,8 +495,7 @@ QString Query::columnName(int column) const
     return m_query->record().fieldName(column);
 }
 
-Transaction::Transaction(Database &db)
-    : m_db(db)
+Transaction::Transaction(Database &db) : m_db(db)
 {
     m_db.begin();
 }

@@ -10,10 +10,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <functional>
 
 namespace velmora {
 
@@ -23,8 +23,8 @@ struct ConnectionSettings
 {
     Engine engine = Engine::Sqlite;
     QString sqliteFile;
-    QString host;     // host name, or a folder holding the server's Unix socket
-    int port = 0;     // 0: the driver's default
+    QString host; // host name, or a folder holding the server's Unix socket
+    int port = 0; // 0: the driver's default
     QString user;
     QString database;
 
@@ -99,7 +99,7 @@ private:
     Dialect m_dialect;
     int m_depth = 0;
     std::unordered_map<QString, CachedStatement> m_statements;
-    bool m_opening = false;   // a file that is no database at all is refused by open(), not marked
+    bool m_opening = false; // a file that is no database at all is refused by open(), not marked
     QString m_damage;
 };
 
@@ -147,8 +147,8 @@ private:
     int indexOf(const QString &field) const;
     void releaseCached();
     Database &m_db;
-    std::optional<QSqlQuery> m_own;   // a statement of this Query alone
-    QSqlQuery *m_query = nullptr;     // m_own, or a cached statement of the connection
+    std::optional<QSqlQuery> m_own; // a statement of this Query alone
+    QSqlQuery *m_query = nullptr;   // m_own, or a cached statement of the connection
     bool m_cached = false;
     QString m_sql;
 };

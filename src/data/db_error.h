@@ -13,7 +13,8 @@ class DbError : public std::runtime_error
 public:
     explicit DbError(const QString &message, const QString &statement = QString(), const QString &code = QString(),
                      const QString &details = QString())
-        : std::runtime_error(message.toStdString()), m_message(message), m_statement(statement), m_code(code), m_details(details) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_statement(statement), m_code(code), m_details(details)
+    {}
 
     QString message() const { return m_message; }
     QString statement() const { return m_statement; }
@@ -35,8 +36,7 @@ private:
 class UserError : public std::runtime_error
 {
 public:
-    explicit UserError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit UserError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:

@@ -1,17 +1,19 @@
 #include "data/lookup_lists.h"
 
-#include "data/numbering.h"
 #include "data/database.h"
 #include "data/dialect.h"
+#include "data/numbering.h"
 #include "data/unique_names.h"
 
 namespace velmora {
 
 LookupList::LookupList(int billtype, QString numberingName, QString prefix, QString ensuredId, QString ensuredName)
-    : m_billtype(billtype), m_numberingName(std::move(numberingName)), m_prefix(std::move(prefix)),
-      m_ensuredId(std::move(ensuredId)), m_ensuredName(std::move(ensuredName))
-{
-}
+    : m_billtype(billtype),
+      m_numberingName(std::move(numberingName)),
+      m_prefix(std::move(prefix)),
+      m_ensuredId(std::move(ensuredId)),
+      m_ensuredName(std::move(ensuredName))
+{}
 
 LookupEntry &LookupList::Add(const QString &id, const QString &name, bool saved)
 {
@@ -176,8 +178,10 @@ void LookupList::load(Database &db)
             // Two clients opening a new account set at once both get here: the unique name keeps one row.
             Query ins(db, QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name) "
                                          "on conflict(billtype,name) do nothing"));
-            ins.bind(QStringLiteral("billtype"), m_billtype).bind(QStringLiteral("id"), m_ensuredId)
-                .bind(QStringLiteral("name"), m_ensuredName).exec();
+            ins.bind(QStringLiteral("billtype"), m_billtype)
+                .bind(QStringLiteral("id"), m_ensuredId)
+                .bind(QStringLiteral("name"), m_ensuredName)
+                .exec();
         }
     }
     // Goods are offered in pinyin order; the other kinds in the order they were created.
@@ -208,8 +212,7 @@ LookupLists::LookupLists()
       incomeTypes(1009, QStringLiteral("收入类型"), QStringLiteral("IT"), QStringLiteral("IT01"), QStringLiteral("收入货款")),
       expenseTypes(1010, QStringLiteral("支出类型"), QStringLiteral("OT"), QStringLiteral("OT01"), QStringLiteral("支付货款")),
       categories(1013, QStringLiteral("商品类别"), QStringLiteral("TY"))
-{
-}
+{}
 
 QList<LookupList *> LookupLists::all()
 {

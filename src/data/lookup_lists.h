@@ -13,10 +13,10 @@ class Database;
 
 struct LookupEntry
 {
-    QString id;      // empty for a pending entry until SavePending numbers it
-    QString name;    // exactly as stored
+    QString id;   // empty for a pending entry until SavePending numbers it
+    QString name; // exactly as stored
     bool saved = false;
-    pinyin::SearchKeys keys;   // computed once, when the entry is added
+    pinyin::SearchKeys keys; // computed once, when the entry is added
 };
 
 // One kind of master data held in memory: the entries as loaded, plus names typed into forms that are
@@ -70,7 +70,7 @@ private:
     QList<LookupEntry> m_entries;
     QHash<QString, int> m_firstByName;
     QHash<QString, int> m_firstById;
-    int m_pendingCount = 0;   // entries not saved, wherever they stand in the list
+    int m_pendingCount = 0; // entries not saved, wherever they stand in the list
 };
 
 // The nine lists of an opened account set.
@@ -79,15 +79,15 @@ class LookupLists
 public:
     LookupLists();
 
-    LookupList goods;          // TGoodsList, 1005
-    LookupList suppliers;      // TSuppList, 1001
-    LookupList customers;      // TCustList, 1004
-    LookupList units;          // TUnitList, 1006
-    LookupList warehouses;     // TStockList, 1007
-    LookupList handlers;       // TMakerList, 1008
-    LookupList incomeTypes;    // TInComeList, 1009
-    LookupList expenseTypes;   // TPayOutList, 1010
-    LookupList categories;     // TGoodsSetList, 1013
+    LookupList goods;        // TGoodsList, 1005
+    LookupList suppliers;    // TSuppList, 1001
+    LookupList customers;    // TCustList, 1004
+    LookupList units;        // TUnitList, 1006
+    LookupList warehouses;   // TStockList, 1007
+    LookupList handlers;     // TMakerList, 1008
+    LookupList incomeTypes;  // TInComeList, 1009
+    LookupList expenseTypes; // TPayOutList, 1010
+    LookupList categories;   // TGoodsSetList, 1013
 
     // In load order: goods, suppliers, customers, units, warehouses, handlers, income types,
     // expense types, goods categories.
@@ -107,7 +107,10 @@ public:
         }
         m_loaded = true;
     }
-    void LoadLookupLists(Database &db) { LoadLookupLists(db, [](int) {}); }
+    void LoadLookupLists(Database &db)
+    {
+        LoadLookupLists(db, [](int) {});
+    }
     void FreeLookupLists();
 
 private:

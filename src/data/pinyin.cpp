@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 // The table generated at build time from the Unicode Han database (tools/pinyin).
@@ -123,7 +123,7 @@ void decodeUtf8(const char *s, qsizetype n, CodePoints &out)
             *o++ = cp;
             i += 1 + extra;
         } else {
-            *o++ = 0xFFFD;   // a malformed byte reads as the replacement character
+            *o++ = 0xFFFD; // a malformed byte reads as the replacement character
             ++i;
         }
     }
@@ -145,13 +145,12 @@ constexpr std::uint32_t kOtherScript = 0x400000;       // + code point
 // Spaces, punctuation and symbols in the order ICU gives them (full-width forms fold onto the
 // ASCII ones and differ only at the tertiary level).
 constexpr char32_t kPunctuationOrder[] = {
-    U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'_', 0xFE4F, U'-', 0x2013, 0x2014, 0x301C, 0x30FB, U',', 0x3001,
-    0xFE51, U';', U':', U'!', U'?', U'.', 0x2026, 0x3002, 0x00B7, U'\'', 0x2018, 0x2019, U'"', 0x201C, 0x201D,
-    U'(', U')', U'[', U']', U'{', U'}', 0x3008, 0x3009, 0x300A, 0x300B, 0x300C, 0x300D, 0x300E, 0x300F,
-    0x3010, 0x3011, 0x3014, 0x3015, 0x00A7, U'@', U'*', U'/', U'\\', U'&', U'#', U'%', 0x2030, 0x2022, 0x3003,
-    0x203B, U'`', U'^', 0x00B0, 0x2103, 0x2190, 0x2192, 0x2191, 0x2193, U'+', 0x00F7, 0x00D7, U'<', U'=',
-    U'>', U'|', U'~', 0x25A0, 0x25A1, 0x25B2, 0x25B3, 0x25CB, 0x25CF, 0x2605, 0x2606, 0x3005, U'$', 0x00A5,
-    0x2116, 0x3007,
+    U'\t',  U'\n',  U'\v',  U'\f',  U'\r',  U' ',   U'_',   0xFE4F, U'-',   0x2013, 0x2014, 0x301C, 0x30FB, U',',   0x3001,
+    0xFE51, U';',   U':',   U'!',   U'?',   U'.',   0x2026, 0x3002, 0x00B7, U'\'',  0x2018, 0x2019, U'"',   0x201C, 0x201D,
+    U'(',   U')',   U'[',   U']',   U'{',   U'}',   0x3008, 0x3009, 0x300A, 0x300B, 0x300C, 0x300D, 0x300E, 0x300F, 0x3010,
+    0x3011, 0x3014, 0x3015, 0x00A7, U'@',   U'*',   U'/',   U'\\',  U'&',   U'#',   U'%',   0x2030, 0x2022, 0x3003, 0x203B,
+    U'`',   U'^',   0x00B0, 0x2103, 0x2190, 0x2192, 0x2191, 0x2193, U'+',   0x00F7, 0x00D7, U'<',   U'=',   U'>',   U'|',
+    U'~',   0x25A0, 0x25A1, 0x25B2, 0x25B3, 0x25CB, 0x25CF, 0x2605, 0x2606, 0x3005, U'$',   0x00A5, 0x2116, 0x3007,
 };
 
 struct PunctuationIndex
@@ -188,7 +187,7 @@ int toneOfMark(char16_t mark)
     }
 }
 
-constexpr std::uint16_t kCommon = 5;   // secondary weight of a character without accent
+constexpr std::uint16_t kCommon = 5; // secondary weight of a character without accent
 
 std::uint16_t markWeight(char32_t mark)
 {
@@ -198,8 +197,8 @@ std::uint16_t markWeight(char32_t mark)
 struct Element
 {
     std::uint32_t primary;
-    std::uint16_t secondary;   // kCommon for most characters, below it for tone-marked vowels, above for accents
-    std::uint8_t tertiary;     // 0 lower case, 2 upper case, +1 for width and compatibility forms
+    std::uint16_t secondary; // kCommon for most characters, below it for tone-marked vowels, above for accents
+    std::uint8_t tertiary;   // 0 lower case, 2 upper case, +1 for width and compatibility forms
 };
 
 using Elements = QVarLengthArray<Element, 64>;
@@ -218,7 +217,7 @@ int appendElements(const char32_t *s, qsizetype n, qsizetype i, Elements &out, s
             out.append({kDigit + (cp - '0'), kCommon, extraTertiary});
         else if (const int p = punctuationIndex().find(cp); p >= 0)
             out.append({kPunctuation + std::uint32_t(p), kCommon, extraTertiary});
-        return 1;   // other control characters are ignored
+        return 1; // other control characters are ignored
     }
     if (cp >= 0xFF01 && cp <= 0xFF5E) {
         const char32_t ascii = cp - 0xFEE0;
@@ -270,8 +269,7 @@ int appendElements(const char32_t *s, qsizetype n, qsizetype i, Elements &out, s
             }
         }
         if (!d.isEmpty()) {
-            const std::uint8_t extra = QChar::decompositionTag(cp) == QChar::Canonical ? extraTertiary
-                                                                                        : std::uint8_t(extraTertiary + 1);
+            const std::uint8_t extra = QChar::decompositionTag(cp) == QChar::Canonical ? extraTertiary : std::uint8_t(extraTertiary + 1);
             CodePoints parts;
             decode(d, parts);
             for (qsizetype k = 0; k < parts.size();)
@@ -282,16 +280,11 @@ int appendElements(const char32_t *s, qsizetype n, qsizetype i, Elements &out, s
     switch (QChar::category(cp)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        out.append({0, markWeight(cp), 0});
-        return 1;
+    case QChar::Mark_Enclosing: out.append({0, markWeight(cp), 0}); return 1;
     case QChar::Other_Control:
     case QChar::Other_Format:
-    case QChar::Other_NotAssigned:
-        return 1;
-    case QChar::Number_DecimalDigit:
-        out.append({kDigit + std::uint32_t(QChar::digitValue(cp)), kCommon, extraTertiary});
-        return 1;
+    case QChar::Other_NotAssigned: return 1;
+    case QChar::Number_DecimalDigit: out.append({kDigit + std::uint32_t(QChar::digitValue(cp)), kCommon, extraTertiary}); return 1;
     case QChar::Letter_Uppercase:
     case QChar::Letter_Lowercase:
     case QChar::Letter_Titlecase:
@@ -311,9 +304,7 @@ int appendElements(const char32_t *s, qsizetype n, qsizetype i, Elements &out, s
         out.append({primary, kCommon, std::uint8_t(upper + extraTertiary)});
         return 1;
     }
-    default:
-        out.append({kOtherPunctuation + cp, kCommon, extraTertiary});
-        return 1;
+    default: out.append({kOtherPunctuation + cp, kCommon, extraTertiary}); return 1;
     }
 }
 

@@ -24,8 +24,8 @@ QStringList readings(char32_t ch);
 // polyphonic character is matched without storing each combination of readings.
 struct SearchKeys
 {
-    QString text;           // name, '\x01' initials, '\x01' full pinyin, '\x02' one reading-set mark per unit
-    quint32 letters = 0;    // which ASCII letters and digits any reading or the name itself can offer
+    QString text;        // name, '\x01' initials, '\x01' full pinyin, '\x02' one reading-set mark per unit
+    quint32 letters = 0; // which ASCII letters and digits any reading or the name itself can offer
 };
 
 SearchKeys searchKeys(const QString &name);
@@ -50,7 +50,7 @@ private:
     bool spells(QStringView name, QStringView sets) const;
 
     QString m_typed;
-    QString m_literals;     // typed characters other than ASCII letters and digits
+    QString m_literals; // typed characters other than ASCII letters and digits
     quint32 m_letters = 0;
 };
 

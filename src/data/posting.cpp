@@ -10,24 +10,40 @@ void PostBalance(Database &db, BalanceAction action, const BalanceRow &r)
 {
     switch (action) {
     case BalanceAction::Insert: {
-        Query q(db, QStringLiteral(
-            "insert into T_balance(billtype,id,makedate,type,depa,mode,MustPrice,INprice,OutPrice,maker,Remark) "
-            "values(:billtype,:id,:makedate,:type,:depa,:mode,:MustPrice,:inprice,:outprice,:maker,:remark)"), Query::Cached);
-        q.bind(QStringLiteral("billtype"), r.billtype).bind(QStringLiteral("id"), r.id).bind(QStringLiteral("makedate"), r.makedate)
-            .bind(QStringLiteral("type"), r.type).bind(QStringLiteral("depa"), r.depa).bind(QStringLiteral("mode"), r.mode)
-            .bind(QStringLiteral("MustPrice"), r.mustPrice).bind(QStringLiteral("inprice"), r.inPrice)
-            .bind(QStringLiteral("outprice"), r.outPrice).bind(QStringLiteral("maker"), r.maker).bind(QStringLiteral("remark"), r.remark)
+        Query q(db,
+                QStringLiteral("insert into T_balance(billtype,id,makedate,type,depa,mode,MustPrice,INprice,OutPrice,maker,Remark) "
+                               "values(:billtype,:id,:makedate,:type,:depa,:mode,:MustPrice,:inprice,:outprice,:maker,:remark)"),
+                Query::Cached);
+        q.bind(QStringLiteral("billtype"), r.billtype)
+            .bind(QStringLiteral("id"), r.id)
+            .bind(QStringLiteral("makedate"), r.makedate)
+            .bind(QStringLiteral("type"), r.type)
+            .bind(QStringLiteral("depa"), r.depa)
+            .bind(QStringLiteral("mode"), r.mode)
+            .bind(QStringLiteral("MustPrice"), r.mustPrice)
+            .bind(QStringLiteral("inprice"), r.inPrice)
+            .bind(QStringLiteral("outprice"), r.outPrice)
+            .bind(QStringLiteral("maker"), r.maker)
+            .bind(QStringLiteral("remark"), r.remark)
             .exec();
         break;
     }
     case BalanceAction::Update: {
-        Query q(db, QStringLiteral(
-            "update T_balance set makedate=:makedate,type=:type,depa=:depa,mode=:mode,MustPrice=:MustPrice,"
-            "Inprice=:inprice,outprice=:outprice,maker=:maker,remark=:remark where billtype=:billtype and id=:id"), Query::Cached);
-        q.bind(QStringLiteral("billtype"), r.billtype).bind(QStringLiteral("id"), r.id).bind(QStringLiteral("makedate"), r.makedate)
-            .bind(QStringLiteral("type"), r.type).bind(QStringLiteral("depa"), r.depa).bind(QStringLiteral("mode"), r.mode)
-            .bind(QStringLiteral("MustPrice"), r.mustPrice).bind(QStringLiteral("inprice"), r.inPrice)
-            .bind(QStringLiteral("outprice"), r.outPrice).bind(QStringLiteral("maker"), r.maker).bind(QStringLiteral("remark"), r.remark)
+        Query q(db,
+                QStringLiteral("update T_balance set makedate=:makedate,type=:type,depa=:depa,mode=:mode,MustPrice=:MustPrice,"
+                               "Inprice=:inprice,outprice=:outprice,maker=:maker,remark=:remark where billtype=:billtype and id=:id"),
+                Query::Cached);
+        q.bind(QStringLiteral("billtype"), r.billtype)
+            .bind(QStringLiteral("id"), r.id)
+            .bind(QStringLiteral("makedate"), r.makedate)
+            .bind(QStringLiteral("type"), r.type)
+            .bind(QStringLiteral("depa"), r.depa)
+            .bind(QStringLiteral("mode"), r.mode)
+            .bind(QStringLiteral("MustPrice"), r.mustPrice)
+            .bind(QStringLiteral("inprice"), r.inPrice)
+            .bind(QStringLiteral("outprice"), r.outPrice)
+            .bind(QStringLiteral("maker"), r.maker)
+            .bind(QStringLiteral("remark"), r.remark)
             .exec();
         break;
     }
@@ -85,17 +101,22 @@ void LockStockOf(Database &db, const QStringList &goodsIds, const QStringList &d
     for (const int k : std::as_const(keys))
         rows << QStringLiteral("(%1)").arg(k);
     // The keys are numbers made here, not user text; VALUES is read in its written (sorted) order.
-    db.exec(QStringLiteral("select pg_advisory_xact_lock(%1, k) from (values %2) v(k)").arg(StockLockClass).arg(rows.join(QLatin1Char(','))));
+    db.exec(
+        QStringLiteral("select pg_advisory_xact_lock(%1, k) from (values %2) v(k)").arg(StockLockClass).arg(rows.join(QLatin1Char(','))));
 }
 
 void PostStock(Database &db, const QString &storage, const QString &name, double quantity, double unitPrice)
 {
-    Query q(db, QStringLiteral(
-        "insert into t_stock(storage,name,num,unitprice,price) values(:storage,:name,:num,:unitprice,0) "
-        "on conflict(storage,name) do update set num=t_stock.num+excluded.num, "
-        "unitprice=case when excluded.unitprice=0 then t_stock.unitprice else excluded.unitprice end"), Query::Cached);
-    q.bind(QStringLiteral("storage"), storage).bind(QStringLiteral("name"), name)
-        .bind(QStringLiteral("num"), quantity).bind(QStringLiteral("unitprice"), unitPrice).exec();
+    Query q(db,
+            QStringLiteral("insert into t_stock(storage,name,num,unitprice,price) values(:storage,:name,:num,:unitprice,0) "
+                           "on conflict(storage,name) do update set num=t_stock.num+excluded.num, "
+                           "unitprice=case when excluded.unitprice=0 then t_stock.unitprice else excluded.unitprice end"),
+            Query::Cached);
+    q.bind(QStringLiteral("storage"), storage)
+        .bind(QStringLiteral("name"), name)
+        .bind(QStringLiteral("num"), quantity)
+        .bind(QStringLiteral("unitprice"), unitPrice)
+        .exec();
 }
 
 void UpdateGoodsValue(Database &db, const QString &name, double unitPrice)
@@ -107,12 +128,12 @@ void UpdateGoodsValue(Database &db, const QString &name, double unitPrice)
 int StockDirection(int billtype)
 {
     switch (billtype) {
-    case 2001: case 9201: case 8002:
-        return 1;
-    case 2002: case 9202:
-        return -1;
-    default:
-        return 0;
+    case 2001:
+    case 9201:
+    case 8002: return 1;
+    case 2002:
+    case 9202: return -1;
+    default: return 0;
     }
 }
 
@@ -120,7 +141,11 @@ void TakeBackStoredLines(Database &db, int billtype, const QString &id)
 {
     Query q(db, QStringLiteral("select storage,storage1,name,num from t_inoutd where id=:id"));
     q.bind(QStringLiteral("id"), id).exec();
-    struct Line { QString storage, storage1, name; double num; };
+    struct Line
+    {
+        QString storage, storage1, name;
+        double num;
+    };
     QList<Line> lines;
     while (q.next())
         lines.append({q.text(QStringLiteral("storage")), q.text(QStringLiteral("storage1")), q.text(QStringLiteral("name")),
@@ -141,27 +166,42 @@ bool BalanceRowFor(int billtype, BalanceRow &row, const QString &depa, double to
     row.depa = depa;
     switch (billtype) {
     case 2001:
-        row.type = QStringLiteral("进货"); row.mode = QStringLiteral("支出");
-        row.mustPrice = total; row.inPrice = 0; row.outPrice = give;
+        row.type = QStringLiteral("进货");
+        row.mode = QStringLiteral("支出");
+        row.mustPrice = total;
+        row.inPrice = 0;
+        row.outPrice = give;
         return true;
     case 9201:
-        row.type = QStringLiteral("进货退货"); row.mode = QStringLiteral("收入");
-        row.mustPrice = -total; row.inPrice = 0; row.outPrice = -give;
+        row.type = QStringLiteral("进货退货");
+        row.mode = QStringLiteral("收入");
+        row.mustPrice = -total;
+        row.inPrice = 0;
+        row.outPrice = -give;
         return true;
     case 2002:
-        row.type = QStringLiteral("销售"); row.mode = QStringLiteral("收入");
-        row.mustPrice = total; row.inPrice = give; row.outPrice = 0;
+        row.type = QStringLiteral("销售");
+        row.mode = QStringLiteral("收入");
+        row.mustPrice = total;
+        row.inPrice = give;
+        row.outPrice = 0;
         return true;
     case 9202:
-        row.type = QStringLiteral("销售退货"); row.mode = QStringLiteral("支出");
-        row.mustPrice = -total; row.inPrice = -give; row.outPrice = 0;
+        row.type = QStringLiteral("销售退货");
+        row.mode = QStringLiteral("支出");
+        row.mustPrice = -total;
+        row.inPrice = -give;
+        row.outPrice = 0;
         return true;
     case 8002:
-        row.type = QStringLiteral("期初库存"); row.mode = QStringLiteral("支出");
-        row.depa = QString(); row.mustPrice = 0; row.inPrice = 0; row.outPrice = total;
+        row.type = QStringLiteral("期初库存");
+        row.mode = QStringLiteral("支出");
+        row.depa = QString();
+        row.mustPrice = 0;
+        row.inPrice = 0;
+        row.outPrice = total;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

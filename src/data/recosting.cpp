@@ -28,10 +28,10 @@ struct Line
 QString sequenceSql(const Database &db, bool oneGoods)
 {
     return QStringLiteral("select ") + db.dialect().lineSequence(QStringLiteral("l"))
-        + QStringLiteral(" as seq,l.id,l.name,l.num,l.unitprice,l.cost,a.billtype,a.depa from t_inoutd l "
-                         "inner join t_inout a on a.id=l.id where a.billtype in (2001,9201,8002,2002,9202,2012)")
-        + (oneGoods ? QStringLiteral(" and l.name=:name") : QString())
-        + QStringLiteral(" order by l.name,a.makedate,") + db.dialect().lineSequence(QStringLiteral("l"));
+           + QStringLiteral(" as seq,l.id,l.name,l.num,l.unitprice,l.cost,a.billtype,a.depa from t_inoutd l "
+                            "inner join t_inout a on a.id=l.id where a.billtype in (2001,9201,8002,2002,9202,2012)")
+           + (oneGoods ? QStringLiteral(" and l.name=:name") : QString()) + QStringLiteral(" order by l.name,a.makedate,")
+           + db.dialect().lineSequence(QStringLiteral("l"));
 }
 
 // Reads rows of sequenceSql; calls take(goods, lines) once per goods. Fields are read by position (found
@@ -79,7 +79,7 @@ QList<double> costsOf(CostingMethod method, const QList<Line> &lines, costing::H
         current << l.cost;
     }
     return method == CostingMethod::MovingAverage ? costing::movingAverageCosts(moves, &end)
-                                                   : costing::lastPriceCosts(moves, current, &end);
+                                                  : costing::lastPriceCosts(moves, current, &end);
 }
 
 bool sameCost(double a, double b)
@@ -98,8 +98,8 @@ QString costUpdateSql(const Database &db)
     rows.reserve(kChunk);
     for (int i = 0; i < kChunk; ++i)
         rows << QStringLiteral("(cast(:s%1 as bigint),cast(:c%1 as %2))").arg(i).arg(d.doubleType());
-    return QStringLiteral("update t_inoutd set cost=v.column2 from (values ") + rows.join(QLatin1Char(','))
-        + QStringLiteral(") v where ") + d.lineSequence(QStringLiteral("t_inoutd")) + QStringLiteral("=v.column1");
+    return QStringLiteral("update t_inoutd set cost=v.column2 from (values ") + rows.join(QLatin1Char(',')) + QStringLiteral(") v where ")
+           + d.lineSequence(QStringLiteral("t_inoutd")) + QStringLiteral("=v.column1");
 }
 
 class Writer

@@ -25,7 +25,7 @@ public:
 struct RowSink
 {
     int code = 0;
-    RowSinkGrid *grid = nullptr;   // not owned
+    RowSinkGrid *grid = nullptr; // not owned
     bool appendRow = false;
 
     // Writes one row: appended at the bottom when appendRow is set (into the first row when the grid

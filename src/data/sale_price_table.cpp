@@ -27,8 +27,9 @@ bool ensureSalePriceTable(Database &db)
 
 void storeSalePrice(Database &db, const QString &customerId, const QString &goodsId, double price)
 {
-    Query q(db, QStringLiteral("insert into t_saleprice(customer,goods,price) values(:customer,:goods,:price) "
-                               "on conflict(customer,goods) do update set price=excluded.price"),
+    Query q(db,
+            QStringLiteral("insert into t_saleprice(customer,goods,price) values(:customer,:goods,:price) "
+                           "on conflict(customer,goods) do update set price=excluded.price"),
             Query::Cached);
     q.bind(QStringLiteral("customer"), customerId).bind(QStringLiteral("goods"), goodsId).bind(QStringLiteral("price"), price).exec();
 }

@@ -7,11 +7,11 @@ namespace velmora {
 // Widths in characters of the text columns a user fills. PostgreSQL refuses longer texts and SQLite
 // would store them, so documents are checked against these before a save, the same on both engines.
 namespace column_width {
-constexpr int Name = 100;      // master-data names (t_basedata.name)
-constexpr int Voucher = 50;    // 自定义编号 (billid)
-constexpr int Purpose = 100;   // 用途 (usages)
-constexpr int Remark = 255;    // remarks of heads and lines
-}
+constexpr int Name = 100;    // master-data names (t_basedata.name)
+constexpr int Voucher = 50;  // 自定义编号 (billid)
+constexpr int Purpose = 100; // 用途 (usages)
+constexpr int Remark = 255;  // remarks of heads and lines
+} // namespace column_width
 
 class Database;
 

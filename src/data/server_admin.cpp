@@ -54,8 +54,7 @@ int postgresClientCount(const ConnectionSettings &server, const QString &name)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-void swapPostgresDatabase(const ConnectionSettings &server, const QString &name, const QString &replacement,
-                          const QString &retiredName)
+void swapPostgresDatabase(const ConnectionSettings &server, const QString &name, const QString &replacement, const QString &retiredName)
 {
     Database db;
     db.open(maintenance(server));

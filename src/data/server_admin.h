@@ -15,7 +15,6 @@ int postgresClientCount(const ConnectionSettings &server, const QString &name);
 
 // Puts the database replacement in the place of name in one transaction: name becomes retiredName,
 // replacement becomes name. Fails, changing nothing, while a client is connected to either.
-void swapPostgresDatabase(const ConnectionSettings &server, const QString &name, const QString &replacement,
-                          const QString &retiredName);
+void swapPostgresDatabase(const ConnectionSettings &server, const QString &name, const QString &replacement, const QString &retiredName);
 
 } // namespace velmora

@@ -22,7 +22,8 @@ QString contributions(const QString &l, const QString &sign)
 {
     const QString n = QStringLiteral("coalesce(%1.num,0)").arg(l);
     // +1 for incoming, -1 for outgoing goods-document lines, 0 for transfers.
-    const QString dir = QStringLiteral("(case when a.billtype in (2001,9201,8002) then 1 when a.billtype in (2002,9202) then -1 else 0 end)");
+    const QString dir =
+        QStringLiteral("(case when a.billtype in (2001,9201,8002) then 1 when a.billtype in (2002,9202) then -1 else 0 end)");
     // For transfers: -1 where the goods leave, +1 where they enter.
     const QString tdir = QStringLiteral("(case when a.billtype<>2012 then 0 when x.side=1 then 1 else -1 end)");
     const QString s = sign + QLatin1Char('*');
@@ -32,8 +33,10 @@ QString contributions(const QString &l, const QString &sign)
         QStringLiteral("coalesce(%1.unit,'')").arg(l),
         s + QStringLiteral("(case when a.billtype=2012 then 0 else 1 end)"),
         s + dir + QLatin1Char('*') + n,
-        s + QStringLiteral("(case when a.billtype in (2001,9201,8002) then %1*%3 "
-                           "when a.billtype in (2002,9202) then -%1*coalesce(%2.cost,0) else 0 end)").arg(n, l, incomingUnitValue(l)),
+        s
+            + QStringLiteral("(case when a.billtype in (2001,9201,8002) then %1*%3 "
+                             "when a.billtype in (2002,9202) then -%1*coalesce(%2.cost,0) else 0 end)")
+                  .arg(n, l, incomingUnitValue(l)),
         s + dir + QStringLiteral("*coalesce(%1.price,0)").arg(l),
         s + QStringLiteral("(case when a.billtype=2012 then 1 else 0 end)"),
         s + tdir + QLatin1Char('*') + n,
@@ -64,9 +67,9 @@ QString summed(const Dialect &d, const QString &contributionRows)
         return d.round(QStringLiteral("sum(%1)").arg(QLatin1String(column)), 7) + QStringLiteral(" as ") + QLatin1String(column);
     };
     return QStringLiteral("select name,storage,unit,sum(lines) as lines,") + sum("num") + QLatin1Char(',') + sum("stockvalue")
-        + QLatin1Char(',') + sum("linevalue") + QStringLiteral(",sum(tlines) as tlines,") + sum("tnum") + QLatin1Char(',')
-        + sum("tstockvalue") + QLatin1Char(',') + sum("tlinevalue") + QStringLiteral(" from (") + contributionRows
-        + QStringLiteral(") c group by name,storage,unit");
+           + QLatin1Char(',') + sum("linevalue") + QStringLiteral(",sum(tlines) as tlines,") + sum("tnum") + QLatin1Char(',')
+           + sum("tstockvalue") + QLatin1Char(',') + sum("tlinevalue") + QStringLiteral(" from (") + contributionRows
+           + QStringLiteral(") c group by name,storage,unit");
 }
 
 // Adds contributions (`rows`, a select of contributions) to the summary. Sums are kept rounded to
@@ -78,18 +81,18 @@ QString apply(const Dialect &d, const QString &rows)
         return c + QLatin1Char('=') + d.round(QStringLiteral("t_stocksum.%1+excluded.%1").arg(c), 7);
     };
     return QStringLiteral("insert into t_stocksum(") + kColumns + QStringLiteral(") select ") + kColumns + QStringLiteral(" from (")
-        + summed(d, rows) + QStringLiteral(") s where true")
-        + QStringLiteral(" on conflict(name,storage,unit) do update set lines=t_stocksum.lines+excluded.lines,")
-        + add("num") + QLatin1Char(',') + add("stockvalue") + QLatin1Char(',') + add("linevalue")
-        + QStringLiteral(",tlines=t_stocksum.tlines+excluded.tlines,") + add("tnum") + QLatin1Char(',') + add("tstockvalue")
-        + QLatin1Char(',') + add("tlinevalue");
+           + summed(d, rows) + QStringLiteral(") s where true")
+           + QStringLiteral(" on conflict(name,storage,unit) do update set lines=t_stocksum.lines+excluded.lines,") + add("num")
+           + QLatin1Char(',') + add("stockvalue") + QLatin1Char(',') + add("linevalue")
+           + QStringLiteral(",tlines=t_stocksum.tlines+excluded.tlines,") + add("tnum") + QLatin1Char(',') + add("tstockvalue")
+           + QLatin1Char(',') + add("tlinevalue");
 }
 
 // A line (row `l` of a line trigger) written or removed under its stored head.
 QString applyLine(const Dialect &d, const QString &l, const QString &sign)
 {
-    return apply(d, contributions(l, sign) + QStringLiteral(" from t_inout a, ") + sides()
-                        + QStringLiteral(" where a.id=%1.id and ").arg(l) + kinds());
+    return apply(d, contributions(l, sign) + QStringLiteral(" from t_inout a, ") + sides() + QStringLiteral(" where a.id=%1.id and ").arg(l)
+                        + kinds());
 }
 
 // A head (row `h` of a head trigger) written or removed over lines already stored: whichever of head
@@ -97,8 +100,7 @@ QString applyLine(const Dialect &d, const QString &l, const QString &sign)
 QString applyHead(const Dialect &d, const QString &h, const QString &sign)
 {
     return apply(d, contributions(QStringLiteral("l"), sign)
-                        + QStringLiteral(" from (select %1.billtype as billtype,%1.id as id) a inner join t_inoutd l on l.id=a.id, ")
-                              .arg(h)
+                        + QStringLiteral(" from (select %1.billtype as billtype,%1.id as id) a inner join t_inoutd l on l.id=a.id, ").arg(h)
                         + sides() + QStringLiteral(" where ") + kinds());
 }
 
@@ -107,8 +109,8 @@ QString applyHead(const Dialect &d, const QString &h, const QString &sign)
 QString summedFromLines(const Dialect &d, bool oneGoods = false)
 {
     return summed(d, contributions(QStringLiteral("l"), QStringLiteral("1"))
-                         + QStringLiteral(" from t_inoutd l inner join t_inout a on a.id=l.id, ") + sides()
-                         + QStringLiteral(" where ") + kinds() + (oneGoods ? QStringLiteral(" and l.name=:name") : QString()));
+                         + QStringLiteral(" from t_inoutd l inner join t_inout a on a.id=l.id, ") + sides() + QStringLiteral(" where ")
+                         + kinds() + (oneGoods ? QStringLiteral(" and l.name=:name") : QString()));
 }
 
 } // namespace
@@ -128,7 +130,8 @@ QStringList stockSummaryStatements(const Database &db)
     QStringList s;
     s << QStringLiteral("create table t_stocksum (name varchar(20) not null default '', storage varchar(20) not null default '', "
                         "unit varchar(20) not null default '', lines integer not null default 0, num %1, stockvalue %1, "
-                        "linevalue %1, tlines integer not null default 0, tnum %1, tstockvalue %1, tlinevalue %1)").arg(dbl)
+                        "linevalue %1, tlines integer not null default 0, tnum %1, tstockvalue %1, tlinevalue %1)")
+             .arg(dbl)
       << QStringLiteral("create unique index ux_stocksum on t_stocksum(name, storage, unit)")
       << QStringLiteral("create index ix_stocksum_storage on t_stocksum(storage)");
     return s + stockSummaryTriggerStatements(db);
@@ -143,8 +146,8 @@ QStringList stockSummaryTriggerStatements(const Database &db)
     const QString headOld = applyHead(d, QStringLiteral("old"), QStringLiteral("-1"));
     const QString headNew = applyHead(d, QStringLiteral("new"), QStringLiteral("1"));
     if (db.engine() == Engine::Sqlite) {
-        for (const char *t : {"tr_stocksum_line_insert", "tr_stocksum_line_delete", "tr_stocksum_line_update",
-                              "tr_stocksum_head_insert", "tr_stocksum_head_delete", "tr_stocksum_head_update"})
+        for (const char *t : {"tr_stocksum_line_insert", "tr_stocksum_line_delete", "tr_stocksum_line_update", "tr_stocksum_head_insert",
+                              "tr_stocksum_head_delete", "tr_stocksum_head_update"})
             s << QStringLiteral("drop trigger if exists ") + QLatin1String(t);
         s << QStringLiteral("create trigger tr_stocksum_line_insert after insert on t_inoutd begin %1; end").arg(lineNew)
           << QStringLiteral("create trigger tr_stocksum_line_delete after delete on t_inoutd begin %1; end").arg(lineOld)
@@ -153,21 +156,25 @@ QStringList stockSummaryTriggerStatements(const Database &db)
           << QStringLiteral("create trigger tr_stocksum_head_insert after insert on t_inout begin %1; end").arg(headNew)
           << QStringLiteral("create trigger tr_stocksum_head_delete after delete on t_inout begin %1; end").arg(headOld)
           << QStringLiteral("create trigger tr_stocksum_head_update after update of billtype,id on t_inout "
-                            "when new.billtype is not old.billtype or new.id is not old.id begin %1; %2; end").arg(headOld, headNew);
+                            "when new.billtype is not old.billtype or new.id is not old.id begin %1; %2; end")
+                 .arg(headOld, headNew);
     } else {
         s << QStringLiteral("create or replace function f_stocksum_line() returns trigger language plpgsql as $f$ begin "
                             "if tg_op in ('DELETE','UPDATE') then %1; end if; "
                             "if tg_op in ('INSERT','UPDATE') then %2; end if; "
-                            "return null; end $f$").arg(lineOld, lineNew)
+                            "return null; end $f$")
+                 .arg(lineOld, lineNew)
           << QStringLiteral("drop trigger if exists tr_stocksum_line on t_inoutd")
           << QStringLiteral("create trigger tr_stocksum_line after insert or update of %1 or delete on t_inoutd "
-                            "for each row execute function f_stocksum_line()").arg(kLineColumnsButCost)
+                            "for each row execute function f_stocksum_line()")
+                 .arg(kLineColumnsButCost)
           << QStringLiteral("create or replace function f_stocksum_head() returns trigger language plpgsql as $f$ begin "
                             "if tg_op='UPDATE' and new.billtype is not distinct from old.billtype "
                             "and new.id is not distinct from old.id then return null; end if; "
                             "if tg_op in ('DELETE','UPDATE') then %1; end if; "
                             "if tg_op in ('INSERT','UPDATE') then %2; end if; "
-                            "return null; end $f$").arg(headOld, headNew)
+                            "return null; end $f$")
+                 .arg(headOld, headNew)
           << QStringLiteral("drop trigger if exists tr_stocksum_head on t_inout")
           << QStringLiteral("create trigger tr_stocksum_head after insert or update or delete on t_inout "
                             "for each row execute function f_stocksum_head()");
@@ -178,18 +185,19 @@ QStringList stockSummaryTriggerStatements(const Database &db)
 void rebuildStockSummary(Database &db)
 {
     db.exec(QStringLiteral("delete from t_stocksum"));
-    db.exec(QStringLiteral("insert into t_stocksum(") + kColumns + QStringLiteral(") select ") + kColumns
-            + QStringLiteral(" from (") + summedFromLines(db.dialect()) + QStringLiteral(") s"));
+    db.exec(QStringLiteral("insert into t_stocksum(") + kColumns + QStringLiteral(") select ") + kColumns + QStringLiteral(" from (")
+            + summedFromLines(db.dialect()) + QStringLiteral(") s"));
 }
 
 void correctStockValues(Database &db, const QString &goods)
 {
     // Only the value sums read costs; the keys of the goods' lines are all there already (a line's
     // insert made its row), and a row whose lines are all gone holds zeros that no cost changes.
-    Query q(db, QStringLiteral("insert into t_stocksum(") + kColumns + QStringLiteral(") select ") + kColumns
-                    + QStringLiteral(" from (") + summedFromLines(db.dialect(), true)
-                    + QStringLiteral(") s where true on conflict(name,storage,unit) do update set "
-                                     "stockvalue=excluded.stockvalue,tstockvalue=excluded.tstockvalue"),
+    Query q(db,
+            QStringLiteral("insert into t_stocksum(") + kColumns + QStringLiteral(") select ") + kColumns + QStringLiteral(" from (")
+                + summedFromLines(db.dialect(), true)
+                + QStringLiteral(") s where true on conflict(name,storage,unit) do update set "
+                                 "stockvalue=excluded.stockvalue,tstockvalue=excluded.tstockvalue"),
             Query::Cached);
     q.bind(QStringLiteral("name"), goods).exec();
 }
@@ -197,8 +205,7 @@ void correctStockValues(Database &db, const QString &goods)
 bool ensureStockSummary(Database &db)
 {
     // Not an account set (the caller reports what is missing), or one that has the summary already.
-    if (!hasTable(db, QStringLiteral("t_inout")) || !hasTable(db, QStringLiteral("t_inoutd"))
-        || hasTable(db, QStringLiteral("t_stocksum")))
+    if (!hasTable(db, QStringLiteral("t_inout")) || !hasTable(db, QStringLiteral("t_inoutd")) || hasTable(db, QStringLiteral("t_stocksum")))
         return false;
     Transaction t(db);
     for (const QString &sql : stockSummaryStatements(db))
@@ -210,11 +217,12 @@ bool ensureStockSummary(Database &db)
 
 QStringList stockSummaryMismatches(Database &db)
 {
-    const QString sql = QStringLiteral(
-        "select name,storage,unit,sum(lines) as lines,sum(num) as num,sum(stockvalue) as stockvalue,sum(linevalue) as linevalue,"
-        "sum(tlines) as tlines,sum(tnum) as tnum,sum(tstockvalue) as tstockvalue,sum(tlinevalue) as tlinevalue from ("
-        "select name,storage,unit,lines,num,stockvalue,linevalue,tlines,tnum,tstockvalue,tlinevalue from t_stocksum union all "
-        "select name,storage,unit,-lines,-num,-stockvalue,-linevalue,-tlines,-tnum,-tstockvalue,-tlinevalue from (")
+    const QString sql =
+        QStringLiteral(
+            "select name,storage,unit,sum(lines) as lines,sum(num) as num,sum(stockvalue) as stockvalue,sum(linevalue) as linevalue,"
+            "sum(tlines) as tlines,sum(tnum) as tnum,sum(tstockvalue) as tstockvalue,sum(tlinevalue) as tlinevalue from ("
+            "select name,storage,unit,lines,num,stockvalue,linevalue,tlines,tnum,tstockvalue,tlinevalue from t_stocksum union all "
+            "select name,storage,unit,-lines,-num,-stockvalue,-linevalue,-tlines,-tnum,-tstockvalue,-tlinevalue from (")
         + summedFromLines(db.dialect())
         + QStringLiteral(") f) m group by name,storage,unit having sum(lines)<>0 or sum(tlines)<>0 or abs(sum(num))>0.000001 "
                          "or abs(sum(stockvalue))>0.000001 or abs(sum(linevalue))>0.000001 or abs(sum(tnum))>0.000001 "

@@ -1,8 +1,8 @@
 #include "data/unique_names.h"
 
-#include "data/numbering.h"
 #include "data/costing.h"
 #include "data/database.h"
+#include "data/numbering.h"
 #include "data/recosting.h"
 #include "data/schema.h"
 #include "data/stock_summary.h"
@@ -17,7 +17,7 @@ namespace velmora {
 namespace {
 
 const QString IndexName = QStringLiteral("ux_basedata_name");
-const int GoodsKind = 1005;   // t_basedata.billtype of 商品信息
+const int GoodsKind = 1005; // t_basedata.billtype of 商品信息
 
 bool hasUniqueNamesIndex(Database &db)
 {
@@ -51,8 +51,8 @@ QList<qlonglong> rowCounts(Database &db)
 QString makeVerifiedCopy(Database &db)
 {
     const QString file = db.settings().sqliteFile;
-    const QString copy = file + QStringLiteral(".before-merge-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) + QStringLiteral(".bak");
+    const QString copy = file + QStringLiteral(".before-merge-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))
+                         + QStringLiteral(".bak");
     QFile::remove(copy);
     db.exec(QStringLiteral("vacuum into ") + sqlQuote(copy));
     const QList<qlonglong> expected = rowCounts(db);
@@ -79,20 +79,22 @@ struct ReferenceColumn
 // Every column that holds a master-data id (t_stock, t_saleprice, t_stocksum and goods categories are
 // handled apart).
 const ReferenceColumn References[] = {
-    {"t_inoutd", "name"}, {"t_inoutd", "unit"}, {"t_inoutd", "storage"}, {"t_inoutd", "storage1"},
-    {"t_inout", "depa"}, {"t_inout", "maker"},
-    {"t_balance", "depa"}, {"t_balance", "maker"},
-    {"t_rebate", "depa"}, {"t_rebate", "maker"},
+    {"t_inoutd", "name"}, {"t_inoutd", "unit"},  {"t_inoutd", "storage"}, {"t_inoutd", "storage1"}, {"t_inout", "depa"},
+    {"t_inout", "maker"}, {"t_balance", "depa"}, {"t_balance", "maker"},  {"t_rebate", "depa"},     {"t_rebate", "maker"},
 };
 
 void repoint(Database &db, const QString &from, const QString &to)
 {
     for (const ReferenceColumn &r : References) {
         Query(db, QStringLiteral("update %1 set %2=:to where %2=:from").arg(QLatin1String(r.table), QLatin1String(r.column)))
-            .bind(QStringLiteral("to"), to).bind(QStringLiteral("from"), from).exec();
+            .bind(QStringLiteral("to"), to)
+            .bind(QStringLiteral("from"), from)
+            .exec();
     }
     Query(db, QStringLiteral("update t_basedata set type=:to where billtype=1005 and type=:from"))
-        .bind(QStringLiteral("to"), to).bind(QStringLiteral("from"), from).exec();
+        .bind(QStringLiteral("to"), to)
+        .bind(QStringLiteral("from"), from)
+        .exec();
     // Stock held under the twin is added to the record it merges into.
     for (const QString &column : {QStringLiteral("name"), QStringLiteral("storage")}) {
         const QString storage = column == QLatin1String("storage") ? QStringLiteral(":to") : QStringLiteral("storage");
@@ -101,7 +103,9 @@ void repoint(Database &db, const QString &from, const QString &to)
                                  "from t_stock where %3=:from on conflict(storage,name) do update set "
                                  "num=t_stock.num+excluded.num, price=t_stock.price+excluded.price")
                       .arg(storage, name, column))
-            .bind(QStringLiteral("to"), to).bind(QStringLiteral("from"), from).exec();
+            .bind(QStringLiteral("to"), to)
+            .bind(QStringLiteral("from"), from)
+            .exec();
         Query(db, QStringLiteral("delete from t_stock where %1=:from").arg(column)).bind(QStringLiteral("from"), from).exec();
     }
     // A remembered price is kept once per customer and goods: where the record merged into has its own,
@@ -113,7 +117,9 @@ void repoint(Database &db, const QString &from, const QString &to)
             Query(db, QStringLiteral("insert into t_saleprice(customer,goods,price) select %1,%2,price from t_saleprice "
                                      "where %3=:from on conflict(customer,goods) do nothing")
                           .arg(customer, goods, column))
-                .bind(QStringLiteral("to"), to).bind(QStringLiteral("from"), from).exec();
+                .bind(QStringLiteral("to"), to)
+                .bind(QStringLiteral("from"), from)
+                .exec();
             Query(db, QStringLiteral("delete from t_saleprice where %1=:from").arg(column)).bind(QStringLiteral("from"), from).exec();
         }
     }
@@ -121,7 +127,11 @@ void repoint(Database &db, const QString &from, const QString &to)
 
 int mergeTwins(Database &db, QSet<QString> &mergedGoods)
 {
-    struct Group { int billtype; QString name; };
+    struct Group
+    {
+        int billtype;
+        QString name;
+    };
     QList<Group> groups;
     {
         Query q(db, QStringLiteral("select billtype, name from t_basedata group by billtype, name having count(*)>1"));
@@ -149,8 +159,11 @@ int mergeTwins(Database &db, QSet<QString> &mergedGoods)
         const QString kept = ids.first();
         Query(db, QStringLiteral("insert into t_basedata_twins(billtype,id,name,type,keptid,mergedat) "
                                  "select billtype,id,name,type,:kept,:at from t_basedata where billtype=:billtype and name=:name"))
-            .bind(QStringLiteral("kept"), kept).bind(QStringLiteral("at"), now)
-            .bind(QStringLiteral("billtype"), g.billtype).bind(QStringLiteral("name"), g.name).exec();
+            .bind(QStringLiteral("kept"), kept)
+            .bind(QStringLiteral("at"), now)
+            .bind(QStringLiteral("billtype"), g.billtype)
+            .bind(QStringLiteral("name"), g.name)
+            .exec();
         const int rowsOfName = int(ids.size());
         ids.removeDuplicates();
         for (int i = 1; i < ids.size(); ++i)
@@ -159,7 +172,9 @@ int mergeTwins(Database &db, QSet<QString> &mergedGoods)
             mergedGoods.insert(kept);
         // Identical rows (the same id twice) cannot be told apart: all go, one comes back.
         Query(db, QStringLiteral("delete from t_basedata where billtype=:billtype and name=:name"))
-            .bind(QStringLiteral("billtype"), g.billtype).bind(QStringLiteral("name"), g.name).exec();
+            .bind(QStringLiteral("billtype"), g.billtype)
+            .bind(QStringLiteral("name"), g.name)
+            .exec();
         Query ins(db, QStringLiteral("insert into t_basedata(billtype,id,name,type) values(:billtype,:id,:name,:type)"));
         ins.bind(QStringLiteral("billtype"), g.billtype).bind(QStringLiteral("id"), kept).bind(QStringLiteral("name"), g.name);
         if (keptType.isEmpty())
@@ -188,8 +203,10 @@ QString insertOrFindName(Database &db, int billtype, const QString &numberingNam
     const QString id = NextBillNumber(db, QString::number(billtype), numberingName, prefix);
     // A client adding the same name right now: this statement waits for its transaction and then
     // leaves the row alone; the look-up below finds the row it committed.
-    Query ins(db, QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name) "
-                                 "on conflict(billtype,name) do nothing"), Query::Cached);
+    Query ins(db,
+              QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name) "
+                             "on conflict(billtype,name) do nothing"),
+              Query::Cached);
     ins.bind(QStringLiteral("billtype"), billtype).bind(QStringLiteral("id"), id).bind(QStringLiteral("name"), name).exec();
     if (ins.numRowsAffected() == 1)
         return id;
@@ -206,8 +223,8 @@ QStringList twinNameFindings(Database &db)
                                "order by billtype, name"));
     q.exec();
     while (q.next()) {
-        out << QStringLiteral("基础资料（类别 %1）中“%2”重名 %3 次").arg(q.text(QStringLiteral("billtype")), q.text(QStringLiteral("name")),
-                                                                 q.text(QStringLiteral("n")));
+        out << QStringLiteral("基础资料（类别 %1）中“%2”重名 %3 次")
+                   .arg(q.text(QStringLiteral("billtype")), q.text(QStringLiteral("name")), q.text(QStringLiteral("n")));
     }
     return out;
 }
@@ -225,7 +242,7 @@ UniqueNamesUpgrade ensureUniqueNames(Database &db)
     if (db.engine() == Engine::Postgres)
         db.exec(QStringLiteral("lock table t_basedata in share row exclusive mode"));
     if (hasUniqueNamesIndex(db))
-        return result;   // another client upgraded it meanwhile
+        return result; // another client upgraded it meanwhile
     QSet<QString> mergedGoods;
     result.mergedRecords = mergeTwins(db, mergedGoods);
     if (result.mergedRecords > 0 && hasTable(db, QStringLiteral("t_stocksum"))) {

@@ -17,8 +17,7 @@ QString uniqueNamesIndexStatement();
 // Id of the stored record of the kind with that name; a new record (numbered in the list's series)
 // when there is none. Safe against another client adding the same name at the same moment: the
 // caller's transaction waits for the other one and then finds its record.
-QString insertOrFindName(Database &db, int billtype, const QString &numberingName, const QString &prefix,
-                         const QString &name);
+QString insertOrFindName(Database &db, int billtype, const QString &numberingName, const QString &prefix, const QString &name);
 
 // "kind name count" rows of names stored more than once, as texts for the integrity check.
 QStringList twinNameFindings(Database &db);
@@ -26,9 +25,9 @@ QStringList twinNameFindings(Database &db);
 // Result of the upgrade that adds the unique key.
 struct UniqueNamesUpgrade
 {
-    bool added = false;        // the key was missing and has been added
-    int mergedRecords = 0;     // twins folded into the record they duplicated
-    QString safetyCopy;        // the copy made before merging (a file, or a table on the server)
+    bool added = false;    // the key was missing and has been added
+    int mergedRecords = 0; // twins folded into the record they duplicated
+    QString safetyCopy;    // the copy made before merging (a file, or a table on the server)
 };
 
 // Adds the unique key to an account set made before it. Twins are merged first: documents, stock and

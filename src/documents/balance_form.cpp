@@ -12,8 +12,7 @@
 
 namespace velmora {
 
-TBalanceFrm::TBalanceFrm(QWidget *parent)
-    : TSingleFrm(parent)
+TBalanceFrm::TBalanceFrm(QWidget *parent) : TSingleFrm(parent)
 {
     setObjectName(QStringLiteral("TBalanceFrm"));
     resize(560, 380);

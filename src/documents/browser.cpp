@@ -11,10 +11,17 @@ namespace velmora {
 bool isBrowserCode(int code)
 {
     switch (code) {
-    case 2001: case 9201: case 2002: case 9202: case 2003: case 2004: case 2012: case 8002: case 8003: case 8004:
-        return true;
-    default:
-        return false;
+    case 2001:
+    case 9201:
+    case 2002:
+    case 9202:
+    case 2003:
+    case 2004:
+    case 2012:
+    case 8002:
+    case 8003:
+    case 8004: return true;
+    default: return false;
     }
 }
 
@@ -40,11 +47,10 @@ QString browserSelect(int code)
             .arg(kind->partnerTitle, c, purchase ? QStringLiteral("1001") : QStringLiteral("1004"));
     }
     case DocumentFamily::MoneyVoucher:
-        return QStringLiteral(
-                   "select * from (select a.id as \"单号\",a.makedate as \"交易日期\",b.name as \"往来单位\",a.type as \"%1\","
-                   "a.%2 as \"%3\",e.name as \"经手人\",a.remark as \"说明\",a.operator as \"操作员\" "
-                   "from ((select * from t_balance where billtype=%4) a left join (select * from t_basedata) b on a.depa=b.id) "
-                   "left join (select * from t_basedata) e on a.maker=e.id) t ")
+        return QStringLiteral("select * from (select a.id as \"单号\",a.makedate as \"交易日期\",b.name as \"往来单位\",a.type as \"%1\","
+                              "a.%2 as \"%3\",e.name as \"经手人\",a.remark as \"说明\",a.operator as \"操作员\" "
+                              "from ((select * from t_balance where billtype=%4) a left join (select * from t_basedata) b on a.depa=b.id) "
+                              "left join (select * from t_basedata) e on a.maker=e.id) t ")
             .arg(kind->typeTitle, kind->amountColumn, kind->amountTitle, c);
     case DocumentFamily::Transfer:
     case DocumentFamily::OpeningStock:
@@ -55,11 +61,10 @@ QString browserSelect(int code)
                    "left join (select * from t_basedata where billtype=1008) c on a.maker=c.id) t ")
             .arg(c);
     case DocumentFamily::OpeningBalance:
-        return QStringLiteral(
-                   "select * from (select a.id as \"单号\",a.makedate as \"交易日期\",b.name as \"往来单位\",a.%1 as \"%2\","
-                   "e.name as \"经手人\",a.remark as \"说明\",a.operator as \"操作员\" "
-                   "from ((select * from t_balance where billtype=%3) a left join (select * from t_basedata) b on a.depa=b.id) "
-                   "left join (select * from t_basedata) e on a.maker=e.id) t ")
+        return QStringLiteral("select * from (select a.id as \"单号\",a.makedate as \"交易日期\",b.name as \"往来单位\",a.%1 as \"%2\","
+                              "e.name as \"经手人\",a.remark as \"说明\",a.operator as \"操作员\" "
+                              "from ((select * from t_balance where billtype=%3) a left join (select * from t_basedata) b on a.depa=b.id) "
+                              "left join (select * from t_basedata) e on a.maker=e.id) t ")
             .arg(kind->amountColumn, kind->amountTitle, c);
     case DocumentFamily::None: break;
     }
@@ -79,14 +84,10 @@ QString cellText(const QVariant &v)
         return QString();
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return formatNumber(v.toDouble());
-    case QMetaType::QDate:
-        return formatDate(v.toDate());
-    case QMetaType::QDateTime:
-        return formatDate(v.toDateTime().date());
-    default:
-        return v.toString();
+    case QMetaType::Float: return formatNumber(v.toDouble());
+    case QMetaType::QDate: return formatDate(v.toDate());
+    case QMetaType::QDateTime: return formatDate(v.toDateTime().date());
+    default: return v.toString();
     }
 }
 

@@ -12,11 +12,26 @@ class Session;
 // its commands need. Rows are lists of cell texts for columns 1.. (column 0 holds the marks).
 
 namespace browser_text {
-inline QString noRight() { return QStringLiteral("您不具有操作此功能的权限！"); }
-inline QString nothingToModify() { return QStringLiteral("无数据不能修改！"); }
-inline QString nothingToDelete() { return QStringLiteral("无数据不能删除！"); }
-inline QString confirmDelete() { return QStringLiteral("真的删除吗？"); }
-inline QString multiSelectHint() { return QStringLiteral("按住ctrl键,点选行则多选"); }
+inline QString noRight()
+{
+    return QStringLiteral("您不具有操作此功能的权限！");
+}
+inline QString nothingToModify()
+{
+    return QStringLiteral("无数据不能修改！");
+}
+inline QString nothingToDelete()
+{
+    return QStringLiteral("无数据不能删除！");
+}
+inline QString confirmDelete()
+{
+    return QStringLiteral("真的删除吗？");
+}
+inline QString multiSelectHint()
+{
+    return QStringLiteral("按住ctrl键,点选行则多选");
+}
 } // namespace browser_text
 
 // The ten codes the browser serves.
@@ -37,9 +52,9 @@ QString browserCondition(Session &s, const QString &conditionWindowText);
 // SetValue: the totals the condition window's two boxes show.
 struct BrowserTotals
 {
-    bool touched = false;   // false: 2012, 8002, 8003, 8004 leave the boxes as they are
-    QString amount;         // edt1 "金额合计:"
-    QString settled;        // edt2 "本次支付:"
+    bool touched = false; // false: 2012, 8002, 8003, 8004 leave the boxes as they are
+    QString amount;       // edt1 "金额合计:"
+    QString settled;      // edt2 "本次支付:"
 };
 BrowserTotals browserTotals(int code, const QList<QStringList> &rows);
 

@@ -74,8 +74,7 @@ QToolButton *toolButton(QToolBar *bar, const QString &text, const QString &icon,
 
 } // namespace
 
-TBaseFrm::TBaseFrm(QWidget *parent)
-    : TRootFrm(parent)
+TBaseFrm::TBaseFrm(QWidget *parent) : TRootFrm(parent)
 {
     setObjectName(QStringLiteral("TBaseFrm"));
     m_code = session().CurrentFunction.code;

@@ -24,8 +24,7 @@ std::function<void()> &TClearGoodsFrm::programEnd()
     return end;
 }
 
-TClearGoodsFrm::TClearGoodsFrm(QWidget *parent)
-    : TRootFrm(parent)
+TClearGoodsFrm::TClearGoodsFrm(QWidget *parent) : TRootFrm(parent)
 {
     setObjectName(QStringLiteral("TClearGoodsFrm"));
     setWindowTitle(QStringLiteral("清除无效数据"));

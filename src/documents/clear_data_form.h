@@ -21,8 +21,8 @@ class TClearGoodsFrm : public TRootFrm
 public:
     explicit TClearGoodsFrm(QWidget *parent = nullptr);
 
-    QPushButton *SpeedButton2 = nullptr;   // 查询
-    QPushButton *SpeedButton1 = nullptr;   // 清除
+    QPushButton *SpeedButton2 = nullptr; // 查询
+    QPushButton *SpeedButton1 = nullptr; // 清除
     QRadioButton *RB1 = nullptr;
     QRadioButton *RB2 = nullptr;
     QRadioButton *RB3 = nullptr;

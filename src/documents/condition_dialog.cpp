@@ -12,8 +12,7 @@
 
 namespace velmora {
 
-TConDFrm::TConDFrm(QWidget *parent)
-    : QWidget(parent)
+TConDFrm::TConDFrm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TConDFrm"));
     auto *outer = new QVBoxLayout(this);

@@ -22,16 +22,16 @@ class TConDFrm : public QWidget
 public:
     explicit TConDFrm(QWidget *parent = nullptr);
 
-    QLabel *Panel1 = nullptr;      // the header strip with the function's caption
+    QLabel *Panel1 = nullptr; // the header strip with the function's caption
     QDateEdit *dtfrom = nullptr;
     QDateEdit *dtto = nullptr;
     QLabel *Label1 = nullptr;
     PickList *cb1 = nullptr;
     QLabel *Label4 = nullptr;
     PickList *cb2 = nullptr;
-    QLabel *lbTotal = nullptr;     // "金额合计:"
+    QLabel *lbTotal = nullptr; // "金额合计:"
     QLineEdit *edt1 = nullptr;
-    QLabel *lbSettled = nullptr;   // "本次支付:"
+    QLabel *lbSettled = nullptr; // "本次支付:"
     QLineEdit *edt2 = nullptr;
 
     int code() const { return m_code; }

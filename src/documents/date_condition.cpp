@@ -13,8 +13,10 @@ ConditionLayout conditionLayout(int code)
     using S = ConditionSource;
     ConditionLayout l;
     switch (code) {
-    case 2001: case 9201:
-    case 2002: case 9202: {
+    case 2001:
+    case 9201:
+    case 2002:
+    case 9202: {
         const bool purchase = code == 2001 || code == 9201;
         l.source1 = purchase ? S::Suppliers : S::Customers;
         l.label2 = QStringLiteral("用    途:");
@@ -25,7 +27,8 @@ ConditionLayout conditionLayout(int code)
             l.settledLabel = QStringLiteral("本次收款:");
         break;
     }
-    case 2003: case 2004:
+    case 2003:
+    case 2004:
         l.label1 = QStringLiteral("往来单位:");
         l.source1 = code == 2003 ? S::Customers : S::Suppliers;
         l.label2 = code == 2003 ? QStringLiteral("收入类型:") : QStringLiteral("支出类型:");
@@ -48,12 +51,16 @@ ConditionLayout conditionLayout(int code)
         l.source2 = S::Goods;
         l.show1 = l.show2 = true;
         break;
-    case 3010: case 3020: case 9310:
+    case 3010:
+    case 3020:
+    case 9310:
         l.label1 = QStringLiteral("供 应 商:");
         l.source1 = S::Suppliers;
         l.show1 = true;
         break;
-    case 3011: case 3019: case 9311:
+    case 3011:
+    case 3019:
+    case 9311:
         l.label1 = QStringLiteral("客户名称:");
         l.source1 = S::Customers;
         l.show1 = true;
@@ -95,7 +102,8 @@ QStringList conditionItems(Session &s, ConditionSource source)
     case ConditionSource::SalesUsages:
         return distinctUsages(s, QStringLiteral("select distinct usages from t_inout where billtype=2002 or billtype=9202"));
     case ConditionSource::RankingKinds:
-        return {QStringLiteral("按货品"), QStringLiteral("按经手人"), QStringLiteral("按货位"), QStringLiteral("按货品货位"), QStringLiteral("按类别")};
+        return {QStringLiteral("按货品"), QStringLiteral("按经手人"), QStringLiteral("按货位"), QStringLiteral("按货品货位"),
+                QStringLiteral("按类别")};
     case ConditionSource::Categories: {
         QStringList out;
         Query q(s.AdoConn, QStringLiteral("select name from t_basedata where billtype=1013"));
@@ -130,14 +138,13 @@ QString matchingEntry(const QStringList &items, const QString &text)
 
 QString BuildCondition(Session &s, int code, ConditionInput &input)
 {
-    static const QList<int> whereCodes = {2001, 2002, 2003, 2004, 2012, 3010, 3011, 3019, 3020, 8002, 8003, 8004,
-                                          9201, 9202, 9310, 9311};
+    static const QList<int> whereCodes = {2001, 2002, 2003, 2004, 2012, 3010, 3011, 3019, 3020, 8002, 8003, 8004, 9201, 9202, 9310, 9311};
     QString w = whereCodes.contains(code) ? QStringLiteral(" where 1=1 ") : QString();
 
     const Dialect &d = s.AdoConn.dialect();
     const QString column = (code == 3009 || code == 3018) ? QStringLiteral("makedate") : QStringLiteral("\"交易日期\"");
     w += QStringLiteral(" and ") + column + QStringLiteral(">=") + d.dateLiteral(input.from.toString(QStringLiteral("yyyy-MM-dd")))
-       + QStringLiteral(" and ") + column + QStringLiteral("<=") + d.dateLiteral(input.to.toString(QStringLiteral("yyyy-MM-dd")));
+         + QStringLiteral(" and ") + column + QStringLiteral("<=") + d.dateLiteral(input.to.toString(QStringLiteral("yyyy-MM-dd")));
 
     auto filter = [&](const QString &alias, const QString &text) {
         if (!text.isEmpty())
@@ -164,11 +171,13 @@ QString BuildCondition(Session &s, int code, ConditionInput &input)
         filter(alias, text);
     };
     switch (code) {
-    case 2001: case 9201:
+    case 2001:
+    case 9201:
         nameFilter(QStringLiteral("供货单位"), input.text1, layout.source1);
         nameFilter(QStringLiteral("用途"), input.text2, layout.source2);
         break;
-    case 2002: case 9202:
+    case 2002:
+    case 9202:
         nameFilter(QStringLiteral("购货单位"), input.text1, layout.source1);
         nameFilter(QStringLiteral("用途"), input.text2, layout.source2);
         break;
@@ -180,15 +189,17 @@ QString BuildCondition(Session &s, int code, ConditionInput &input)
         nameFilter(QStringLiteral("往来单位"), input.text1, layout.source1);
         nameFilter(QStringLiteral("支出类型"), input.text2, layout.source2);
         break;
-    case 3010: case 3011: case 3019: case 3020: case 9310: case 9311:
-        filter(QStringLiteral("往来单位"), input.text1);
-        break;
+    case 3010:
+    case 3011:
+    case 3019:
+    case 3020:
+    case 9310:
+    case 9311: filter(QStringLiteral("往来单位"), input.text1); break;
     case 3009:
         input.text1 = matchingEntry(s.lists().warehouses.names(), input.text1);
         input.text2 = matchingEntry(s.lists().goods.names(), input.text2);
         break;
-    default:
-        break;
+    default: break;
     }
     return w;
 }

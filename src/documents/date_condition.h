@@ -19,10 +19,10 @@ enum class ConditionSource {
     ExpenseTypes,
     Warehouses,
     Goods,
-    PurchaseUsages,   // distinct usages of 2001 and 9201
-    SalesUsages,      // distinct usages of 2002 and 9202
-    RankingKinds,     // 3006: 按货品, 按经手人, 按货位, 按货品货位, 按类别
-    Categories,       // goods-category names
+    PurchaseUsages, // distinct usages of 2001 and 9201
+    SalesUsages,    // distinct usages of 2002 and 9202
+    RankingKinds,   // 3006: 按货品, 按经手人, 按货位, 按货品货位, 按类别
+    Categories,     // goods-category names
 };
 
 struct ConditionLayout
@@ -33,8 +33,8 @@ struct ConditionLayout
     ConditionSource source2 = ConditionSource::None;
     bool show1 = false;
     bool show2 = false;
-    bool showAmountTotal = false;     // "金额合计:" edt1
-    bool showSettledTotal = false;    // edt2
+    bool showAmountTotal = false;  // "金额合计:" edt1
+    bool showSettledTotal = false; // edt2
     // Money paid out at once, or taken in (sales bills and purchase returns).
     QString settledLabel = QStringLiteral("本次支付:");
     // 3006: the second list is shown only while the fifth query kind "按类别" is chosen.
@@ -49,8 +49,8 @@ struct ConditionInput
 {
     QDate from;
     QDate to;
-    QString text1;   // cb1
-    QString text2;   // cb2
+    QString text1; // cb1
+    QString text2; // cb2
 };
 
 // The inputs a freshly shown window holds: the first day of the current month to today, empty lists

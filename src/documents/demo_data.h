@@ -19,9 +19,9 @@ struct PlanScale
     int warehouses = 4;
     int handlers = 5;
     int categories = 12;
-    int goodsDocuments = 1500;     // opening stock included
-    int moneyDocuments = 250;      // receipts and payments
-    double openingBalanceShare = 0.3;   // partners that start with an opening receivable or payable
+    int goodsDocuments = 1500;        // opening stock included
+    int moneyDocuments = 250;         // receipts and payments
+    double openingBalanceShare = 0.3; // partners that start with an opening receivable or payable
     int linesMin = 1;
     int linesMax = 8;
     QDate from = QDate(2026, 1, 1);
@@ -73,12 +73,12 @@ private:
     PlanScale m_scale;
     std::mt19937 m_rng;
     QStringList m_goods, m_units, m_suppliers, m_customers, m_warehouses, m_handlers, m_categories;
-    QList<double> m_cost;   // base purchase price of each goods item
+    QList<double> m_cost; // base purchase price of each goods item
     QList<int> m_unitOf;
 
-    int m_openingStockDone = 0;      // goods items given opening stock so far
-    int m_openingBalanceDone = 0;    // partners looked at for an opening balance
-    int m_business = 0;              // business documents planned so far
+    int m_openingStockDone = 0;   // goods items given opening stock so far
+    int m_openingBalanceDone = 0; // partners looked at for an opening balance
+    int m_business = 0;           // business documents planned so far
     int m_businessTotal = 0;
     int m_moneyLeft = 0;
     int m_goodsLeft = 0;

@@ -64,25 +64,16 @@ QList<LineColumn> lineColumns(int code)
                 {F::Cost, QStringLiteral("成本价"), true, true}};
     }
     case DocumentFamily::Transfer:
-        return {{F::Goods, QStringLiteral("品名"), false},
-                {F::Unit, QStringLiteral("单位"), false},
-                {F::Warehouse, QStringLiteral("从(调出)"), false},
-                {F::WarehouseTo, QStringLiteral("到(调入)"), false},
-                {F::UnitPrice, QStringLiteral("单价"), true, true},
-                {F::Quantity, QStringLiteral("数量"), true},
-                {F::Amount, QStringLiteral("金额"), true, true},
-                {F::Remark, QStringLiteral("备注"), false}};
+        return {{F::Goods, QStringLiteral("品名"), false},          {F::Unit, QStringLiteral("单位"), false},
+                {F::Warehouse, QStringLiteral("从(调出)"), false},  {F::WarehouseTo, QStringLiteral("到(调入)"), false},
+                {F::UnitPrice, QStringLiteral("单价"), true, true}, {F::Quantity, QStringLiteral("数量"), true},
+                {F::Amount, QStringLiteral("金额"), true, true},    {F::Remark, QStringLiteral("备注"), false}};
     case DocumentFamily::OpeningStock:
-        return {{F::Goods, QStringLiteral("品名"), false},
-                {F::Unit, QStringLiteral("单位"), false},
-                {F::UnitPrice, QStringLiteral("单价"), true},
-                {F::Quantity, QStringLiteral("数量"), true},
-                {F::Amount, QStringLiteral("金额"), true},
-                {F::Warehouse, QStringLiteral("货位"), false},
-                {F::Remark, QStringLiteral("备注"), false},
-                {F::Cost, QStringLiteral("成本价"), true}};
-    default:
-        return {};
+        return {{F::Goods, QStringLiteral("品名"), false},    {F::Unit, QStringLiteral("单位"), false},
+                {F::UnitPrice, QStringLiteral("单价"), true}, {F::Quantity, QStringLiteral("数量"), true},
+                {F::Amount, QStringLiteral("金额"), true},    {F::Warehouse, QStringLiteral("货位"), false},
+                {F::Remark, QStringLiteral("备注"), false},   {F::Cost, QStringLiteral("成本价"), true}};
+    default: return {};
     }
 }
 
@@ -121,17 +112,12 @@ QStringList Document::headerValues() const
 {
     const QString day = formatDate(date);
     switch (familyOf(code)) {
-    case DocumentFamily::GoodsBill:
-        return {id, voucher, day, partner, total, settled, handler, purpose, remark, operatorName};
-    case DocumentFamily::MoneyVoucher:
-        return {id, day, partner, type, amount, handler, remark, operatorName};
+    case DocumentFamily::GoodsBill: return {id, voucher, day, partner, total, settled, handler, purpose, remark, operatorName};
+    case DocumentFamily::MoneyVoucher: return {id, day, partner, type, amount, handler, remark, operatorName};
     case DocumentFamily::Transfer:
-    case DocumentFamily::OpeningStock:
-        return {id, day, total, handler, purpose, remark, operatorName};
-    case DocumentFamily::OpeningBalance:
-        return {id, day, partner, amount, handler, remark, operatorName};
-    case DocumentFamily::None:
-        break;
+    case DocumentFamily::OpeningStock: return {id, day, total, handler, purpose, remark, operatorName};
+    case DocumentFamily::OpeningBalance: return {id, day, partner, amount, handler, remark, operatorName};
+    case DocumentFamily::None: break;
     }
     return {};
 }
@@ -144,24 +130,43 @@ Document Document::fromHeaderValues(int code, const QStringList &values)
     d.id = v(1);
     switch (familyOf(code)) {
     case DocumentFamily::GoodsBill:
-        d.voucher = v(2); d.date = parseDate(v(3)); d.partner = v(4); d.total = v(5); d.settled = v(6);
-        d.handler = v(7); d.purpose = v(8); d.remark = v(9); d.operatorName = v(10);
+        d.voucher = v(2);
+        d.date = parseDate(v(3));
+        d.partner = v(4);
+        d.total = v(5);
+        d.settled = v(6);
+        d.handler = v(7);
+        d.purpose = v(8);
+        d.remark = v(9);
+        d.operatorName = v(10);
         break;
     case DocumentFamily::MoneyVoucher:
-        d.date = parseDate(v(2)); d.partner = v(3); d.type = v(4); d.amount = v(5); d.handler = v(6);
-        d.remark = v(7); d.operatorName = v(8);
+        d.date = parseDate(v(2));
+        d.partner = v(3);
+        d.type = v(4);
+        d.amount = v(5);
+        d.handler = v(6);
+        d.remark = v(7);
+        d.operatorName = v(8);
         break;
     case DocumentFamily::Transfer:
     case DocumentFamily::OpeningStock:
-        d.date = parseDate(v(2)); d.total = v(3); d.handler = v(4); d.purpose = v(5); d.remark = v(6);
+        d.date = parseDate(v(2));
+        d.total = v(3);
+        d.handler = v(4);
+        d.purpose = v(5);
+        d.remark = v(6);
         d.operatorName = v(7);
         break;
     case DocumentFamily::OpeningBalance:
-        d.date = parseDate(v(2)); d.partner = v(3); d.amount = v(4); d.handler = v(5); d.remark = v(6);
+        d.date = parseDate(v(2));
+        d.partner = v(3);
+        d.amount = v(4);
+        d.handler = v(5);
+        d.remark = v(6);
         d.operatorName = v(7);
         break;
-    case DocumentFamily::None:
-        break;
+    case DocumentFamily::None: break;
     }
     return d;
 }
@@ -226,9 +231,16 @@ QString enteredValue(const QString &text, bool numeric)
 
 QString enteredState(const Document &doc)
 {
-    QStringList parts{doc.id, doc.voucher, formatDate(doc.date), doc.partner.trimmed(), doc.type.trimmed(),
-                      enteredValue(doc.amount, true), enteredValue(doc.settled, true), doc.handler.trimmed(),
-                      doc.purpose.trimmed(), doc.remark.trimmed()};
+    QStringList parts{doc.id,
+                      doc.voucher,
+                      formatDate(doc.date),
+                      doc.partner.trimmed(),
+                      doc.type.trimmed(),
+                      enteredValue(doc.amount, true),
+                      enteredValue(doc.settled, true),
+                      doc.handler.trimmed(),
+                      doc.purpose.trimmed(),
+                      doc.remark.trimmed()};
     const QList<LineColumn> columns = lineColumns(doc.code);
     for (const DocumentLine &l : doc.lines) {
         QStringList cells;
@@ -267,22 +279,17 @@ QString cellErrorText(int code, const CellError &error)
 QList<LookupList *> documentLists(LookupLists &lists, int code)
 {
     switch (code) {
-    case 2001: case 9201:
-        return {&lists.goods, &lists.suppliers, &lists.units, &lists.warehouses, &lists.handlers};
-    case 2002: case 9202:
-        return {&lists.goods, &lists.customers, &lists.units, &lists.warehouses, &lists.handlers};
-    case 2003:
-        return {&lists.handlers, &lists.incomeTypes, &lists.customers};
-    case 2004:
-        return {&lists.handlers, &lists.expenseTypes, &lists.suppliers};
-    case 2012: case 8002:
-        return {&lists.goods, &lists.units, &lists.warehouses, &lists.handlers};
-    case 8003:
-        return {&lists.handlers, &lists.customers};
-    case 8004:
-        return {&lists.handlers, &lists.suppliers};
-    default:
-        return {};
+    case 2001:
+    case 9201: return {&lists.goods, &lists.suppliers, &lists.units, &lists.warehouses, &lists.handlers};
+    case 2002:
+    case 9202: return {&lists.goods, &lists.customers, &lists.units, &lists.warehouses, &lists.handlers};
+    case 2003: return {&lists.handlers, &lists.incomeTypes, &lists.customers};
+    case 2004: return {&lists.handlers, &lists.expenseTypes, &lists.suppliers};
+    case 2012:
+    case 8002: return {&lists.goods, &lists.units, &lists.warehouses, &lists.handlers};
+    case 8003: return {&lists.handlers, &lists.customers};
+    case 8004: return {&lists.handlers, &lists.suppliers};
+    default: return {};
     }
 }
 

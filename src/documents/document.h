@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDate>
-#include <QList>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -15,11 +15,11 @@ class LookupLists;
 // The ten document kinds fall into five families that share their fields and their save.
 enum class DocumentFamily {
     None,
-    GoodsBill,       // 2001 purchase, 9201 purchase return, 2002 sale, 9202 sales return
-    MoneyVoucher,    // 2003 receipt, 2004 payment
-    Transfer,        // 2012
-    OpeningStock,    // 8002
-    OpeningBalance,  // 8003 opening receivable, 8004 opening payable
+    GoodsBill,      // 2001 purchase, 9201 purchase return, 2002 sale, 9202 sales return
+    MoneyVoucher,   // 2003 receipt, 2004 payment
+    Transfer,       // 2012
+    OpeningStock,   // 8002
+    OpeningBalance, // 8003 opening receivable, 8004 opening payable
 };
 
 DocumentFamily familyOf(int code);
@@ -60,8 +60,8 @@ struct DocumentLine
     QString quantity;
     QString unitPrice;
     QString amount;
-    QString warehouse;     // 货位; for transfers the warehouse the goods leave
-    QString warehouseTo;   // transfers only: the warehouse the goods enter
+    QString warehouse;   // 货位; for transfers the warehouse the goods leave
+    QString warehouseTo; // transfers only: the warehouse the goods enter
     QString remark;
     QString cost;
 
@@ -75,19 +75,19 @@ struct DocumentLine
 struct Document
 {
     int code = 0;
-    QString id;            // 单据编号; empty until the first save
-    QString voucher;       // 凭证编号 (bills)
-    QDate date;            // 交易日期
-    QString partner;       // supplier or customer name
-    QString type;          // income or expense type name (2003, 2004)
-    QString amount;        // the single amount of 2003, 2004, 8003, 8004
-    QString total;         // 金额合计 (kinds with lines)
-    QString settled;       // 本次支付 / 本次收入 (bills)
+    QString id;      // 单据编号; empty until the first save
+    QString voucher; // 凭证编号 (bills)
+    QDate date;      // 交易日期
+    QString partner; // supplier or customer name
+    QString type;    // income or expense type name (2003, 2004)
+    QString amount;  // the single amount of 2003, 2004, 8003, 8004
+    QString total;   // 金额合计 (kinds with lines)
+    QString settled; // 本次支付 / 本次收入 (bills)
     QString handler;
-    QString purpose;       // 用途
-    QString remark;        // 说明
-    QString operatorName;  // 操作员
-    QString externalRef;   // the sender's own reference of an imported document (unique when given)
+    QString purpose;      // 用途
+    QString remark;       // 说明
+    QString operatorName; // 操作员
+    QString externalRef;  // the sender's own reference of an imported document (unique when given)
     QList<DocumentLine> lines;
 
     // The header in the order of the kind's browser columns, column 1 first (the form's tag order).
@@ -107,10 +107,10 @@ QString numberCellRefusal(const QString &columnTitle, const QString &refused);
 // A line cell whose text is not a number.
 struct CellError
 {
-    int line = -1;        // index into Document::lines
+    int line = -1; // index into Document::lines
     LineField field = LineField::Quantity;
     QString text;
-    bool outOfRange = false;   // a number, but beyond money::Limit
+    bool outOfRange = false; // a number, but beyond money::Limit
 };
 
 // The grid's total rule: empty quantity, unit price or amount cells become "0"; every amount becomes

@@ -307,7 +307,15 @@ ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes
     ImportSummary summary;
     Database &db = s.AdoConn;
     groupSize = qMax(1, groupSize);
-    struct Outcome { int position; bool ok; bool skipped; QString id; QString text; int lines; };
+    struct Outcome
+    {
+        int position;
+        bool ok;
+        bool skipped;
+        QString id;
+        QString text;
+        int lines;
+    };
     QList<Outcome> group;
     group.reserve(groupSize);
     auto refuse = [&](int position, const QString &why) {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "documents/demo_data.h"
-#include "documents/document_logic.h"
 #include "documents/document.h"
+#include "documents/document_logic.h"
 
 #include <QByteArray>
 #include <QJsonValue>
-#include <QPair>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -52,7 +52,7 @@ QString readDocument(const QJsonValue &value, int position, Document &out);
 struct ParsedDocuments
 {
     QList<Document> documents;
-    QString error;   // empty when the whole file was understood
+    QString error; // empty when the whole file was understood
 };
 // The whole file as Document values (small files: tests, rights checks).
 ParsedDocuments parseDocumentsJson(const QByteArray &json);
@@ -60,9 +60,9 @@ ParsedDocuments parseDocumentsJson(const QByteArray &json);
 struct ImportResult
 {
     bool ok = false;
-    bool skipped = false;   // its reference ("ref") was imported before: nothing saved, id is that document
+    bool skipped = false; // its reference ("ref") was imported before: nothing saved, id is that document
     QString id;
-    QString message;   // why the document was refused: its check, stock question or save failure
+    QString message; // why the document was refused: its check, stock question or save failure
 };
 
 // Saves one document as its form would: empty cost cells of bills filled from the stock, new names made
@@ -75,7 +75,7 @@ ImportResult importDocument(Session &s, Document &doc, bool answerYes, const Sav
 // after the group's transaction has committed, so every number reported is stored.
 struct ImportSink
 {
-    std::function<void(int position, const QString &id)> saved;        // position is 1-based
+    std::function<void(int position, const QString &id)> saved; // position is 1-based
     std::function<void(int position, const QString &why)> refused;
     // A document whose reference ("ref") is stored already: nothing saved; `note` names the stored one.
     std::function<void(int position, const QString &id, const QString &note)> skipped;
@@ -87,8 +87,8 @@ struct ImportSummary
 {
     int saved = 0;
     int refused = 0;
-    int skipped = 0;        // documents whose reference was imported before
-    int notAttempted = 0;   // after a group could not be committed, the rest of the file
+    int skipped = 0;      // documents whose reference was imported before
+    int notAttempted = 0; // after a group could not be committed, the rest of the file
     qint64 lines = 0;
 };
 
@@ -105,8 +105,8 @@ inline constexpr int kImportGroupSize = 1000;
 // When the group collides with another client's transaction (deadlock, serialization failure), the whole
 // group is rolled back and saved again from its start, from then on one document per transaction (each
 // retried on its own): a collision is never retried inside a savepoint.
-ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes, const ImportSink &sink,
-                              int groupSize = kImportGroupSize, const SaveOptions &options = {});
+ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes, const ImportSink &sink, int groupSize = kImportGroupSize,
+                              const SaveOptions &options = {});
 
 // Fills an open, empty account set with the planned documents through the same save path, numbering
 // each on its trade date, then sorts the goods into their categories. progress(saved) is called after

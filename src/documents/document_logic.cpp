@@ -58,7 +58,7 @@ double SaveContext::cellNumber(int line, LineField field) const
 void removeStoredLines(SaveContext &c)
 {
     if (c.isNew)
-        return;   // a new number has no stored lines
+        return; // a new number has no stored lines
     TakeBackStoredLines(c.db, c.doc.code, c.doc.id);
     Query(c.db, QStringLiteral("delete from t_inoutd where id=:id")).bind(QStringLiteral("id"), c.doc.id).exec();
 }
@@ -66,35 +66,39 @@ void removeStoredLines(SaveContext &c)
 struct LineWriter::Impl
 {
     explicit Impl(Database &db)
-        : insert(db, QStringLiteral("insert into t_inoutd(id,name,unit,storage,storage1,unitprice,num,price,remark,cost) "
-                                    "values(:id,:name,:unit,:storage,:storage1,:unitprice,:num,:price,:remark,:cost)"), Query::Cached)
-    {
-    }
+        : insert(db,
+                 QStringLiteral("insert into t_inoutd(id,name,unit,storage,storage1,unitprice,num,price,remark,cost) "
+                                "values(:id,:name,:unit,:storage,:storage1,:unitprice,:num,:price,:remark,:cost)"),
+                 Query::Cached)
+    {}
     Query insert;
 };
 
-LineWriter::LineWriter(Database &db)
-    : m_impl(new Impl(db))
-{
-}
+LineWriter::LineWriter(Database &db) : m_impl(new Impl(db)) {}
 
 LineWriter::~LineWriter()
 {
     delete m_impl;
 }
 
-void LineWriter::write(const QString &id, const QString &goods, const QString &unit, const QString &storage,
-                       const QVariant &storage1, double unitPrice, double num, double price, const QString &remark, double cost)
+void LineWriter::write(const QString &id, const QString &goods, const QString &unit, const QString &storage, const QVariant &storage1,
+                       double unitPrice, double num, double price, const QString &remark, double cost)
 {
     Query &q = m_impl->insert;
-    q.bind(QStringLiteral("id"), id).bind(QStringLiteral("name"), goods).bind(QStringLiteral("unit"), unit)
+    q.bind(QStringLiteral("id"), id)
+        .bind(QStringLiteral("name"), goods)
+        .bind(QStringLiteral("unit"), unit)
         .bind(QStringLiteral("storage"), storage);
     if (storage1.isValid())
         q.bind(QStringLiteral("storage1"), storage1);
     else
         q.bindNull(QStringLiteral("storage1"));
-    q.bind(QStringLiteral("unitprice"), unitPrice).bind(QStringLiteral("num"), num).bind(QStringLiteral("price"), price)
-        .bind(QStringLiteral("remark"), remark).bind(QStringLiteral("cost"), cost).exec();
+    q.bind(QStringLiteral("unitprice"), unitPrice)
+        .bind(QStringLiteral("num"), num)
+        .bind(QStringLiteral("price"), price)
+        .bind(QStringLiteral("remark"), remark)
+        .bind(QStringLiteral("cost"), cost)
+        .exec();
 }
 
 // ---- check ------------------------------------------------------------------------------------
@@ -107,10 +111,15 @@ QString textLengthProblem(const Document &doc)
     auto tooLong = [](const QString &what, const QString &text, int width) {
         return QStringLiteral("【%1】“%2…”太长，最多 %3 个字").arg(what, text.left(12)).arg(width);
     };
-    const struct { const QString *text; const char *what; int width; } head[] = {
+    const struct
+    {
+        const QString *text;
+        const char *what;
+        int width;
+    } head[] = {
         {&doc.partner, "往来单位", column_width::Name}, {&doc.handler, "经手人", column_width::Name},
-        {&doc.type, "类型", column_width::Name}, {&doc.voucher, "自定义编号", column_width::Voucher},
-        {&doc.purpose, "用途", column_width::Purpose}, {&doc.remark, "备注", column_width::Remark},
+        {&doc.type, "类型", column_width::Name},        {&doc.voucher, "自定义编号", column_width::Voucher},
+        {&doc.purpose, "用途", column_width::Purpose},  {&doc.remark, "备注", column_width::Remark},
         {&doc.externalRef, "ref", column_width::Name},
     };
     for (const auto &f : head) {
@@ -119,7 +128,12 @@ QString textLengthProblem(const Document &doc)
     }
     for (int i = 0; i < doc.lines.size(); ++i) {
         const DocumentLine &l = doc.lines[i];
-        const struct { const QString *text; const char *what; int width; } cells[] = {
+        const struct
+        {
+            const QString *text;
+            const char *what;
+            int width;
+        } cells[] = {
             {&l.goods, "货品名称", column_width::Name}, {&l.unit, "计量单位", column_width::Name},
             {&l.warehouse, "货位", column_width::Name}, {&l.warehouseTo, "目的货位", column_width::Name},
             {&l.remark, "备注", column_width::Remark},
@@ -244,8 +258,10 @@ SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptio
             // In the same transaction: the document and its reference are stored together or not at all.
             if (!doc.externalRef.isEmpty())
                 Query(db, QStringLiteral("insert into t_importref(ref,billtype,id) values(:ref,:billtype,:id)"))
-                    .bind(QStringLiteral("ref"), doc.externalRef).bind(QStringLiteral("billtype"), doc.code)
-                    .bind(QStringLiteral("id"), doc.id).exec();
+                    .bind(QStringLiteral("ref"), doc.externalRef)
+                    .bind(QStringLiteral("billtype"), doc.code)
+                    .bind(QStringLiteral("id"), doc.id)
+                    .exec();
             t.commit();
         });
     } catch (const UserError &e) {
@@ -312,13 +328,12 @@ Document loadDocument(Session &s, int code, const QString &id, bool orderByGoods
     d.code = code;
     d.id = id;
     const bool goods = hasLines(code);
-    Query q(s.AdoConn, goods
-        ? QStringLiteral("select a.*,p.name as partnername,h.name as handlername from t_inout a "
-                         "left join t_basedata p on p.id=a.depa left join t_basedata h on h.id=a.maker "
-                         "where a.billtype=:billtype and a.id=:id")
-        : QStringLiteral("select a.*,p.name as partnername,h.name as handlername from t_balance a "
-                         "left join t_basedata p on p.id=a.depa left join t_basedata h on h.id=a.maker "
-                         "where a.billtype=:billtype and a.id=:id"));
+    Query q(s.AdoConn, goods ? QStringLiteral("select a.*,p.name as partnername,h.name as handlername from t_inout a "
+                                              "left join t_basedata p on p.id=a.depa left join t_basedata h on h.id=a.maker "
+                                              "where a.billtype=:billtype and a.id=:id")
+                             : QStringLiteral("select a.*,p.name as partnername,h.name as handlername from t_balance a "
+                                              "left join t_basedata p on p.id=a.depa left join t_basedata h on h.id=a.maker "
+                                              "where a.billtype=:billtype and a.id=:id"));
     q.bind(QStringLiteral("billtype"), code).bind(QStringLiteral("id"), id).exec();
     if (!q.next())
         throw UserError(QStringLiteral("单据“%1”不存在").arg(id));
@@ -335,8 +350,14 @@ Document loadDocument(Session &s, int code, const QString &id, bool orderByGoods
             d.settled = formatNumber(q.number(QStringLiteral("give")));
     } else {
         switch (code) {
-        case 2003: d.amount = formatNumber(q.number(QStringLiteral("inprice"))); d.type = q.text(QStringLiteral("type")); break;
-        case 2004: d.amount = formatNumber(q.number(QStringLiteral("outprice"))); d.type = q.text(QStringLiteral("type")); break;
+        case 2003:
+            d.amount = formatNumber(q.number(QStringLiteral("inprice")));
+            d.type = q.text(QStringLiteral("type"));
+            break;
+        case 2004:
+            d.amount = formatNumber(q.number(QStringLiteral("outprice")));
+            d.type = q.text(QStringLiteral("type"));
+            break;
         default: d.amount = formatNumber(q.number(QStringLiteral("mustprice"))); break;
         }
     }

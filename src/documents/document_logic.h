@@ -19,16 +19,16 @@ enum class StockState { Enough, Missing, Short };
 
 struct StockQuestion
 {
-    int line = -1;          // index into Document::lines
+    int line = -1; // index into Document::lines
     StockState state = StockState::Enough;
-    QString text;           // the question (empty when Enough); for Short also the status-bar warning
+    QString text; // the question (empty when Enough); for Short also the status-bar warning
 };
 
 struct CheckResult
 {
-    QString message;        // empty when the document passed
+    QString message; // empty when the document passed
     CheckFocus focus = CheckFocus::None;
-    int line = -1;          // for CheckFocus::Line: the line, and the grid column to make current
+    int line = -1; // for CheckFocus::Line: the line, and the grid column to make current
     int column = -1;
     // Sales bills: one entry per line with goods, in row order. The caller asks the questions of the
     // entries that have one (a window with AskYesNoInfo); the first answer No refuses the save.
@@ -49,8 +49,8 @@ struct SaveResult
     // On success: "新增成功，是否继续？" for a new document (the caller asks it; the save has already
     // committed) or "数据更新成功！". On failure: the kind's failure message.
     QString message;
-    QString detail;         // why it failed: the cell or name at fault, or the engine's text
-    QString id;             // the document number
+    QString detail; // why it failed: the cell or name at fault, or the engine's text
+    QString id;     // the document number
 
     QString fullMessage() const { return detail.isEmpty() ? message : message + QLatin1Char('\n') + detail; }
 };

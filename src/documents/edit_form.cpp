@@ -80,8 +80,7 @@ bool isAmountField(HeaderField f)
 
 // ---- TEditFrm -----------------------------------------------------------------------------------
 
-TEditFrm::TEditFrm(QWidget *parent)
-    : TRootFrm(parent)
+TEditFrm::TEditFrm(QWidget *parent) : TRootFrm(parent)
 {
     const CurrentFunctionRecord &f = session().CurrentFunction;
     m_code = f.code;
@@ -275,8 +274,7 @@ void TEditFrm::focusNextField(QWidget *from, bool backwards)
         w = backwards ? w->previousInFocusChain() : w->nextInFocusChain();
         if (!w || w == from)
             return;
-        if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)
-            && !w->focusProxy()) {
+        if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this) && !w->focusProxy()) {
             w->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
             return;
         }
@@ -520,8 +518,7 @@ void TEditFrm::done(int result)
 
 // ---- TSingleFrm ---------------------------------------------------------------------------------
 
-TSingleFrm::TSingleFrm(QWidget *parent)
-    : TEditFrm(parent)
+TSingleFrm::TSingleFrm(QWidget *parent) : TEditFrm(parent)
 {
     auto *layout = new QVBoxLayout(content());
     Panel1 = new QWidget(content());

@@ -40,7 +40,7 @@ public:
 
     QToolBar *toolBar = nullptr;
     QToolButton *TBSave = nullptr;
-    QToolButton *TBPrint = nullptr;   // its menu RPMenu: 打印(&P) (N1), 报表设计(&D) (N2)
+    QToolButton *TBPrint = nullptr; // its menu RPMenu: 打印(&P) (N1), 报表设计(&D) (N2)
     QToolButton *TBQuit = nullptr;
     QLabel *titleLabel = nullptr;
     QLineEdit *EdtID = nullptr;

@@ -11,8 +11,7 @@
 
 namespace velmora {
 
-TFirstBalanceFrm::TFirstBalanceFrm(QWidget *parent)
-    : TSingleFrm(parent)
+TFirstBalanceFrm::TFirstBalanceFrm(QWidget *parent) : TSingleFrm(parent)
 {
     setObjectName(QStringLiteral("TFirstBalanceFrm"));
     resize(520, 340);

@@ -4,8 +4,7 @@
 
 namespace velmora {
 
-TFirstGoodsFrm::TFirstGoodsFrm(QWidget *parent)
-    : TStockLinesFrm(parent)
+TFirstGoodsFrm::TFirstGoodsFrm(QWidget *parent) : TStockLinesFrm(parent)
 {
     setObjectName(QStringLiteral("TFirstGoodsFrm"));
 }

@@ -41,9 +41,9 @@ QList<StockQuestion> checkStock(Session &s, const Document &doc)
             // A quantity that is no number is reported by the save, with its row and column.
             if (ok && wanted > onHand) {
                 question.state = StockState::Short;
-                question.text = QStringLiteral("【") + l.warehouse + QStringLiteral("】中【") + l.goods
-                    + QStringLiteral("】的销售数量【") + l.quantity + QStringLiteral("】大于库存数【")
-                    + formatNumber(onHand) + QStringLiteral("】,是否真的要销售？");
+                question.text = QStringLiteral("【") + l.warehouse + QStringLiteral("】中【") + l.goods + QStringLiteral("】的销售数量【")
+                                + l.quantity + QStringLiteral("】大于库存数【") + formatNumber(onHand)
+                                + QStringLiteral("】,是否真的要销售？");
             }
         }
         out.append(question);
@@ -101,15 +101,24 @@ void write(SaveContext &c)
     row.remark = d.remark;
     PostBalance(c.db, c.isNew ? BalanceAction::Insert : BalanceAction::Update, row);
 
-    Query head(c.db, c.isNew
-        ? QStringLiteral("insert into T_InOut(BillType,billid,id,makedate,depa,usages,total,give,maker,remark,operator) "
-                         "values(:BillType,:billid,:id,:makedate,:depa,:usages,:total,:give,:maker,:remark,:operator)")
-        : QStringLiteral("update T_InOut set billid=:billid,makedate=:makedate,depa=:depa,usages=:usages,total=:total,"
-                         "give=:give,maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"), Query::Cached);
-    head.bind(QStringLiteral("BillType"), code).bind(QStringLiteral("billid"), d.voucher).bind(QStringLiteral("id"), d.id)
-        .bind(QStringLiteral("makedate"), d.date).bind(QStringLiteral("depa"), depa).bind(QStringLiteral("usages"), d.purpose)
-        .bind(QStringLiteral("total"), total).bind(QStringLiteral("give"), give).bind(QStringLiteral("maker"), maker)
-        .bind(QStringLiteral("remark"), d.remark).bind(QStringLiteral("operator"), d.operatorName).exec();
+    Query head(c.db,
+               c.isNew ? QStringLiteral("insert into T_InOut(BillType,billid,id,makedate,depa,usages,total,give,maker,remark,operator) "
+                                        "values(:BillType,:billid,:id,:makedate,:depa,:usages,:total,:give,:maker,:remark,:operator)")
+                       : QStringLiteral("update T_InOut set billid=:billid,makedate=:makedate,depa=:depa,usages=:usages,total=:total,"
+                                        "give=:give,maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"),
+               Query::Cached);
+    head.bind(QStringLiteral("BillType"), code)
+        .bind(QStringLiteral("billid"), d.voucher)
+        .bind(QStringLiteral("id"), d.id)
+        .bind(QStringLiteral("makedate"), d.date)
+        .bind(QStringLiteral("depa"), depa)
+        .bind(QStringLiteral("usages"), d.purpose)
+        .bind(QStringLiteral("total"), total)
+        .bind(QStringLiteral("give"), give)
+        .bind(QStringLiteral("maker"), maker)
+        .bind(QStringLiteral("remark"), d.remark)
+        .bind(QStringLiteral("operator"), d.operatorName)
+        .exec();
 
     removeStoredLines(c);
     // +q on purchases and sales returns, -q on purchase returns and sales.

@@ -16,9 +16,18 @@ struct MasterRecord
 };
 
 namespace category_text {
-inline QString nothingMoved() { return QStringLiteral("请把左边网格数据向右边网格转移！"); }
-inline QString saved() { return QStringLiteral("数据更新成功！"); }
-inline QString failed() { return QStringLiteral("数据更新失败！"); }
+inline QString nothingMoved()
+{
+    return QStringLiteral("请把左边网格数据向右边网格转移！");
+}
+inline QString saved()
+{
+    return QStringLiteral("数据更新成功！");
+}
+inline QString failed()
+{
+    return QStringLiteral("数据更新失败！");
+}
 } // namespace category_text
 
 // The goods of a category (by name), or with an empty name the goods without a category. A name that is

@@ -34,8 +34,7 @@ QLabel *redLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-TGoodsSetFrm::TGoodsSetFrm(QWidget *parent)
-    : TRootFrm(parent)
+TGoodsSetFrm::TGoodsSetFrm(QWidget *parent) : TRootFrm(parent)
 {
     setObjectName(QStringLiteral("TGoodsSetFrm"));
     setWindowTitle(session().CurrentFunction.caption.isEmpty() ? QStringLiteral("商品类别设置") : session().CurrentFunction.caption);
@@ -171,7 +170,8 @@ void TGoodsSetFrm::AssignCategory()
     }
     const CategoryResult result = velmora::AssignCategory(session(), ids, cb2->text());
     if (!result.ok) {
-        ShowMessageBox(result.detail.isEmpty() ? result.message : result.message + QLatin1Char('\n') + result.detail, MessageKind::Information);
+        ShowMessageBox(result.detail.isEmpty() ? result.message : result.message + QLatin1Char('\n') + result.detail,
+                       MessageKind::Information);
         return;
     }
     ShowMessageBox(result.message.isEmpty() ? category_text::saved() : result.message, MessageKind::Information);

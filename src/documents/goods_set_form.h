@@ -24,15 +24,15 @@ public:
     QToolBar *toolBar = nullptr;
     QToolButton *TBSave = nullptr;
     QToolButton *TBQuit = nullptr;
-    PickList *cb1 = nullptr;              // the category listed
-    QPushButton *FlatSpeedButton1 = nullptr;   // 查询
-    PickList *cb2 = nullptr;              // the target category
+    PickList *cb1 = nullptr;                 // the category listed
+    QPushButton *FlatSpeedButton1 = nullptr; // 查询
+    PickList *cb2 = nullptr;                 // the target category
     QTableWidget *Source = nullptr;
     QTableWidget *Dest = nullptr;
-    QPushButton *Bt1 = nullptr;   // >>
-    QPushButton *bt2 = nullptr;   // >
-    QPushButton *bt3 = nullptr;   // <
-    QPushButton *bt4 = nullptr;   // <<
+    QPushButton *Bt1 = nullptr; // >>
+    QPushButton *bt2 = nullptr; // >
+    QPushButton *bt3 = nullptr; // <
+    QPushButton *bt4 = nullptr; // <<
 
     void ListGoodsOfCategory();
     void AssignCategory();

@@ -5,13 +5,13 @@
 #include "app/session.h"
 #include "app/text_format.h"
 #include "data/lookup_lists.h"
-#include "documents/partner_balance.h"
+#include "documents/browser.h"
+#include "documents/document_kinds.h"
 #include "documents/line_grid_widget.h"
+#include "documents/partner_balance.h"
 #include "documents/pick_list_widget.h"
 #include "documents/row_sink_grid_widget.h"
 #include "documents/sale_prices.h"
-#include "documents/browser.h"
-#include "documents/document_kinds.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -54,8 +54,7 @@ bool applyWarehouseDefault(TMultiFrm *form, int row, int column, int warehouseCo
     return copied;
 }
 
-TInOutFrm::TInOutFrm(QWidget *parent)
-    : TMultiFrm(parent)
+TInOutFrm::TInOutFrm(QWidget *parent) : TMultiFrm(parent)
 {
     setObjectName(QStringLiteral("TInOutFrm"));
     resize(900, 600);

@@ -21,8 +21,8 @@ public:
     QLabel *lbGive = nullptr;
     QLineEdit *edtGive = nullptr;
     QWidget *cashPanel = nullptr;
-    QLineEdit *edtcost = nullptr;      // cash handed over
-    QLineEdit *edtbalance = nullptr;   // change
+    QLineEdit *edtcost = nullptr;    // cash handed over
+    QLineEdit *edtbalance = nullptr; // change
 
     bool isPurchase() const;
     bool cashPanelOn() const { return m_cash; }

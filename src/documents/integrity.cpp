@@ -26,11 +26,13 @@ void collect(Database &db, const QString &sql, const QString &message, QStringLi
 }
 
 // The master-data record a column refers to is missing (empty and NULL references point nowhere).
-void missingReference(Database &db, const QString &table, const QString &keyColumn, const QString &column,
-                      const QString &what, QStringList &findings)
+void missingReference(Database &db, const QString &table, const QString &keyColumn, const QString &column, const QString &what,
+                      QStringList &findings)
 {
-    collect(db, QStringLiteral("select r.%1, r.%2 from %3 r where r.%2 is not null and r.%2<>'' "
-                               "and not exists(select 1 from t_basedata b where b.id=r.%2)").arg(keyColumn, column, table),
+    collect(db,
+            QStringLiteral("select r.%1, r.%2 from %3 r where r.%2 is not null and r.%2<>'' "
+                           "and not exists(select 1 from t_basedata b where b.id=r.%2)")
+                .arg(keyColumn, column, table),
             table + QStringLiteral(" 行“%1”的") + what + QStringLiteral("“%2”不存在"), findings);
 }
 
@@ -56,18 +58,19 @@ QStringList checkAccountSet(Database &db)
     }
 
     // One balance row per goods document that posts one, and none left without its document.
-    collect(db, QStringLiteral(
-                "select a.id, a.billtype, (select count(*) from t_balance b where b.billtype=a.billtype and b.id=a.id) as n "
-                "from t_inout a where a.billtype in (2001,9201,2002,9202,8002) "
-                "and (select count(*) from t_balance b where b.billtype=a.billtype and b.id=a.id)<>1"),
+    collect(db,
+            QStringLiteral("select a.id, a.billtype, (select count(*) from t_balance b where b.billtype=a.billtype and b.id=a.id) as n "
+                           "from t_inout a where a.billtype in (2001,9201,2002,9202,8002) "
+                           "and (select count(*) from t_balance b where b.billtype=a.billtype and b.id=a.id)<>1"),
             QStringLiteral("单据“%1”（%2）有 %3 条往来账记录，应为 1 条"), findings);
-    collect(db, QStringLiteral(
-                "select b.id, b.billtype from t_balance b where b.billtype in (2001,9201,2002,9202,8002) "
-                "and not exists(select 1 from t_inout a where a.id=b.id and a.billtype=b.billtype)"),
+    collect(db,
+            QStringLiteral("select b.id, b.billtype from t_balance b where b.billtype in (2001,9201,2002,9202,8002) "
+                           "and not exists(select 1 from t_inout a where a.id=b.id and a.billtype=b.billtype)"),
             QStringLiteral("往来账记录“%1”（%2）没有对应的单据"), findings);
 
     // Stock on hand against the summed stock effects of the stored lines.
-    collect(db, QStringLiteral(
+    collect(db,
+            QStringLiteral(
                 "select storage, name, sum(held) as held, sum(moved) as moved from ("
                 " select storage, name, num as held, 0 as moved from t_stock"
                 " union all"
@@ -87,9 +90,9 @@ QStringList checkAccountSet(Database &db)
     findings << twinNameFindings(db);
 
     // Document numbers are unique over all documents.
-    collect(db, QStringLiteral(
-                "select id, count(*) as n from (select id from t_inout union all "
-                "select id from t_balance where billtype in (2003,2004,8003,8004)) u group by id having count(*)>1"),
+    collect(db,
+            QStringLiteral("select id, count(*) as n from (select id from t_inout union all "
+                           "select id from t_balance where billtype in (2003,2004,8003,8004)) u group by id having count(*)>1"),
             QStringLiteral("单据编号“%1”被使用了 %2 次"), findings);
 
     collect(db, QStringLiteral("select d.id from t_inoutd d where not exists(select 1 from t_inout a where a.id=d.id) group by d.id"),
@@ -98,7 +101,8 @@ QStringList checkAccountSet(Database &db)
     missingReference(db, QStringLiteral("t_inoutd"), QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("货品"), findings);
     missingReference(db, QStringLiteral("t_inoutd"), QStringLiteral("id"), QStringLiteral("unit"), QStringLiteral("计量单位"), findings);
     missingReference(db, QStringLiteral("t_inoutd"), QStringLiteral("id"), QStringLiteral("storage"), QStringLiteral("货位"), findings);
-    missingReference(db, QStringLiteral("t_inoutd"), QStringLiteral("id"), QStringLiteral("storage1"), QStringLiteral("目的货位"), findings);
+    missingReference(db, QStringLiteral("t_inoutd"), QStringLiteral("id"), QStringLiteral("storage1"), QStringLiteral("目的货位"),
+                     findings);
     missingReference(db, QStringLiteral("t_inout"), QStringLiteral("id"), QStringLiteral("depa"), QStringLiteral("往来单位"), findings);
     missingReference(db, QStringLiteral("t_inout"), QStringLiteral("id"), QStringLiteral("maker"), QStringLiteral("经手人"), findings);
     missingReference(db, QStringLiteral("t_balance"), QStringLiteral("id"), QStringLiteral("depa"), QStringLiteral("往来单位"), findings);

@@ -44,17 +44,25 @@ void write(SaveContext &c)
     c.idOf(receipt ? lists.incomeTypes : lists.expenseTypes, d.type, receipt ? QStringLiteral("收入类型") : QStringLiteral("支出类型"));
     const double amount = SaveContext::numberOf(d.amount, receipt ? QStringLiteral("实收金额") : QStringLiteral("实付金额"));
 
-    Query q(c.db, c.isNew
-        ? QStringLiteral("insert into T_Balance(BillType,id,makedate,depa,Type,Mode,InPrice,OutPrice,Maker,remark,operator) "
-                         "values(:BillType,:id,:makedate,:depa,:Type,:Mode,:InPrice,:OutPrice,:maker,:remark,:operator)")
-        : QStringLiteral("update T_Balance set makedate=:makedate,depa=:depa,Type=:Type,Mode=:Mode,InPrice=:InPrice,"
-                         "OutPrice=:OutPrice,maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"), Query::Cached);
-    q.bind(QStringLiteral("BillType"), d.code).bind(QStringLiteral("id"), d.id).bind(QStringLiteral("makedate"), d.date)
-        .bind(QStringLiteral("depa"), depa).bind(QStringLiteral("Type"), d.type)
+    Query q(c.db,
+            c.isNew
+                ? QStringLiteral("insert into T_Balance(BillType,id,makedate,depa,Type,Mode,InPrice,OutPrice,Maker,remark,operator) "
+                                 "values(:BillType,:id,:makedate,:depa,:Type,:Mode,:InPrice,:OutPrice,:maker,:remark,:operator)")
+                : QStringLiteral("update T_Balance set makedate=:makedate,depa=:depa,Type=:Type,Mode=:Mode,InPrice=:InPrice,"
+                                 "OutPrice=:OutPrice,maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"),
+            Query::Cached);
+    q.bind(QStringLiteral("BillType"), d.code)
+        .bind(QStringLiteral("id"), d.id)
+        .bind(QStringLiteral("makedate"), d.date)
+        .bind(QStringLiteral("depa"), depa)
+        .bind(QStringLiteral("Type"), d.type)
         .bind(QStringLiteral("Mode"), receipt ? QStringLiteral("收入") : QStringLiteral("支出"))
-        .bind(QStringLiteral("InPrice"), receipt ? amount : 0.0).bind(QStringLiteral("OutPrice"), receipt ? 0.0 : amount)
-        .bind(QStringLiteral("maker"), maker).bind(QStringLiteral("remark"), d.remark)
-        .bind(QStringLiteral("operator"), d.operatorName).exec();
+        .bind(QStringLiteral("InPrice"), receipt ? amount : 0.0)
+        .bind(QStringLiteral("OutPrice"), receipt ? 0.0 : amount)
+        .bind(QStringLiteral("maker"), maker)
+        .bind(QStringLiteral("remark"), d.remark)
+        .bind(QStringLiteral("operator"), d.operatorName)
+        .exec();
 }
 
 } // namespace velmora::money_voucher

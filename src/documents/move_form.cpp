@@ -11,8 +11,7 @@
 
 namespace velmora {
 
-TStockLinesFrm::TStockLinesFrm(QWidget *parent)
-    : TMultiFrm(parent)
+TStockLinesFrm::TStockLinesFrm(QWidget *parent) : TMultiFrm(parent)
 {
     resize(900, 560);
     createCommonFields(PlHead);
@@ -46,8 +45,7 @@ TStockLinesFrm::TStockLinesFrm(QWidget *parent)
     firstField = dtTradeDate;
 }
 
-TMoveFrm::TMoveFrm(QWidget *parent)
-    : TStockLinesFrm(parent)
+TMoveFrm::TMoveFrm(QWidget *parent) : TStockLinesFrm(parent)
 {
     setObjectName(QStringLiteral("TMoveFrm"));
 }

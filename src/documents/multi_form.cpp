@@ -17,8 +17,7 @@
 
 namespace velmora {
 
-TMultiFrm::TMultiFrm(QWidget *parent)
-    : TEditFrm(parent)
+TMultiFrm::TMultiFrm(QWidget *parent) : TEditFrm(parent)
 {
     auto *layout = new QVBoxLayout(content());
     layout->setContentsMargins(6, 4, 6, 4);

@@ -26,7 +26,7 @@ public:
     PickList *cbGoods = nullptr;
     PickList *cbUnit = nullptr;
     PickList *cbStock = nullptr;
-    PickList *CbStock1 = nullptr;   // transfers: the warehouse the goods enter
+    PickList *CbStock1 = nullptr; // transfers: the warehouse the goods enter
     QMenu *gridMenu = nullptr;
 
     LineGrid *lineGrid() const { return m_grid; }
@@ -66,9 +66,22 @@ protected:
     virtual int headerPanelColumn() const = 0;
     virtual int footerPanelColumn() const = 0;
     virtual int firstColumnAfterLoad() const = 0;
-    virtual void overlayLeft(int row, int column) { Q_UNUSED(row) Q_UNUSED(column) }
-    virtual void overlayTextChanged(int row, int column, const QString &text) { Q_UNUSED(row) Q_UNUSED(column) Q_UNUSED(text) }
-    virtual void cellEdited(int row, int column) { Q_UNUSED(row) Q_UNUSED(column) }
+    virtual void overlayLeft(int row, int column)
+    {
+        Q_UNUSED(row)
+        Q_UNUSED(column)
+    }
+    virtual void overlayTextChanged(int row, int column, const QString &text)
+    {
+        Q_UNUSED(row)
+        Q_UNUSED(column)
+        Q_UNUSED(text)
+    }
+    virtual void cellEdited(int row, int column)
+    {
+        Q_UNUSED(row)
+        Q_UNUSED(column)
+    }
     virtual bool settleInFull() const { return false; }
     // Columns the kind hides before the saved widths are applied.
     virtual void hideColumns() {}

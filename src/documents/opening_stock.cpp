@@ -36,15 +36,23 @@ void write(SaveContext &c)
     const double total = SaveContext::numberOf(d.total, QStringLiteral("金额合计"));
 
     // The opening stock writes its head before its balance row; a re-save updates them the same way.
-    Query head(c.db, c.isNew
-        ? QStringLiteral("insert into T_InOut(BillType,id,makedate,depa,usages,total,give,maker,remark,operator) "
-                         "values(:BillType,:id,:makedate,:depa,:usages,:total,:give,:maker,:remark,:operator)")
-        : QStringLiteral("update T_InOut set makedate=:makedate,depa=:depa,usages=:usages,total=:total,give=:give,"
-                         "maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"), Query::Cached);
-    head.bind(QStringLiteral("BillType"), d.code).bind(QStringLiteral("id"), d.id).bind(QStringLiteral("makedate"), d.date)
-        .bind(QStringLiteral("depa"), QString()).bind(QStringLiteral("usages"), d.purpose).bind(QStringLiteral("total"), total)
-        .bind(QStringLiteral("give"), 0.0).bind(QStringLiteral("maker"), maker).bind(QStringLiteral("remark"), d.remark)
-        .bind(QStringLiteral("operator"), d.operatorName).exec();
+    Query head(c.db,
+               c.isNew ? QStringLiteral("insert into T_InOut(BillType,id,makedate,depa,usages,total,give,maker,remark,operator) "
+                                        "values(:BillType,:id,:makedate,:depa,:usages,:total,:give,:maker,:remark,:operator)")
+                       : QStringLiteral("update T_InOut set makedate=:makedate,depa=:depa,usages=:usages,total=:total,give=:give,"
+                                        "maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"),
+               Query::Cached);
+    head.bind(QStringLiteral("BillType"), d.code)
+        .bind(QStringLiteral("id"), d.id)
+        .bind(QStringLiteral("makedate"), d.date)
+        .bind(QStringLiteral("depa"), QString())
+        .bind(QStringLiteral("usages"), d.purpose)
+        .bind(QStringLiteral("total"), total)
+        .bind(QStringLiteral("give"), 0.0)
+        .bind(QStringLiteral("maker"), maker)
+        .bind(QStringLiteral("remark"), d.remark)
+        .bind(QStringLiteral("operator"), d.operatorName)
+        .exec();
 
     BalanceRow row;
     BalanceRowFor(d.code, row, QString(), total, 0);

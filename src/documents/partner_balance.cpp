@@ -9,13 +9,12 @@ namespace velmora {
 std::optional<double> PartnerBalanceQuery(Session &s, bool receivable, const QString &partner)
 {
     // Partners of the same name count together, as the name is what the form knows.
-    const QString sql = receivable
-        ? QStringLiteral("select sum(a.mustprice-a.inprice) as amount, count(*) as n from t_balance a "
-                         "join (select id from t_basedata where billtype=1004 and name=:name) b on a.depa=b.id "
-                         "where a.type in ('销售','销售退货','收入货款','期初债权')")
-        : QStringLiteral("select sum(a.mustprice-a.outprice) as amount, count(*) as n from t_balance a "
-                         "join (select id from t_basedata where billtype=1001 and name=:name) b on a.depa=b.id "
-                         "where a.type in ('进货','进货退货','支付货款','期初债务')");
+    const QString sql = receivable ? QStringLiteral("select sum(a.mustprice-a.inprice) as amount, count(*) as n from t_balance a "
+                                                    "join (select id from t_basedata where billtype=1004 and name=:name) b on a.depa=b.id "
+                                                    "where a.type in ('销售','销售退货','收入货款','期初债权')")
+                                   : QStringLiteral("select sum(a.mustprice-a.outprice) as amount, count(*) as n from t_balance a "
+                                                    "join (select id from t_basedata where billtype=1001 and name=:name) b on a.depa=b.id "
+                                                    "where a.type in ('进货','进货退货','支付货款','期初债务')");
     Query q(s.AdoConn, sql);
     q.bind(QStringLiteral("name"), partner).exec();
     if (!q.next() || q.integer(QStringLiteral("n")) == 0)

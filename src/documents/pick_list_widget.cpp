@@ -11,8 +11,7 @@
 
 namespace velmora {
 
-PickList::PickList(QWidget *parent)
-    : QComboBox(parent)
+PickList::PickList(QWidget *parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -273,8 +272,7 @@ void PickList::keyPressEvent(QKeyEvent *e)
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     QComboBox::keyPressEvent(e);
 }

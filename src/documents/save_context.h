@@ -45,23 +45,23 @@ struct SaveContext
 namespace goods_bill {
 CheckResult check(Session &s, Document &doc);
 void write(SaveContext &c);
-}
+} // namespace goods_bill
 namespace money_voucher {
 CheckResult check(Session &s, Document &doc);
 void write(SaveContext &c);
-}
+} // namespace money_voucher
 namespace stock_transfer {
 CheckResult check(Session &s, Document &doc);
 void write(SaveContext &c);
-}
+} // namespace stock_transfer
 namespace opening_stock {
 CheckResult check(Session &s, Document &doc);
 void write(SaveContext &c);
-}
+} // namespace opening_stock
 namespace opening_balance {
 CheckResult check(Session &s, Document &doc);
 void write(SaveContext &c);
-}
+} // namespace opening_balance
 
 // Takes back and deletes the stored lines of the document, ready for the new ones.
 void removeStoredLines(SaveContext &c);
@@ -73,8 +73,8 @@ public:
     explicit LineWriter(Database &db);
     ~LineWriter();
     // storage1 is written only for transfers (an empty QVariant leaves it NULL).
-    void write(const QString &id, const QString &goods, const QString &unit, const QString &storage,
-               const QVariant &storage1, double unitPrice, double num, double price, const QString &remark, double cost);
+    void write(const QString &id, const QString &goods, const QString &unit, const QString &storage, const QVariant &storage1,
+               double unitPrice, double num, double price, const QString &remark, double cost);
 
 private:
     struct Impl;

@@ -43,15 +43,23 @@ void write(SaveContext &c)
     const QString maker = c.idOf(lists.handlers, d.handler, QStringLiteral("经手人"));
     const double total = SaveContext::numberOf(d.total, QStringLiteral("金额合计"));
 
-    Query head(c.db, c.isNew
-        ? QStringLiteral("insert into T_InOut(BillType,id,makedate,depa,usages,total,give,maker,remark,operator) "
-                         "values(:BillType,:id,:makedate,:depa,:usages,:total,:give,:maker,:remark,:operator)")
-        : QStringLiteral("update T_InOut set makedate=:makedate,depa=:depa,usages=:usages,total=:total,give=:give,"
-                         "maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"), Query::Cached);
-    head.bind(QStringLiteral("BillType"), d.code).bind(QStringLiteral("id"), d.id).bind(QStringLiteral("makedate"), d.date)
-        .bind(QStringLiteral("depa"), QString()).bind(QStringLiteral("usages"), d.purpose).bind(QStringLiteral("total"), total)
-        .bind(QStringLiteral("give"), 0.0).bind(QStringLiteral("maker"), maker).bind(QStringLiteral("remark"), d.remark)
-        .bind(QStringLiteral("operator"), d.operatorName).exec();
+    Query head(c.db,
+               c.isNew ? QStringLiteral("insert into T_InOut(BillType,id,makedate,depa,usages,total,give,maker,remark,operator) "
+                                        "values(:BillType,:id,:makedate,:depa,:usages,:total,:give,:maker,:remark,:operator)")
+                       : QStringLiteral("update T_InOut set makedate=:makedate,depa=:depa,usages=:usages,total=:total,give=:give,"
+                                        "maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"),
+               Query::Cached);
+    head.bind(QStringLiteral("BillType"), d.code)
+        .bind(QStringLiteral("id"), d.id)
+        .bind(QStringLiteral("makedate"), d.date)
+        .bind(QStringLiteral("depa"), QString())
+        .bind(QStringLiteral("usages"), d.purpose)
+        .bind(QStringLiteral("total"), total)
+        .bind(QStringLiteral("give"), 0.0)
+        .bind(QStringLiteral("maker"), maker)
+        .bind(QStringLiteral("remark"), d.remark)
+        .bind(QStringLiteral("operator"), d.operatorName)
+        .exec();
 
     removeStoredLines(c);
     LineWriter lines(c.db);

@@ -14,18 +14,21 @@ QString unusedCondition(UnusedKind kind, const QString &b)
     switch (kind) {
     case UnusedKind::Goods:
         return QStringLiteral("%1.billtype=1005 and not exists(select 1 from t_inoutd d where d.name=%1.id) "
-                              "and not exists(select 1 from t_stock k where k.name=%1.id and k.num<>0)").arg(b);
+                              "and not exists(select 1 from t_stock k where k.name=%1.id and k.num<>0)")
+            .arg(b);
     case UnusedKind::Partners:
         return QStringLiteral("(%1.billtype=1001 or %1.billtype=1004) and not exists(select 1 from t_inout i where i.depa=%1.id) "
-                              "and not exists(select 1 from t_balance l where l.depa=%1.id)").arg(b);
+                              "and not exists(select 1 from t_balance l where l.depa=%1.id)")
+            .arg(b);
     case UnusedKind::Types:
-        return QStringLiteral("(%1.billtype=1009 or %1.billtype=1010) and not exists(select 1 from t_balance l where l.type=%1.name)").arg(b);
+        return QStringLiteral("(%1.billtype=1009 or %1.billtype=1010) and not exists(select 1 from t_balance l where l.type=%1.name)")
+            .arg(b);
     case UnusedKind::Warehouses:
         return QStringLiteral("%1.billtype=1007 and not exists(select 1 from t_inoutd d where d.storage=%1.id) "
                               "and not exists(select 1 from t_inoutd d where d.storage1=%1.id) "
-                              "and not exists(select 1 from t_stock k where k.storage=%1.id and k.num<>0)").arg(b);
-    case UnusedKind::Units:
-        return QStringLiteral("%1.billtype=1006 and not exists(select 1 from t_inoutd d where d.unit=%1.id)").arg(b);
+                              "and not exists(select 1 from t_stock k where k.storage=%1.id and k.num<>0)")
+            .arg(b);
+    case UnusedKind::Units: return QStringLiteral("%1.billtype=1006 and not exists(select 1 from t_inoutd d where d.unit=%1.id)").arg(b);
     }
     return QStringLiteral("1<>1");
 }

@@ -18,9 +18,18 @@ class Session;
 enum class UnusedKind { Goods, Partners, Types, Warehouses, Units };
 
 namespace unused_text {
-inline QString confirm() { return QStringLiteral("是否真的清除？清除后数据无法恢复，请慎重！！"); }
-inline QString cleared() { return QStringLiteral("数据清除成功!"); }
-inline QString restart() { return QStringLiteral("清除数据,必须关闭程序重新打开!"); }
+inline QString confirm()
+{
+    return QStringLiteral("是否真的清除？清除后数据无法恢复，请慎重！！");
+}
+inline QString cleared()
+{
+    return QStringLiteral("数据清除成功!");
+}
+inline QString restart()
+{
+    return QStringLiteral("清除数据,必须关闭程序重新打开!");
+}
 } // namespace unused_text
 
 // 查询: the records of the kind that nothing uses, in the database's order. For goods, the lines of

@@ -27,7 +27,8 @@ QStringList automaticBackups(const Session &s)
     const QString prefix = prefixOf(s);
     QStringList files;
     // The names carry the date and time, so name order is age order.
-    for (const QString &name : folder.entryList({prefix + QLatin1Char('*') + backupExtension(s.AdoConn.engine())}, QDir::Files, QDir::Name)) {
+    for (const QString &name :
+         folder.entryList({prefix + QLatin1Char('*') + backupExtension(s.AdoConn.engine())}, QDir::Files, QDir::Name)) {
         // Only names whose rest starts with a stamp: another account set's code may begin like this one.
         const QString rest = name.mid(prefix.size());
         if (rest.size() >= 14 && rest.left(14).toULongLong() > 0)

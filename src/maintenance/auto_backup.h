@@ -14,9 +14,9 @@ namespace velmora {
 
 struct AutoBackupResult
 {
-    bool made = false;      // false: switched off, or made today already
+    bool made = false; // false: switched off, or made today already
     QString file;
-    QStringList removed;    // older automatic copies removed to keep the count
+    QStringList removed; // older automatic copies removed to keep the count
 };
 
 // Throws UserError when the copy fails; older copies are then left alone.

@@ -39,7 +39,9 @@ CostingSwitchResult switchCostingMethod(Session &s, CostingMethod to, const std:
     }
     r.ok = true;
     r.message = QStringLiteral("成本计算方法已改为“%1”，%2 行单据明细的成本已重新计算。切换前的账套已备份到 %3")
-                    .arg(caption).arg(r.changedLines).arg(QDir::toNativeSeparators(r.copyPath));
+                    .arg(caption)
+                    .arg(r.changedLines)
+                    .arg(QDir::toNativeSeparators(r.copyPath));
     return r;
 }
 

@@ -12,8 +12,8 @@ class Session;
 struct CostingSwitchResult
 {
     bool ok = false;
-    QString message;     // what the user is told
-    QString copyPath;    // the safety copy taken before re-costing
+    QString message;  // what the user is told
+    QString copyPath; // the safety copy taken before re-costing
     int changedLines = 0;
 };
 

@@ -29,8 +29,7 @@ namespace velmora {
 
 namespace {
 
-const char *const AccountTables[] = {"t_basedata", "t_inout", "t_inoutd", "t_balance", "t_stock",
-                                     "t_seqn", "t_pwd", "t_right", "t_rebate"};
+const char *const AccountTables[] = {"t_basedata", "t_inout", "t_inoutd", "t_balance", "t_stock", "t_seqn", "t_pwd", "t_right", "t_rebate"};
 
 QString native(const QString &path)
 {
@@ -266,7 +265,8 @@ void copySqliteDatabase(Database &live, const QString &target, const QString &ac
                     {QStringLiteral("format"), QString::number(BackupFormatVersion)},
                 };
                 for (const auto &row : rows)
-                    appendRow(copy, QStringLiteral("t_backupinfo"), {{QStringLiteral("name"), row.first}, {QStringLiteral("value"), row.second}});
+                    appendRow(copy, QStringLiteral("t_backupinfo"),
+                              {{QStringLiteral("name"), row.first}, {QStringLiteral("value"), row.second}});
                 t.commit();
             }
             // A copy is one plain file: no write-ahead log may hold part of it.
@@ -292,11 +292,14 @@ BackupInfo readPostgresArchive(const QString &file, const QString &pgRestore)
     BackupInfo info;
     info.engine = Engine::Postgres;
     info.formatVersion = BackupFormatVersion;
-    const QRegularExpressionMatch made = QRegularExpression(QStringLiteral("^; Archive created at (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)"),
-                                                            QRegularExpression::MultilineOption).match(list);
+    const QRegularExpressionMatch made =
+        QRegularExpression(QStringLiteral("^; Archive created at (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)"),
+                           QRegularExpression::MultilineOption)
+            .match(list);
     if (made.hasMatch())
         info.made = QDateTime::fromString(made.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QRegularExpressionMatch db = QRegularExpression(QStringLiteral("^;\\s+dbname: (.*)$"), QRegularExpression::MultilineOption).match(list);
+    const QRegularExpressionMatch db =
+        QRegularExpression(QStringLiteral("^;\\s+dbname: (.*)$"), QRegularExpression::MultilineOption).match(list);
     if (db.hasMatch())
         info.accountSet = db.captured(1).trimmed();
     for (const char *t : AccountTables) {
@@ -321,8 +324,7 @@ void dumpPostgresDatabase(Database &live, const QString &target, const QString &
     if (progress)
         progress(-1);
     try {
-        runPgTool(pgDump, live.settings(),
-                  {QStringLiteral("--format=custom"), QStringLiteral("--file"), part, live.settings().database},
+        runPgTool(pgDump, live.settings(), {QStringLiteral("--format=custom"), QStringLiteral("--file"), part, live.settings().database},
                   [&] {
                       if (progress)
                           progress(-1);

@@ -30,11 +30,11 @@ constexpr int BackupFormatVersion = 1;
 struct BackupInfo
 {
     Engine engine = Engine::Sqlite;
-    QString accountSet;         // the code of the account set it was made from
-    QDateTime made;             // when it was made
+    QString accountSet; // the code of the account set it was made from
+    QDateTime made;     // when it was made
     int formatVersion = 0;
-    qlonglong documents = 0;    // documents (goods documents and money vouchers)
-    QDate lastDocumentDate;     // the latest document date, invalid when there is none
+    qlonglong documents = 0; // documents (goods documents and money vouchers)
+    QDate lastDocumentDate;  // the latest document date, invalid when there is none
 };
 
 // The extension of backup files: ".db" for SQLite account sets, ".dump" for PostgreSQL ones.

@@ -4,16 +4,16 @@
 #include "app/config.h"
 #include "data/lookup_lists.h"
 #include "data/schema.h"
-#include "data/server_admin.h"
 #include "data/schema_upgrade.h"
+#include "data/server_admin.h"
 #include "maintenance/crash_point.h"
 #include "maintenance/pg_tools.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace velmora {
 
@@ -31,8 +31,8 @@ QString native(const QString &path)
 QString cause(const std::exception &e)
 {
     QString text = failureText(e).trimmed();
-    while (text.endsWith(QChar(0xFF01)) || text.endsWith(QChar(0x3002)) || text.endsWith(QLatin1Char('!')) ||
-           text.endsWith(QLatin1Char('.')))
+    while (text.endsWith(QChar(0xFF01)) || text.endsWith(QChar(0x3002)) || text.endsWith(QLatin1Char('!'))
+           || text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text;
 }
@@ -101,8 +101,8 @@ std::unique_ptr<Database> openSole(const ConnectionSettings &settings, const QSt
         db->exec(QStringLiteral("pragma busy_timeout=60000"));
     } catch (const DbError &e) {
         db->close();
-        if (e.message().contains(QLatin1String("locked"), Qt::CaseInsensitive) ||
-            e.message().contains(QLatin1String("busy"), Qt::CaseInsensitive))
+        if (e.message().contains(QLatin1String("locked"), Qt::CaseInsensitive)
+            || e.message().contains(QLatin1String("busy"), Qt::CaseInsensitive))
             throw UserError(accountSetInUseText(code));
         throw;
     }
@@ -217,8 +217,8 @@ QString backupFileFilter(Engine engine)
 
 QString suggestedBackupName(const Session &s, const QDateTime &now)
 {
-    return s.CurrentAccountSet.code + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-           backupExtension(s.AdoConn.engine());
+    return s.CurrentAccountSet.code + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd_HHmmss"))
+           + backupExtension(s.AdoConn.engine());
 }
 
 QString makeSafetyCopy(Session &s, const QString &folder, const QString &label, const CopyProgress &progress)
@@ -349,10 +349,7 @@ QString InitialiseSystem(Session &s, const CopyProgress &progress)
     return safety;
 }
 
-RestorePlan::RestorePlan(Session &s, const QString &file)
-    : m_session(s), m_file(file)
-{
-}
+RestorePlan::RestorePlan(Session &s, const QString &file) : m_session(s), m_file(file) {}
 
 RestorePlan::~RestorePlan()
 {
@@ -411,7 +408,8 @@ std::unique_ptr<RestorePlan> RestorePlan::prepare(Session &s, const QString &fil
             db.open(ConnectionSettings::sqlite(staged));
             const QStringList problems = sqliteIntegrityProblems(db);
             if (!problems.isEmpty())
-                throw UserError(QStringLiteral("备份文件 %1 已损坏（%2），不能恢复！").arg(shown, problems.mid(0, 3).join(QStringLiteral("；"))));
+                throw UserError(
+                    QStringLiteral("备份文件 %1 已损坏（%2），不能恢复！").arg(shown, problems.mid(0, 3).join(QStringLiteral("；"))));
             if (const QString why = schemaMismatch(db); !why.isEmpty())
                 throw UserError(QStringLiteral("%1 不是本系统账套的备份（%2），不能恢复！").arg(shown, why));
             if (!hasTable(db, QStringLiteral("t_backupinfo")))
@@ -474,14 +472,15 @@ std::unique_ptr<RestorePlan> RestorePlan::prepare(Session &s, const QString &fil
 QString RestorePlan::describe() const
 {
     const QString made = m_info.made.isValid() ? m_info.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("不详");
-    const QString last = m_info.lastDocumentDate.isValid() ? m_info.lastDocumentDate.toString(QStringLiteral("yyyy-MM-dd"))
-                                                           : QStringLiteral("无");
+    const QString last =
+        m_info.lastDocumentDate.isValid() ? m_info.lastDocumentDate.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("无");
     QString text = QStringLiteral("备份文件：%1\n来自账套：%2\n备份时间：%3\n单据数：%4\n最后单据日期：%5\n\n")
                        .arg(native(m_file), m_info.accountSet, made)
                        .arg(m_info.documents)
                        .arg(last);
     if (m_info.accountSet != m_session.CurrentAccountSet.code)
-        text += QStringLiteral("注意：这个备份来自账套【%1】，不是当前账套【%2】。\n").arg(m_info.accountSet, m_session.CurrentAccountSet.code);
+        text +=
+            QStringLiteral("注意：这个备份来自账套【%1】，不是当前账套【%2】。\n").arg(m_info.accountSet, m_session.CurrentAccountSet.code);
     text += QStringLiteral("恢复后当前账套【%1】的数据将被备份中的数据取代（当前数据会先另存到 %2）。真的恢复吗？")
                 .arg(m_session.CurrentAccountSet.code, native(backupFolder(m_session)));
     return text;

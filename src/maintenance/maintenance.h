@@ -76,7 +76,7 @@ private:
 
     Session &m_session;
     QString m_file;
-    QString m_staged;    // SQLite: the staged file; PostgreSQL: the staging database
+    QString m_staged; // SQLite: the staged file; PostgreSQL: the staging database
     BackupInfo m_info;
     bool m_applied = false;
 };

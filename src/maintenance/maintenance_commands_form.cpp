@@ -48,8 +48,7 @@ BackupFileChooser &openChooser()
 class ProgressWindow
 {
 public:
-    ProgressWindow(QWidget *parent, const QString &text)
-        : m_dialog(text, QString(), 0, 100, parent)
+    ProgressWindow(QWidget *parent, const QString &text) : m_dialog(text, QString(), 0, 100, parent)
     {
         m_dialog.setWindowTitle(QStringLiteral("提示"));
         m_dialog.setWindowModality(Qt::ApplicationModal);
@@ -61,10 +60,7 @@ public:
         m_started.start();
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    ~ProgressWindow()
-    {
-        QApplication::restoreOverrideCursor();
-    }
+    ~ProgressWindow() { QApplication::restoreOverrideCursor(); }
 
     void setText(const QString &text) { m_dialog.setLabelText(text); }
     void close() { m_dialog.hide(); }
@@ -200,9 +196,10 @@ void RunInitialiseCommand(QWidget *parent)
 {
     Session &s = session();
     const QString dataFolder = QDir::toNativeSeparators(s.AppDir + QStringLiteral("data/"));
-    if (ShowMessageBox(QStringLiteral("警告！此操作将删除所有已输入数据，强烈建议您首先备份系统数据所在目录:") + dataFolder +
-                           QStringLiteral("下的文件再执行初始化操作！\r\n"),
-                       MessageKind::YesNo) != 1)
+    if (ShowMessageBox(QStringLiteral("警告！此操作将删除所有已输入数据，强烈建议您首先备份系统数据所在目录:") + dataFolder
+                           + QStringLiteral("下的文件再执行初始化操作！\r\n"),
+                       MessageKind::YesNo)
+        != 1)
         return;
     try {
         ProgressWindow progress(parent, QStringLiteral("正在初始化系统,请稍候..."));

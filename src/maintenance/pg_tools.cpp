@@ -81,8 +81,7 @@ QStringList pgToolFolders(int serverMajor, const QString &configuredDir)
     if (!fromEnv.isEmpty())
         folders << fromEnv;
     if (serverMajor > 0) {
-        folders << QStringLiteral("/usr/lib/postgresql/%1/bin").arg(serverMajor)
-                << QStringLiteral("/usr/pgsql-%1/bin").arg(serverMajor)
+        folders << QStringLiteral("/usr/lib/postgresql/%1/bin").arg(serverMajor) << QStringLiteral("/usr/pgsql-%1/bin").arg(serverMajor)
                 << QStringLiteral("C:/Program Files/PostgreSQL/%1/bin").arg(serverMajor);
     }
     const QString path = qEnvironmentVariable("PATH");

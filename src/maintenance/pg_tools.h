@@ -31,8 +31,7 @@ using ToolTick = std::function<void()>;
 // Runs a client program with the connection options of the server (host, port, user; the password
 // from libpq's own sources, never a prompt) followed by args. Returns its standard output; throws
 // UserError with what the program wrote to its error output when it fails.
-QByteArray runPgTool(const QString &program, const ConnectionSettings &server, const QStringList &args,
-                     const ToolTick &tick = {});
+QByteArray runPgTool(const QString &program, const ConnectionSettings &server, const QStringList &args, const ToolTick &tick = {});
 // The same without connection options (pg_restore --list of a file).
 QByteArray runTool(const QString &program, const QStringList &args, const ToolTick &tick = {});
 

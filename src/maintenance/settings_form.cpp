@@ -41,8 +41,7 @@ bool guarded(F f)
 
 } // namespace
 
-TSysParamFrm::TSysParamFrm(QWidget *parent)
-    : TRootFrm(parent)
+TSysParamFrm::TSysParamFrm(QWidget *parent) : TRootFrm(parent)
 {
     setWindowTitle(QStringLiteral("系统参数设置"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -126,8 +125,7 @@ void TSysParamFrm::save()
     }
 }
 
-TImeFrm::TImeFrm(QWidget *parent)
-    : TRootFrm(parent)
+TImeFrm::TImeFrm(QWidget *parent) : TRootFrm(parent)
 {
     setWindowTitle(QStringLiteral("输入法设置"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

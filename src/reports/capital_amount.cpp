@@ -11,10 +11,10 @@ const QString Digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
 const QString Units = QStringLiteral("万仟佰拾亿仟佰拾万仟佰拾元");
 constexpr qint64 MaxIntegerPart = 2147483647;
 
-const QChar Zero = QChar(0x96F6);   // 零
-const QChar Yuan = QChar(0x5143);   // 元
-const QChar Wan = QChar(0x4E07);    // 万
-const QChar Yi = QChar(0x4EBF);     // 亿
+const QChar Zero = QChar(0x96F6); // 零
+const QChar Yuan = QChar(0x5143); // 元
+const QChar Wan = QChar(0x4E07);  // 万
+const QChar Yi = QChar(0x4EBF);   // 亿
 
 bool isSectionUnit(QChar u)
 {
@@ -32,7 +32,7 @@ QString integerText(qint64 integerPart)
     const QString digits = QString::number(integerPart);
     const int n = int(digits.size());
     QString r;
-    QString previous;   // the capital written for the previous digit (empty when it was dropped)
+    QString previous; // the capital written for the previous digit (empty when it was dropped)
     for (int i = 1; i <= n; ++i) {
         const int d = digits[i - 1].digitValue();
         QString c(Digits[d]);

@@ -15,8 +15,8 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QShowEvent>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace velmora {
 

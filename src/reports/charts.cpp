@@ -49,8 +49,8 @@ void eachMonth(Database &db, const QString &figures, const QString &from, Row ro
         row(q, int(q.integer(QStringLiteral("y"))), int(q.integer(QStringLiteral("m"))));
 }
 
-ChartData twoBars(Database &db, int code, const QString &title, const QString &figures, const QString &from,
-                  const QString &firstTitle, const QString &secondTitle)
+ChartData twoBars(Database &db, int code, const QString &title, const QString &figures, const QString &from, const QString &firstTitle,
+                  const QString &secondTitle)
 {
     ChartData c;
     c.code = code;
@@ -117,8 +117,8 @@ ChartData expenses(Database &db)
     c.code = 4004;
     c.title = QStringLiteral("费用趋势图");
     c.series = {{QStringLiteral("费用支出"), Green, {}}};
-    eachMonth(db, QStringLiteral("sum(outprice) as amount"),
-              QStringLiteral("t_balance where billtype=2004 and type<>'支付货款'"), [&](Query &q, int y, int m) {
+    eachMonth(db, QStringLiteral("sum(outprice) as amount"), QStringLiteral("t_balance where billtype=2004 and type<>'支付货款'"),
+              [&](Query &q, int y, int m) {
                   c.months << barLabel(y, m);
                   c.series[0].points << ChartPoint{barLabel(y, m), q.number(QStringLiteral("amount"))};
               });
@@ -137,9 +137,8 @@ ChartData runChart(Database &db, int code)
     switch (code) {
     case 4001:
         // Every money movement counts: cash received (green, left) beside cash paid (red).
-        return twoBars(db, code, QStringLiteral("月份现金收支图"),
-                       QStringLiteral("sum(inprice) as first,sum(outprice) as second"), QStringLiteral("t_balance"),
-                       QStringLiteral("现金收入"), QStringLiteral("现金支出"));
+        return twoBars(db, code, QStringLiteral("月份现金收支图"), QStringLiteral("sum(inprice) as first,sum(outprice) as second"),
+                       QStringLiteral("t_balance"), QStringLiteral("现金收入"), QStringLiteral("现金支出"));
     case 4002:
         // Amounts owed on purchases (with their returns and opening stock) and on sales (with their
         // returns); every month with either shows, a missing side as 0.

@@ -12,14 +12,14 @@ namespace reports {
 
 struct ChartPoint
 {
-    QString label;   // the month: "2026年3月", or "2026-3" in 客户销售趋势图
+    QString label; // the month: "2026年3月", or "2026-3" in 客户销售趋势图
     double value = 0;
 };
 
 struct ChartSeries
 {
     QString title;
-    QString color;   // "#rrggbb"
+    QString color; // "#rrggbb"
     QList<ChartPoint> points;
 };
 

@@ -98,8 +98,7 @@ TDealInFrm::TDealInFrm(QWidget *parent) : TRootFrm(parent)
     Grid->setColumnWidth(1, 160);
     Grid->setColumnWidth(2, 150);
     Grid->setColumnWidth(3, 150);
-    Grid->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: %1; }").arg(FixedBackground.name()));
+    Grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; }").arg(FixedBackground.name()));
     Grid->setItemDelegate(new TotalLineDelegate(this, Grid));
     layout->addWidget(Grid, 1);
 }

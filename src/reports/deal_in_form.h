@@ -40,7 +40,7 @@ private:
     void FormShow();
 
     bool m_shown = false;
-    QStringList m_captions;   // 条目 of each row, empty until computed
+    QStringList m_captions; // 条目 of each row, empty until computed
 };
 
 } // namespace velmora

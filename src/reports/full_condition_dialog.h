@@ -24,11 +24,11 @@ public:
     QLabel *Panel1 = nullptr;
     QDateEdit *dtfrom = nullptr;
     QDateEdit *dtto = nullptr;
-    PickList *cb1 = nullptr;   // 货品名称
-    PickList *cb2 = nullptr;   // 活动类型
-    PickList *cb3 = nullptr;   // 客户
-    PickList *cb4 = nullptr;   // 供应商
-    PickList *cb5 = nullptr;   // 货位
+    PickList *cb1 = nullptr; // 货品名称
+    PickList *cb2 = nullptr; // 活动类型
+    PickList *cb3 = nullptr; // 客户
+    PickList *cb4 = nullptr; // 供应商
+    PickList *cb5 = nullptr; // 货位
 };
 
 } // namespace velmora

@@ -51,7 +51,7 @@ QString quoted(const QString &value)
 QString documentsWithoutLines(const QString &kinds)
 {
     return QStringLiteral(" where exists(select 1 from t_inout a where a.billtype in (") + kinds
-        + QStringLiteral(") and not exists(select 1 from t_inoutd b where b.id=a.id))");
+           + QStringLiteral(") and not exists(select 1 from t_inoutd b where b.id=a.id))");
 }
 
 // Stock per goods id and warehouse id from the stock summary: incoming lines (purchases, purchase
@@ -69,11 +69,10 @@ QString stockByKeys(const QString &goods = QString(), const QString &warehouse =
         sql += QStringLiteral(" and storage in (select id from t_basedata where name=") + quoted(warehouse) + QLatin1Char(')');
     if (!category.isEmpty()) {
         sql += QStringLiteral(" and name in (select id from t_basedata where type in (select id from t_basedata where name=")
-            + quoted(category) + QStringLiteral("))");
+               + quoted(category) + QStringLiteral("))");
     }
     if (goods.isEmpty() && warehouse.isEmpty() && category.isEmpty()) {
-        sql += QStringLiteral(" union all select null,null,0,0")
-            + documentsWithoutLines(QStringLiteral("2001,9201,8002,2002,9202,2012"));
+        sql += QStringLiteral(" union all select null,null,0,0") + documentsWithoutLines(QStringLiteral("2001,9201,8002,2002,9202,2012"));
     }
     return sql;
 }
@@ -84,11 +83,11 @@ QString stockOnHand(const Dialect &d)
     NameKeys keys;
     keys.add(QStringLiteral("c.name"), QStringLiteral("goodsname"), QStringLiteral("品名"));
     return QStringLiteral("select ") + keys.columns() + QStringLiteral(",sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
-        + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns()
-        + QStringLiteral(",t.num,t.price from (select name as goods,sum(num) as num,sum(stockvalue) as price from t_stocksum "
-                         "group by name having sum(lines)>0 union all select null,0,0")
-        + documentsWithoutLines(QStringLiteral("2001,9201,8002,2002,9202"))
-        + QStringLiteral(") t left join t_basedata c on t.goods=c.id) u") + keys.groupAndOrder();
+           + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns()
+           + QStringLiteral(",t.num,t.price from (select name as goods,sum(num) as num,sum(stockvalue) as price from t_stocksum "
+                            "group by name having sum(lines)>0 union all select null,0,0")
+           + documentsWithoutLines(QStringLiteral("2001,9201,8002,2002,9202"))
+           + QStringLiteral(") t left join t_basedata c on t.goods=c.id) u") + keys.groupAndOrder();
 }
 
 // The condition window's text filters the inner names `name`, `storage` and `typename`.
@@ -98,10 +97,10 @@ QString stockByWarehouse(const QString &condition, const ReportConditions &c, co
     keys.add(QStringLiteral("c.name"), QStringLiteral("name"), QStringLiteral("品名"))
         .add(QStringLiteral("d.name"), QStringLiteral("storage"), QStringLiteral("货位"));
     return QStringLiteral("select ") + keys.columns() + QStringLiteral(",sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
-        + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns() + QStringLiteral(",t.num,t.price from (")
-        + stockByKeys(c.goods, c.warehouse)
-        + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id) u") + condition
-        + keys.groupAndOrder();
+           + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns() + QStringLiteral(",t.num,t.price from (")
+           + stockByKeys(c.goods, c.warehouse)
+           + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id) u") + condition
+           + keys.groupAndOrder();
 }
 
 QString stockByCategory(const QString &condition, const QString &category, const Dialect &d)
@@ -111,11 +110,11 @@ QString stockByCategory(const QString &condition, const QString &category, const
         .add(QStringLiteral("c.name"), QStringLiteral("name"), QStringLiteral("品名"))
         .add(QStringLiteral("d.name"), QStringLiteral("storage"), QStringLiteral("货位"));
     return QStringLiteral("select ") + keys.columns() + QStringLiteral(",sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
-        + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns() + QStringLiteral(",t.num,t.price from (")
-        + stockByKeys(QString(), QString(), category)
-        + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id "
-                         "left join t_basedata e on c.type=e.id) u")
-        + condition + keys.groupAndOrder();
+           + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns() + QStringLiteral(",t.num,t.price from (")
+           + stockByKeys(QString(), QString(), category)
+           + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id "
+                            "left join t_basedata e on c.type=e.id) u")
+           + condition + keys.groupAndOrder();
 }
 
 // Every movement of one goods: opening stock, purchases and their returns at the purchase price,
@@ -123,23 +122,21 @@ QString stockByCategory(const QString &condition, const QString &category, const
 QString stockDetail(const QString &goods)
 {
     const QString f = goods.isEmpty()
-        ? QString()
-        : QStringLiteral(" and b.name in (select id from t_basedata where name=") + quoted(goods) + QLatin1Char(')');
+                          ? QString()
+                          : QStringLiteral(" and b.name in (select id from t_basedata where name=") + quoted(goods) + QLatin1Char(')');
     // For one goods the lines lead, found through the goods index.
     const QString joins = (goods.isEmpty() ? QStringLiteral(" from t_inout a left join t_inoutd b on a.id=b.id ")
                                            : QStringLiteral(" from t_inoutd b join t_inout a on a.id=b.id "))
-        + QStringLiteral("left join t_balance d on a.id=d.id left join t_basedata f on d.depa=f.id where ");
-    return QStringLiteral(
-               "select 交易日期,交易类型,往来单位,进货单价,进货数量,进货金额,销售单价,销售数量,销售金额 from ("
-               "select 1 as k,a.id as sid,a.makedate as 交易日期,'期初存货' as 交易类型,f.name as 往来单位,"
-               "b.unitprice as 进货单价,b.num as 进货数量,b.price as 进货金额,0 as 销售单价,(b.num-b.num) as 销售数量,"
-               "(b.num-b.num) as 销售金额")
-        + joins + QStringLiteral("a.billtype=8002") + f
-        + QStringLiteral(" union all select 2,a.id,a.makedate,d.type,f.name,b.unitprice,b.num,b.price,0,(b.num-b.num),(b.num-b.num)")
-        + joins + QStringLiteral("a.billtype in (2001,9201)") + f
-        + QStringLiteral(" union all select 3,a.id,a.makedate,d.type,f.name,0,(b.num-b.num),(b.num-b.num),b.cost,b.num,b.num*b.cost")
-        + joins + QStringLiteral("a.billtype in (2002,9202)") + f
-        + QStringLiteral(") t order by k,交易日期,sid,进货数量,销售数量");
+                          + QStringLiteral("left join t_balance d on a.id=d.id left join t_basedata f on d.depa=f.id where ");
+    return QStringLiteral("select 交易日期,交易类型,往来单位,进货单价,进货数量,进货金额,销售单价,销售数量,销售金额 from ("
+                          "select 1 as k,a.id as sid,a.makedate as 交易日期,'期初存货' as 交易类型,f.name as 往来单位,"
+                          "b.unitprice as 进货单价,b.num as 进货数量,b.price as 进货金额,0 as 销售单价,(b.num-b.num) as 销售数量,"
+                          "(b.num-b.num) as 销售金额")
+           + joins + QStringLiteral("a.billtype=8002") + f
+           + QStringLiteral(" union all select 2,a.id,a.makedate,d.type,f.name,b.unitprice,b.num,b.price,0,(b.num-b.num),(b.num-b.num)")
+           + joins + QStringLiteral("a.billtype in (2001,9201)") + f
+           + QStringLiteral(" union all select 3,a.id,a.makedate,d.type,f.name,0,(b.num-b.num),(b.num-b.num),b.cost,b.num,b.num*b.cost")
+           + joins + QStringLiteral("a.billtype in (2002,9202)") + f + QStringLiteral(") t order by k,交易日期,sid,进货数量,销售数量");
 }
 
 // Opening, period purchases (with transfers in and out), period sales and closing per warehouse,
@@ -160,12 +157,12 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
     const QString inPeriod = QStringLiteral("a.makedate<=") + to;
     const QString sign = QStringLiteral("(case when a.billtype in (2002,9202) or (a.billtype=2012 and x.side=0) then -1 else 1 end)");
     const QString sale = QStringLiteral("a.billtype in (2002,9202)");
-    const QString stockValue = QStringLiteral(
-        "(case when a.billtype in (2001,9201,8002) then coalesce(l.num,0)*%2 "
-        "else %1*coalesce(l.num,0)*coalesce(l.cost,0) end)").arg(sign, incomingUnitValue(QStringLiteral("l")));
-    const QString later = QStringLiteral(
-        "select case when x.side=1 then coalesce(l.storage1,'') else coalesce(l.storage,'') end as storage,"
-        "coalesce(l.name,'') as name,coalesce(l.unit,'') as unit,")
+    const QString stockValue = QStringLiteral("(case when a.billtype in (2001,9201,8002) then coalesce(l.num,0)*%2 "
+                                              "else %1*coalesce(l.num,0)*coalesce(l.cost,0) end)")
+                                   .arg(sign, incomingUnitValue(QStringLiteral("l")));
+    const QString later =
+        QStringLiteral("select case when x.side=1 then coalesce(l.storage1,'') else coalesce(l.storage,'') end as storage,"
+                       "coalesce(l.name,'') as name,coalesce(l.unit,'') as unit,")
         + QStringLiteral("-%1*coalesce(l.num,0) as n0,-%2 as v0,").arg(sign, stockValue)
         + QStringLiteral("case when %1 and not %2 then %3*coalesce(l.num,0) else 0 end as n1,").arg(inPeriod, sale, sign)
         + QStringLiteral("case when %1 and not %2 then %3*coalesce(l.price,0) else 0 end as v1,").arg(inPeriod, sale, sign)
@@ -178,10 +175,9 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
         + from;
     // Per key: the summary's all-time net, less the movements since the first day (opening) or after
     // the last day (closing value v3), plus the period's figures. The names' grouping adds them up.
-    QString keys = QStringLiteral(
-        "select storage,name,unit,num+tnum as n0,stockvalue+tstockvalue as v0,0 as n1,0 as v1,0 as n2,0 as v2,"
-        "stockvalue+tstockvalue as v3,lines+tlines as k from t_stocksum union all ")
-        + later;
+    QString keys = QStringLiteral("select storage,name,unit,num+tnum as n0,stockvalue+tstockvalue as v0,0 as n1,0 as v1,0 as n2,0 as v2,"
+                                  "stockvalue+tstockvalue as v3,lines+tlines as k from t_stocksum union all ")
+                   + later;
     QStringList narrow;
     if (!c.warehouse.isEmpty())
         narrow << QStringLiteral("t.storage in (select id from t_basedata where name=") + quoted(c.warehouse) + QLatin1Char(')');
@@ -194,16 +190,17 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
     names.add(QStringLiteral("s.name"), QStringLiteral("storagename"), QStringLiteral("仓库"))
         .add(QStringLiteral("g.name"), QStringLiteral("goodsname"), QStringLiteral("品名"))
         .add(QStringLiteral("u.name"), QStringLiteral("unitname"), QStringLiteral("单位"));
-    return QStringLiteral("select ") + names.columns() + QLatin1Char(',') + total(QStringLiteral("sum(n0)"), "期初数量")
-        + QLatin1Char(',') + total(QStringLiteral("sum(v0)"), "期初金额") + QLatin1Char(',') + total(QStringLiteral("sum(n1)"), "进货数量")
-        + QLatin1Char(',') + total(QStringLiteral("sum(v1)"), "进货金额") + QLatin1Char(',') + total(QStringLiteral("sum(n2)"), "销售数量")
-        + QLatin1Char(',') + total(QStringLiteral("sum(v2)"), "销售金额") + QLatin1Char(',')
-        + total(QStringLiteral("sum(n0+n1-n2)"), "期末数量") + QLatin1Char(',') + total(QStringLiteral("sum(v3)"), "期末金额")
-        + QStringLiteral(" from (select ") + names.keyColumns() + QStringLiteral(",t.n0,t.v0,t.n1,t.v1,t.n2,t.v2,t.v3,t.k from (") + keys
-        + QStringLiteral(") t left join t_basedata s on s.id=t.storage left join t_basedata g on g.id=t.name "
-                         "left join t_basedata u on u.id=t.unit")
-        + (narrow.isEmpty() ? QString() : QStringLiteral(" where ") + narrow.join(QStringLiteral(" and ")))
-        + QStringLiteral(") m") + names.groupAndOrder(QStringLiteral(" having sum(k)>0"));
+    return QStringLiteral("select ") + names.columns() + QLatin1Char(',') + total(QStringLiteral("sum(n0)"), "期初数量") + QLatin1Char(',')
+           + total(QStringLiteral("sum(v0)"), "期初金额") + QLatin1Char(',') + total(QStringLiteral("sum(n1)"), "进货数量")
+           + QLatin1Char(',') + total(QStringLiteral("sum(v1)"), "进货金额") + QLatin1Char(',')
+           + total(QStringLiteral("sum(n2)"), "销售数量") + QLatin1Char(',') + total(QStringLiteral("sum(v2)"), "销售金额")
+           + QLatin1Char(',') + total(QStringLiteral("sum(n0+n1-n2)"), "期末数量") + QLatin1Char(',')
+           + total(QStringLiteral("sum(v3)"), "期末金额") + QStringLiteral(" from (select ") + names.keyColumns()
+           + QStringLiteral(",t.n0,t.v0,t.n1,t.v1,t.n2,t.v2,t.v3,t.k from (") + keys
+           + QStringLiteral(") t left join t_basedata s on s.id=t.storage left join t_basedata g on g.id=t.name "
+                            "left join t_basedata u on u.id=t.unit")
+           + (narrow.isEmpty() ? QString() : QStringLiteral(" where ") + narrow.join(QStringLiteral(" and "))) + QStringLiteral(") m")
+           + names.groupAndOrder(QStringLiteral(" having sum(k)>0"));
 }
 
 // Every goods movement line with its activity; a transfer line shows twice, leaving (negated) and
@@ -212,16 +209,14 @@ QString goodsMovementDetail(const QString &condition)
 {
     const QString cols = QStringLiteral("凭证编号,交易日期,品名,单位,单价");
     return QStringLiteral("select 凭证编号,交易日期,品名,单位,单价,数量,金额,备注,活动类型,客户,供应商,货位,经手人 from (select ") + cols
-        + QStringLiteral(
-              ",数量,金额,备注,case 单据类型 when 2001 then '进货' when 9201 then '进货退回' when 2002 then '销售' "
-              "when 9202 then '销售退回' else '期初存货' end as 活动类型,"
-              "case when 单据类型 in (2001,9201) then '' else 往来单位 end as 客户,"
-              "case when 单据类型 in (2001,9201) then 往来单位 else '' end as 供应商,货位,经手人,1 as k "
-              "from p_inout where 单据类型 in (2001,9201,2002,9202,8002) union all select ")
-        + cols
-        + QStringLiteral(",-1*数量,-1*金额,备注,'调出','','',货位,经手人,2 from p_inout where 单据类型=2012 union all select ") + cols
-        + QStringLiteral(",数量,金额,备注,'调入','','',目的货位,经手人,3 from p_inout where 单据类型=2012) t") + condition
-        + QStringLiteral(" order by 交易日期,凭证编号,k,") + byName(QStringLiteral("品名")) + QStringLiteral(",数量,单价");
+           + QStringLiteral(",数量,金额,备注,case 单据类型 when 2001 then '进货' when 9201 then '进货退回' when 2002 then '销售' "
+                            "when 9202 then '销售退回' else '期初存货' end as 活动类型,"
+                            "case when 单据类型 in (2001,9201) then '' else 往来单位 end as 客户,"
+                            "case when 单据类型 in (2001,9201) then 往来单位 else '' end as 供应商,货位,经手人,1 as k "
+                            "from p_inout where 单据类型 in (2001,9201,2002,9202,8002) union all select ")
+           + cols + QStringLiteral(",-1*数量,-1*金额,备注,'调出','','',货位,经手人,2 from p_inout where 单据类型=2012 union all select ")
+           + cols + QStringLiteral(",数量,金额,备注,'调入','','',目的货位,经手人,3 from p_inout where 单据类型=2012) t") + condition
+           + QStringLiteral(" order by 交易日期,凭证编号,k,") + byName(QStringLiteral("品名")) + QStringLiteral(",数量,单价");
 }
 
 // The lines of one document kind (purchases, purchase returns, sales, sales returns); returns are
@@ -234,26 +229,25 @@ QString documentLines(int code, const QString &condition)
     const QString sign = returns ? QStringLiteral("-1*") : QString();
     const QString priceTitle = sales ? QStringLiteral("售价") : QStringLiteral("进价");
     return QStringLiteral("select 交易日期,品名,数量,") + priceTitle
-        + QStringLiteral(",金额,往来单位,经手人,货位 from (select a.makedate as 交易日期,e.name as 品名,") + sign
-        + QStringLiteral("b.num as 数量,b.unitprice as ") + priceTitle + QLatin1Char(',') + sign
-        + QStringLiteral("b.price as 金额,c.name as 往来单位,d.name as 经手人,f.name as 货位,a.id as sid "
-                         "from t_inout a left join t_inoutd b on a.id=b.id left join t_basedata c on a.depa=c.id "
-                         "left join t_basedata d on a.maker=d.id left join t_basedata e on b.name=e.id "
-                         "left join t_basedata f on b.storage=f.id where a.billtype=")
-        + billtype + QStringLiteral(") t") + condition + QStringLiteral(" order by 交易日期,sid,") + byName(QStringLiteral("品名"))
-        + QStringLiteral(",数量,金额");
+           + QStringLiteral(",金额,往来单位,经手人,货位 from (select a.makedate as 交易日期,e.name as 品名,") + sign
+           + QStringLiteral("b.num as 数量,b.unitprice as ") + priceTitle + QLatin1Char(',') + sign
+           + QStringLiteral("b.price as 金额,c.name as 往来单位,d.name as 经手人,f.name as 货位,a.id as sid "
+                            "from t_inout a left join t_inoutd b on a.id=b.id left join t_basedata c on a.depa=c.id "
+                            "left join t_basedata d on a.maker=d.id left join t_basedata e on b.name=e.id "
+                            "left join t_basedata f on b.storage=f.id where a.billtype=")
+           + billtype + QStringLiteral(") t") + condition + QStringLiteral(" order by 交易日期,sid,") + byName(QStringLiteral("品名"))
+           + QStringLiteral(",数量,金额");
 }
 
 QString transfers()
 {
-    return QStringLiteral(
-               "select 交易日期,品名,\"从(调出)\",\"到(调入)\",数量,进价,金额,经手人 from ("
-               "select a.makedate as 交易日期,e.name as 品名,f.name as \"从(调出)\",c.name as \"到(调入)\",b.num as 数量,"
-               "b.unitprice as 进价,b.price as 金额,d.name as 经手人,a.id as sid "
-               "from t_inout a left join t_inoutd b on a.id=b.id left join t_basedata c on b.storage1=c.id "
-               "left join t_basedata d on a.maker=d.id left join t_basedata e on b.name=e.id "
-               "left join t_basedata f on b.storage=f.id where a.billtype=2012) t order by 交易日期,sid,")
-        + byName(QStringLiteral("品名")) + QStringLiteral(",数量,金额");
+    return QStringLiteral("select 交易日期,品名,\"从(调出)\",\"到(调入)\",数量,进价,金额,经手人 from ("
+                          "select a.makedate as 交易日期,e.name as 品名,f.name as \"从(调出)\",c.name as \"到(调入)\",b.num as 数量,"
+                          "b.unitprice as 进价,b.price as 金额,d.name as 经手人,a.id as sid "
+                          "from t_inout a left join t_inoutd b on a.id=b.id left join t_basedata c on b.storage1=c.id "
+                          "left join t_basedata d on a.maker=d.id left join t_basedata e on b.name=e.id "
+                          "left join t_basedata f on b.storage=f.id where a.billtype=2012) t order by 交易日期,sid,")
+           + byName(QStringLiteral("品名")) + QStringLiteral(",数量,金额");
 }
 
 // Sales grouped by the chosen kind, with cost, gross profit and margin; returns enter with their
@@ -261,19 +255,18 @@ QString transfers()
 QString salesRanking(const ReportConditions &c, const QString &condition, const Dialect &d)
 {
     const QString kind = salesRankingKind(c.kind);
-    const QString figures = QStringLiteral(
-        "sum(数量) as 销售数量,sum(金额) as 销售金额,sum(成本) as 销售成本,sum(金额-成本) as 销售毛利,"
-        "case when sum(金额)=0 then 0 else ")
-        + d.round(QStringLiteral("(sum(金额)-sum(成本))/sum(金额)*100"), 0) + QStringLiteral(" end as \"毛利率%\"");
-    const QString lines = QStringLiteral("(select * from p_inout where (单据类型=2002 or 单据类型=9202)") + condition
-        + QStringLiteral(") t");
+    const QString figures = QStringLiteral("sum(数量) as 销售数量,sum(金额) as 销售金额,sum(成本) as 销售成本,sum(金额-成本) as 销售毛利,"
+                                           "case when sum(金额)=0 then 0 else ")
+                            + d.round(QStringLiteral("(sum(金额)-sum(成本))/sum(金额)*100"), 0) + QStringLiteral(" end as \"毛利率%\"");
+    const QString lines =
+        QStringLiteral("(select * from p_inout where (单据类型=2002 or 单据类型=9202)") + condition + QStringLiteral(") t");
     if (kind == QStringLiteral("按类别")) {
         QString sql = QStringLiteral("select c.name as 商品种类,t.品名,") + figures + QStringLiteral(" from ") + lines
-            + QStringLiteral(" left join t_basedata c on t.type=c.id");
+                      + QStringLiteral(" left join t_basedata c on t.type=c.id");
         if (!c.category.isEmpty())
             sql += QStringLiteral(" where c.name=") + quoted(c.category);
         return sql + QStringLiteral(" group by c.name,t.品名 order by ") + byName(QStringLiteral("c.name")) + QLatin1Char(',')
-            + byName(QStringLiteral("t.品名"));
+               + byName(QStringLiteral("t.品名"));
     }
     QStringList keys;
     if (kind == QStringLiteral("按经手人"))
@@ -288,7 +281,7 @@ QString salesRanking(const ReportConditions &c, const QString &condition, const 
     for (const QString &k : keys)
         order << byName(k);
     return QStringLiteral("select ") + keys.join(QLatin1Char(',')) + QLatin1Char(',') + figures + QStringLiteral(" from ") + lines
-        + QStringLiteral(" group by ") + keys.join(QLatin1Char(',')) + QStringLiteral(" order by ") + order.join(QLatin1Char(','));
+           + QStringLiteral(" group by ") + keys.join(QLatin1Char(',')) + QStringLiteral(" order by ") + order.join(QLatin1Char(','));
 }
 
 } // namespace

@@ -35,8 +35,7 @@ lxw_error writeCell(lxw_worksheet *ws, int row, int column, const QVariant &v, b
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Int:
-    case QMetaType::LongLong:
-        return worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(column), v.toDouble(), text);
+    case QMetaType::LongLong: return worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(column), v.toDouble(), text);
     case QMetaType::QDate: {
         const QDate d = v.toDate();
         lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
@@ -98,8 +97,8 @@ bool writeGridXlsx(const QString &path, const GridExport &grid, QString *error)
             rc = e;
     };
     for (int c = 0; c < grid.columns.size(); ++c)
-        check(worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c), grid.columns[c].widthPixels > 0 ? grid.columns[c].widthPixels : 64,
-                                          nullptr));
+        check(worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c),
+                                          grid.columns[c].widthPixels > 0 ? grid.columns[c].widthPixels : 64, nullptr));
     check(worksheet_write_string(ws, 0, 0, exportTitleLine(grid).toUtf8().constData(), f.title));
     for (int c = 0; c < grid.columns.size(); ++c)
         check(worksheet_write_string(ws, 1, lxw_col_t(c), grid.columns[c].title.toUtf8().constData(), f.heading));

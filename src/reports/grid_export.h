@@ -17,8 +17,8 @@ struct GridExportColumn
 
 struct GridExport
 {
-    QString title;        // the window's caption
-    QString conditions;   // the conditions of the shown result, empty when none
+    QString title;      // the window's caption
+    QString conditions; // the conditions of the shown result, empty when none
     QList<GridExportColumn> columns;
     int rowCount = 0;
     // The cell at a shown row and column: a double, a QDate, a QString, or invalid for an empty cell.

@@ -24,9 +24,9 @@ public:
     void showStrip(const reports::StockDetailStrip &strip);
 
     QLabel *Panel1 = nullptr;
-    QLabel *lb1 = nullptr;   // 品    名
-    QLabel *lb2 = nullptr;   // 存货数量
-    QLabel *lb3 = nullptr;   // 存货金额
+    QLabel *lb1 = nullptr; // 品    名
+    QLabel *lb2 = nullptr; // 存货数量
+    QLabel *lb3 = nullptr; // 存货金额
 };
 
 } // namespace velmora

@@ -22,8 +22,8 @@ QString settledColumn(bool receivable)
 QString openingRows(bool receivable)
 {
     return QStringLiteral("select a.makedate as 交易日期,a.mustprice,a.") + settledColumn(receivable)
-        + QStringLiteral(",b.name as 往来单位 from t_balance a left join t_basedata b on a.depa=b.id where ")
-        + balanceRowsOfSide(receivable);
+           + QStringLiteral(",b.name as 往来单位 from t_balance a left join t_basedata b on a.depa=b.id where ")
+           + balanceRowsOfSide(receivable);
 }
 
 QString partnerFilter(const ReportConditions &c)
@@ -39,7 +39,7 @@ QString beforeFilter(const ReportConditions &c, const Dialect &d)
 QString periodFilter(const ReportConditions &c, const Dialect &d)
 {
     return QStringLiteral(" where  交易日期>=") + d.dateLiteral(formatDate(c.from)) + QStringLiteral(" and 交易日期<=")
-        + d.dateLiteral(formatDate(c.to)) + partnerFilter(c);
+           + d.dateLiteral(formatDate(c.to)) + partnerFilter(c);
 }
 
 ReportResult detailLedger(Database &db, int code, const ReportConditions &c)
@@ -48,11 +48,16 @@ ReportResult detailLedger(Database &db, int code, const ReportConditions &c)
     if (c.partner.isEmpty())
         throw UserError(receivable ? QStringLiteral("请选择客户！") : QStringLiteral("请选择供应商！"));
     ReportResult r(code, reportTitle(code),
-                   {{QStringLiteral("交易日期"), ColumnType::Date}, {QStringLiteral("类型"), ColumnType::Text},
-                    {QStringLiteral("品名"), ColumnType::Text}, {QStringLiteral("数量"), ColumnType::Number},
-                    {QStringLiteral("单价"), ColumnType::Number}, {QStringLiteral("应付"), ColumnType::Number},
-                    {QStringLiteral("已付"), ColumnType::Number}, {QStringLiteral("仍欠"), ColumnType::Number},
-                    {QStringLiteral("往来单位"), ColumnType::Text}, {QStringLiteral("凭证号"), ColumnType::Text}});
+                   {{QStringLiteral("交易日期"), ColumnType::Date},
+                    {QStringLiteral("类型"), ColumnType::Text},
+                    {QStringLiteral("品名"), ColumnType::Text},
+                    {QStringLiteral("数量"), ColumnType::Number},
+                    {QStringLiteral("单价"), ColumnType::Number},
+                    {QStringLiteral("应付"), ColumnType::Number},
+                    {QStringLiteral("已付"), ColumnType::Number},
+                    {QStringLiteral("仍欠"), ColumnType::Number},
+                    {QStringLiteral("往来单位"), ColumnType::Text},
+                    {QStringLiteral("凭证号"), ColumnType::Text}});
     r.footerLabelColumn = -1;
 
     Query opening(db);
@@ -64,7 +69,7 @@ ReportResult detailLedger(Database &db, int code, const ReportConditions &c)
     r.setText(row, Kind, QStringLiteral("期初数"));
     r.setNumber(row, Owed, 0);
     r.setNumber(row, Settled, 0);
-    r.setValue(row, Balance, amount);   // empty when nothing came before the period
+    r.setValue(row, Balance, amount); // empty when nothing came before the period
     double balance = amount.isNull() ? 0 : amount.toDouble();
 
     Query period(db);
@@ -93,22 +98,25 @@ ReportResult summaryLedger(Database &db, int code, const ReportConditions &c)
     const bool receivable = isReceivableLedger(code);
     const QString settledTitle = receivable ? QStringLiteral("本期收款") : QStringLiteral("本期付款");
     ReportResult r(code, reportTitle(code),
-                   {{QStringLiteral("往来单位"), ColumnType::Text}, {QStringLiteral("数量"), ColumnType::Number},
-                    {QStringLiteral("期初余额"), ColumnType::Number}, {QStringLiteral("本期货款"), ColumnType::Number},
-                    {settledTitle, ColumnType::Number}, {QStringLiteral("期末结余"), ColumnType::Number}});
+                   {{QStringLiteral("往来单位"), ColumnType::Text},
+                    {QStringLiteral("数量"), ColumnType::Number},
+                    {QStringLiteral("期初余额"), ColumnType::Number},
+                    {QStringLiteral("本期货款"), ColumnType::Number},
+                    {settledTitle, ColumnType::Number},
+                    {QStringLiteral("期末结余"), ColumnType::Number}});
     r.footerLabelColumn = -1;
 
     const QString owed = receivable ? QStringLiteral("应收款") : QStringLiteral("应付款");
     const QString settled = receivable ? QStringLiteral("收款金额") : QStringLiteral("支付金额");
-    const QString sql =
-        QStringLiteral("select 往来单位,sum(coalesce(num,0)) as 数量,sum(amount) as 期初余额,sum(thisget) as 本期货款,"
-                       "sum(thispay) as 本期结算,(sum(amount)+sum(thisget)-sum(thispay)) as 期末结余 from ("
-                       "select 往来单位,0 as num,sum(mustprice-")
-        + settledColumn(receivable) + QStringLiteral(") as amount,0 as thisget,0 as thispay from (") + openingRows(receivable)
-        + QStringLiteral(") t") + beforeFilter(c, db.dialect())
-        + QStringLiteral(" group by 往来单位 union all select 往来单位,sum(数量),0,sum(") + owed + QStringLiteral("),sum(") + settled
-        + QStringLiteral(") from (") + statementRowsSql(receivable) + QStringLiteral(") t") + periodFilter(c, db.dialect())
-        + QStringLiteral(" group by 往来单位) kk group by 往来单位 order by coalesce(往来单位,'') collate pinyin");
+    const QString sql = QStringLiteral("select 往来单位,sum(coalesce(num,0)) as 数量,sum(amount) as 期初余额,sum(thisget) as 本期货款,"
+                                       "sum(thispay) as 本期结算,(sum(amount)+sum(thisget)-sum(thispay)) as 期末结余 from ("
+                                       "select 往来单位,0 as num,sum(mustprice-")
+                        + settledColumn(receivable) + QStringLiteral(") as amount,0 as thisget,0 as thispay from (")
+                        + openingRows(receivable) + QStringLiteral(") t") + beforeFilter(c, db.dialect())
+                        + QStringLiteral(" group by 往来单位 union all select 往来单位,sum(数量),0,sum(") + owed + QStringLiteral("),sum(")
+                        + settled + QStringLiteral(") from (") + statementRowsSql(receivable) + QStringLiteral(") t")
+                        + periodFilter(c, db.dialect())
+                        + QStringLiteral(" group by 往来单位) kk group by 往来单位 order by coalesce(往来单位,'') collate pinyin");
     Query q(db);
     q.setForwardOnly(true);
     q.prepare(sql);
@@ -153,7 +161,7 @@ ReportResult runLedger(Database &db, int code, const ReportConditions &condition
 QString ledgerHead(int code, const ReportConditions &c)
 {
     return QStringLiteral("开始日期：") + formatDate(c.from) + QStringLiteral(" 结束日期：") + formatDate(c.to)
-        + (isReceivableLedger(code) ? QStringLiteral(" 客户：") : QStringLiteral(" 供应商：")) + c.partner;
+           + (isReceivableLedger(code) ? QStringLiteral(" 客户：") : QStringLiteral(" 供应商：")) + c.partner;
 }
 
 } // namespace velmora::reports

@@ -36,8 +36,7 @@ namespace {
 const FormRegistration payDetail(FormKind::TPayBalanceFrm, [](QWidget *p) -> QDialog * { return new TPayBalanceFrm(p); });
 const FormRegistration receiveDetail(FormKind::TRecBalanceFrm, [](QWidget *p) -> QDialog * { return new TRecBalanceFrm(p); });
 const FormRegistration paySummary(FormKind::TPayBalanceAmountFrm, [](QWidget *p) -> QDialog * { return new TPayBalanceAmountFrm(p); });
-const FormRegistration receiveSummary(FormKind::TRecBalanceAmountFrm,
-                                      [](QWidget *p) -> QDialog * { return new TRecBalanceAmountFrm(p); });
+const FormRegistration receiveSummary(FormKind::TRecBalanceAmountFrm, [](QWidget *p) -> QDialog * { return new TRecBalanceAmountFrm(p); });
 
 bool isDetail(int code)
 {
@@ -47,10 +46,15 @@ bool isDetail(int code)
 QStringList gridTitles(int code)
 {
     if (isDetail(code))
-        return {QStringLiteral("交易日期"), QStringLiteral("类型"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("单价"),
-                QStringLiteral("应付"), QStringLiteral("已付"), QStringLiteral("仍欠"), QStringLiteral("往来单位"), QStringLiteral("凭证号")};
-    return {QStringLiteral("往来单位"), QStringLiteral("数量"), QStringLiteral("期初余额"), QStringLiteral("本期货款"),
-            code == 3025 ? QStringLiteral("本期收款") : QStringLiteral("本期付款"), QStringLiteral("期末结余")};
+        return {QStringLiteral("交易日期"), QStringLiteral("类型"),  QStringLiteral("品名"), QStringLiteral("数量"),
+                QStringLiteral("单价"),     QStringLiteral("应付"),  QStringLiteral("已付"), QStringLiteral("仍欠"),
+                QStringLiteral("往来单位"), QStringLiteral("凭证号")};
+    return {QStringLiteral("往来单位"),
+            QStringLiteral("数量"),
+            QStringLiteral("期初余额"),
+            QStringLiteral("本期货款"),
+            code == 3025 ? QStringLiteral("本期收款") : QStringLiteral("本期付款"),
+            QStringLiteral("期末结余")};
 }
 
 } // namespace

@@ -62,7 +62,7 @@ private:
     int m_code;
     bool m_shown = false;
     reports::ReportConditions m_conditions;
-    bool m_filled = false;   // the grid shows a ledger
+    bool m_filled = false; // the grid shows a ledger
 };
 
 // 应付账款明细帐 (3022).

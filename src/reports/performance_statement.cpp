@@ -32,13 +32,15 @@ QStringList typeNames(Database &db, int billtype)
 // counts in the totals; two lines with the same caption both show the type's figure.
 void addMonth(Database &db, ReportResult &r, int column, const QDate &first, bool income)
 {
-    const QString sql = income
-        ? QStringLiteral("select type,sum(abs(mustprice)-abs(inprice)-abs(outprice)) as mp,sum(abs(inprice)-outprice) as price "
-                         "from t_balance where (billtype=2002 or billtype=9201 or billtype=2003) and makedate>=:first and makedate<=:last "
-                         "group by type")
-        : QStringLiteral("select type,sum(abs(mustprice)-abs(inprice)-abs(outprice)) as mp,sum(abs(outprice)-inprice) as price "
-                         "from t_balance where (billtype=2001 or billtype=9202 or billtype=2004) and makedate>=:first and makedate<=:last "
-                         "group by type");
+    const QString sql =
+        income ? QStringLiteral(
+            "select type,sum(abs(mustprice)-abs(inprice)-abs(outprice)) as mp,sum(abs(inprice)-outprice) as price "
+            "from t_balance where (billtype=2002 or billtype=9201 or billtype=2003) and makedate>=:first and makedate<=:last "
+            "group by type")
+               : QStringLiteral(
+                   "select type,sum(abs(mustprice)-abs(inprice)-abs(outprice)) as mp,sum(abs(outprice)-inprice) as price "
+                   "from t_balance where (billtype=2001 or billtype=9202 or billtype=2004) and makedate>=:first and makedate<=:last "
+                   "group by type");
     Query q(db);
     q.prepare(sql);
     q.bind(QStringLiteral("first"), first).bind(QStringLiteral("last"), first.addMonths(1).addDays(-1)).exec();
@@ -69,7 +71,8 @@ void addMonth(Database &db, ReportResult &r, int column, const QDate &first, boo
 ReportResult runPerformanceStatement(Database &db, const QDate &today)
 {
     ReportResult r(3015, reportTitle(3015),
-                   {{QStringLiteral("条目"), ColumnType::Text}, {QStringLiteral("本月经营业绩"), ColumnType::Number},
+                   {{QStringLiteral("条目"), ColumnType::Text},
+                    {QStringLiteral("本月经营业绩"), ColumnType::Number},
                     {QStringLiteral("上月经营业绩"), ColumnType::Number}});
     r.footerLabelColumn = -1;
     QStringList captions{QStringLiteral("销售")};

@@ -10,9 +10,9 @@
 #include "reports/report_runner.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 static void initPrintTemplateResources()
 {
@@ -78,9 +78,9 @@ ReportColumn date(const char *title)
 // The columns of Q_inout in the view's order.
 QList<ReportColumn> inoutColumns()
 {
-    return {text("凭证编号"), text("品名"),     text("单位"),   number("数量"),     number("单价"),
-            number("金额"),   text("备注"),     number("总金额"), text("经手人"),   text("往来单位"),
-            date("交易日期"), text("自定义编号"), text("货位"),   text("目的货位"), number("单据类型")};
+    return {text("凭证编号"), text("品名"),       text("单位"),     number("数量"),   number("单价"),
+            number("金额"),   text("备注"),       number("总金额"), text("经手人"),   text("往来单位"),
+            date("交易日期"), text("自定义编号"), text("货位"),     text("目的货位"), number("单据类型")};
 }
 
 // Receipts, payments and opening balances print their one t_balance row: number, date, (type,) partner,
@@ -93,11 +93,11 @@ ReportResult moneyDocumentRows(Database &db, int code, const QString &id)
     const QString amount = kind->amountTitle;
     const bool hasType = kind->family == DocumentFamily::MoneyVoucher;
     const QString type = hasType ? QStringLiteral("a.type as \"收支类型\", ") : QString();
-    const QString sql = QStringLiteral(
-        "select a.id as \"凭证编号\", a.makedate as \"交易日期\", %1b.name as \"往来单位\", a.%2 as \"%3\", "
-        "c.name as \"经手人\", a.remark as \"备注\" from (select * from t_balance where billtype=:code and id=:id) a "
-        "left join t_basedata b on a.depa=b.id left join t_basedata c on a.maker=c.id")
-        .arg(type, kind->amountColumn, amount);
+    const QString sql =
+        QStringLiteral("select a.id as \"凭证编号\", a.makedate as \"交易日期\", %1b.name as \"往来单位\", a.%2 as \"%3\", "
+                       "c.name as \"经手人\", a.remark as \"备注\" from (select * from t_balance where billtype=:code and id=:id) a "
+                       "left join t_basedata b on a.depa=b.id left join t_basedata c on a.maker=c.id")
+            .arg(type, kind->amountColumn, amount);
     QList<ReportColumn> columns{text("凭证编号"), date("交易日期")};
     if (hasType)
         columns << text("收支类型");
@@ -222,8 +222,9 @@ DocumentPrint documentPrint(Database &db, const QString &id)
         p.data.dataSet = familyOf(code) == DocumentFamily::GoodsBill ? QStringLiteral("H") : QStringLiteral("DBP1");
         p.data.rows = documentResult(db, QStringLiteral("select * from q_inout where \"凭证编号\"=:id"), documentId, code, inoutColumns());
         // The header values repeat on every line; a line list shows only the line's own columns.
-        for (const QString &head : {QStringLiteral("凭证编号"), QStringLiteral("总金额"), QStringLiteral("经手人"), QStringLiteral("往来单位"),
-                                    QStringLiteral("交易日期"), QStringLiteral("自定义编号"), QStringLiteral("单据类型")})
+        for (const QString &head :
+             {QStringLiteral("凭证编号"), QStringLiteral("总金额"), QStringLiteral("经手人"), QStringLiteral("往来单位"),
+              QStringLiteral("交易日期"), QStringLiteral("自定义编号"), QStringLiteral("单据类型")})
             p.data.rows.hiddenColumns << p.data.rows.columnIndex(head);
         break;
     case DocumentFamily::MoneyVoucher:
@@ -259,7 +260,7 @@ QString reportInfoFor(int code, const ReportConditions &c, const ReportResult &r
     case InfoRule::StockStrip: {
         const StockDetailStrip strip = stockDetailStrip(result, c.goods);
         return QStringLiteral("品名:") + strip.goods + QStringLiteral("  存货数量:") + formatNumber(strip.quantity)
-            + QStringLiteral("  存货金额:") + formatNumber(strip.value);
+               + QStringLiteral("  存货金额:") + formatNumber(strip.value);
     }
     case InfoRule::DashedDates: return dashed;
     case InfoRule::DashedCustomer: return dashed + QStringLiteral("  客户名称:") + c.partner;

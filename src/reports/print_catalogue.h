@@ -44,9 +44,9 @@ QString templateFolder(const QString &appDir);
 struct LoadedTemplate
 {
     PrintTemplate tpl;
-    QString fileName;   // the user file's path, or "<name>.xml (默认)"
-    QString path;       // the user file's path, empty for the default
-    QByteArray source;  // the XML it was read from
+    QString fileName;  // the user file's path, or "<name>.xml (默认)"
+    QString path;      // the user file's path, empty for the default
+    QByteArray source; // the XML it was read from
 };
 // Reads reports/<name>.xml of the program folder, or the default when there is no such file.
 // Throws TemplateError for a file that cannot be read or used.

@@ -66,30 +66,46 @@ bool writePrintHtml(const LaidOutDocument &doc, const QString &path, QString *er
         for (const PageItem &i : page.items) {
             switch (i.kind) {
             case ElementKind::Text: {
-                const QString justify = i.align == HAlign::Center ? QStringLiteral("center") : i.align == HAlign::Right ? QStringLiteral("flex-end") : QStringLiteral("flex-start");
-                const QString items = i.valign == VAlign::Top ? QStringLiteral("flex-start") : i.valign == VAlign::Bottom ? QStringLiteral("flex-end") : QStringLiteral("center");
-                html += QStringLiteral("<div class=\"t\" style=\"left:%1;top:%2;width:%3;height:%4;font-size:%5pt;%6%7justify-content:%8;align-items:%9;"
-                                       "text-align:%10;white-space:%11;%12%13%14%15\">%16</div>\n")
-                            .arg(mm(i.x), mm(i.y), mm(i.w), mm(i.h), QString::number(i.font.size))
-                            .arg(i.font.bold ? QStringLiteral("font-weight:bold;") : QString(),
-                                 i.color.isEmpty() ? QString() : QStringLiteral("color:%1;").arg(i.color), justify, items,
-                                 i.align == HAlign::Center ? QStringLiteral("center") : i.align == HAlign::Right ? QStringLiteral("right") : QStringLiteral("left"),
-                                 i.wrap ? QStringLiteral("normal") : QStringLiteral("pre"))
-                            .arg(border(i, FrameLeft, "left"), border(i, FrameTop, "top"), border(i, FrameRight, "right"), border(i, FrameBottom, "bottom"))
-                            .arg(i.text.toHtmlEscaped());
+                const QString justify = i.align == HAlign::Center  ? QStringLiteral("center")
+                                        : i.align == HAlign::Right ? QStringLiteral("flex-end")
+                                                                   : QStringLiteral("flex-start");
+                const QString items = i.valign == VAlign::Top      ? QStringLiteral("flex-start")
+                                      : i.valign == VAlign::Bottom ? QStringLiteral("flex-end")
+                                                                   : QStringLiteral("center");
+                html +=
+                    QStringLiteral(
+                        "<div class=\"t\" style=\"left:%1;top:%2;width:%3;height:%4;font-size:%5pt;%6%7justify-content:%8;align-items:%9;"
+                        "text-align:%10;white-space:%11;%12%13%14%15\">%16</div>\n")
+                        .arg(mm(i.x), mm(i.y), mm(i.w), mm(i.h), QString::number(i.font.size))
+                        .arg(i.font.bold ? QStringLiteral("font-weight:bold;") : QString(),
+                             i.color.isEmpty() ? QString() : QStringLiteral("color:%1;").arg(i.color), justify, items,
+                             i.align == HAlign::Center  ? QStringLiteral("center")
+                             : i.align == HAlign::Right ? QStringLiteral("right")
+                                                        : QStringLiteral("left"),
+                             i.wrap ? QStringLiteral("normal") : QStringLiteral("pre"))
+                        .arg(border(i, FrameLeft, "left"), border(i, FrameTop, "top"), border(i, FrameRight, "right"),
+                             border(i, FrameBottom, "bottom"))
+                        .arg(i.text.toHtmlEscaped());
                 break;
             }
             case ElementKind::Line:
                 lines += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/>")
-                             .arg(i.x).arg(i.y).arg(i.x + i.w).arg(i.y + i.h)
+                             .arg(i.x)
+                             .arg(i.y)
+                             .arg(i.x + i.w)
+                             .arg(i.y + i.h)
                              .arg(i.color.isEmpty() ? QStringLiteral("#000") : i.color)
                              .arg(std::max(i.lineWidth, 0.1));
                 break;
             case ElementKind::Box:
-                lines += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\" stroke=\"%5\" stroke-width=\"%6\"/>")
-                             .arg(i.x).arg(i.y).arg(i.w).arg(i.h)
-                             .arg(i.color.isEmpty() ? QStringLiteral("#000") : i.color)
-                             .arg(std::max(i.lineWidth, 0.1));
+                lines +=
+                    QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\" stroke=\"%5\" stroke-width=\"%6\"/>")
+                        .arg(i.x)
+                        .arg(i.y)
+                        .arg(i.w)
+                        .arg(i.h)
+                        .arg(i.color.isEmpty() ? QStringLiteral("#000") : i.color)
+                        .arg(std::max(i.lineWidth, 0.1));
                 break;
             case ElementKind::Image:
                 html += QStringLiteral("<img src=\"file://%1\" style=\"position:absolute;left:%2;top:%3;max-width:%4;max-height:%5\">\n")
@@ -99,11 +115,12 @@ bool writePrintHtml(const LaidOutDocument &doc, const QString &path, QString *er
             }
         }
         if (!lines.isEmpty())
-            html += QStringLiteral("<svg style=\"position:absolute;left:0;top:0\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %3 %4\">%5</svg>\n")
-                        .arg(mm(doc.pageWidthMm), mm(doc.pageHeightMm))
-                        .arg(doc.pageWidthMm)
-                        .arg(doc.pageHeightMm)
-                        .arg(lines);
+            html +=
+                QStringLiteral("<svg style=\"position:absolute;left:0;top:0\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %3 %4\">%5</svg>\n")
+                    .arg(mm(doc.pageWidthMm), mm(doc.pageHeightMm))
+                    .arg(doc.pageWidthMm)
+                    .arg(doc.pageHeightMm)
+                    .arg(lines);
         html += QStringLiteral("</div>\n");
     }
     html += QStringLiteral("</body></html>\n");
@@ -193,7 +210,7 @@ bool writePrintXlsx(const LaidOutDocument &doc, const QString &path, QString *er
     std::sort(columnEdges.begin(), columnEdges.end());
     QList<QList<QString>> cells;
     for (const LaidOutPage &page : doc.pages) {
-        QMap<int, QMap<int, QString>> rows;   // top (tenths of mm) → column → text
+        QMap<int, QMap<int, QString>> rows; // top (tenths of mm) → column → text
         for (const PageItem &i : page.items) {
             if (i.kind != ElementKind::Text || i.text.trimmed().isEmpty())
                 continue;

@@ -16,9 +16,9 @@ struct ExprNode
     enum Kind { Number, Text, Field, Call, Unary, Binary };
     Kind kind = Number;
     double number = 0;
-    QString text;        // Text: the literal; Field: the field name; Call: the function (lower case)
-    QString dataSet;     // Field
-    QChar op;            // Unary, Binary
+    QString text;    // Text: the literal; Field: the field name; Call: the function (lower case)
+    QString dataSet; // Field
+    QChar op;        // Unary, Binary
     QList<std::shared_ptr<ExprNode>> args;
 };
 
@@ -36,9 +36,8 @@ struct FunctionInfo
 // Every function a template may call; names are compared without regard to case. Those that take no
 // argument may be written without parentheses.
 const FunctionInfo Functions[] = {
-    {"num_str", 1, 1}, {"smalltobig", 1, 1}, {"reportinfo", 0, 1}, {"title", 0, 0}, {"page", 0, 0},
-    {"pages", 0, 0},   {"line", 0, 0},       {"count", 0, 0},      {"sum", 1, 1},   {"format", 2, 2},
-    {"today", 0, 0},
+    {"num_str", 1, 1}, {"smalltobig", 1, 1}, {"reportinfo", 0, 1}, {"title", 0, 0},  {"page", 0, 0},  {"pages", 0, 0},
+    {"line", 0, 0},    {"count", 0, 0},      {"sum", 1, 1},        {"format", 2, 2}, {"today", 0, 0},
 };
 
 const FunctionInfo *findFunction(const QString &lowerName)
@@ -65,10 +64,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString &reason) const
-    {
-        throw ExpressionError(QStringLiteral("表达式 [%1]：%2").arg(m_s, reason));
-    }
+    [[noreturn]] void fail(const QString &reason) const { throw ExpressionError(QStringLiteral("表达式 [%1]：%2").arg(m_s, reason)); }
 
     void skipBlanks()
     {
@@ -467,8 +463,7 @@ QString formatValue(const QVariant &value, const QString &pattern)
         date = value.toDate();
     else if (value.typeId() == QMetaType::QString)
         date = parseDate(value.toString().left(10));
-    const bool datePattern = pattern.contains(QLatin1Char('y')) || pattern.contains(QLatin1Char('M'))
-        || pattern.contains(QLatin1Char('d'));
+    const bool datePattern = pattern.contains(QLatin1Char('y')) || pattern.contains(QLatin1Char('M')) || pattern.contains(QLatin1Char('d'));
     if (datePattern) {
         if (!date.isValid())
             return printText(value);
@@ -485,7 +480,7 @@ QString formatValue(const QVariant &value, const QString &pattern)
         out = c.toString(d, 'f', decimals);
     }
     if (out.startsWith(QLatin1Char('-')) && out.mid(1).remove(QLatin1Char('0')).remove(QLatin1Char('.')).remove(QLatin1Char(',')).isEmpty())
-        out.remove(0, 1);   // no "-0.00"
+        out.remove(0, 1); // no "-0.00"
     return out;
 }
 

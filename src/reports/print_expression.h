@@ -28,7 +28,7 @@ public:
     // The sum of a numeric field over every data row.
     virtual double sum(const QString &dataSet, const QString &name) const = 0;
     virtual int rowCount() const = 0;
-    virtual int line() const = 0;          // 1-based number of the current data row, 0 outside rows
+    virtual int line() const = 0; // 1-based number of the current data row, 0 outside rows
     virtual int page() const = 0;
     virtual int pages() const = 0;
     virtual QString reportInfo() const = 0;

@@ -175,8 +175,7 @@ class Layouter
 public:
     Layouter(const PrintTemplate &tpl, const PrintData &data, const QString &file, const QString &imageFolder)
         : m_tpl(tpl), m_data(data), m_file(file), m_imageFolder(imageFolder)
-    {
-    }
+    {}
 
     LaidOutDocument run()
     {
@@ -290,8 +289,9 @@ private:
         const double usable = limit - top - (pageHeader ? pageHeader->heightMm : 0) - (header && header->repeat ? header->heightMm : 0);
         for (const PrintBand *b : {detail, child, footer}) {
             if (b && b->heightMm > usable + 1e-9)
-                fail(b->source.line, QStringLiteral("带区 %1 高 %2 毫米，页面只剩 %3 毫米")
-                                         .arg(bandKindName(b->kind), QString::number(b->heightMm), QString::number(std::max(0.0, usable), 'f', 1)));
+                fail(b->source.line,
+                     QStringLiteral("带区 %1 高 %2 毫米，页面只剩 %3 毫米")
+                         .arg(bandKindName(b->kind), QString::number(b->heightMm), QString::number(std::max(0.0, usable), 'f', 1)));
         }
         if (header && !header->repeat && header->heightMm > usable + 1e-9)
             fail(header->source.line, QStringLiteral("表头带区比页面可用高度还高"));
@@ -390,9 +390,7 @@ private:
             item.lineWidth = e.lineWidth;
             item.printed = e.print;
             switch (e.kind) {
-            case ElementKind::Text:
-                try {
-                    item.text = m_compiled.value(&e)->evaluate(cx);
+            case ElementKind::Text: try { item.text = m_compiled.value(&e)->evaluate(cx);
                 } catch (const UserError &err) {
                     fail(e.source.line, err.message());
                 }
@@ -401,9 +399,11 @@ private:
             case ElementKind::Line:
             case ElementKind::Box: page.items << item; break;
             case ElementKind::Image: {
-                const QString path = QDir::isAbsolutePath(e.text) || m_imageFolder.isEmpty() ? e.text : QDir(m_imageFolder).filePath(e.text);
+                const QString path =
+                    QDir::isAbsolutePath(e.text) || m_imageFolder.isEmpty() ? e.text : QDir(m_imageFolder).filePath(e.text);
                 if (!QFileInfo::exists(path)) {
-                    warnings << QStringLiteral("模板 %1 第 %2 行：找不到图片 %3，其余内容照常打印").arg(m_file).arg(e.source.line).arg(path);
+                    warnings
+                        << QStringLiteral("模板 %1 第 %2 行：找不到图片 %3，其余内容照常打印").arg(m_file).arg(e.source.line).arg(path);
                     break;
                 }
                 item.text = path;
@@ -419,7 +419,7 @@ private:
     {
         const ReportResult &r = m_data.rows;
         if (e.part == ColumnsPart::Footer && !r.hasFooter())
-            return;   // a report without sums prints no footer line
+            return; // a report without sums prints no footer line
         const double left = m_tpl.page.leftMm;
         for (const ColumnCell &c : m_columns.value(&e)->cells()) {
             PageItem item = base;

@@ -16,12 +16,12 @@ namespace velmora::reports {
 // template asks for by function.
 struct PrintData
 {
-    QString dataSet;           // the name fields may be prefixed with: "H", "DBP1", "Jit"
-    QString title;             // Title: the report's or the document kind's caption
-    QString reportInfo;        // ReportInfo(): the condition text of the print
-    QString suggestedName;     // for export file names: the document number or the report title
+    QString dataSet;       // the name fields may be prefixed with: "H", "DBP1", "Jit"
+    QString title;         // Title: the report's or the document kind's caption
+    QString reportInfo;    // ReportInfo(): the condition text of the print
+    QString suggestedName; // for export file names: the document number or the report title
     ReportResult rows;
-    QHash<QString, QVariant> constants;   // fields that read the same on every row (FHead), upper-case keys
+    QHash<QString, QVariant> constants; // fields that read the same on every row (FHead), upper-case keys
 
     // The column of a field name (compared without regard to case), -1 when there is none.
     int fieldIndex(const QString &name) const;
@@ -31,17 +31,17 @@ struct PrintData
 // One thing drawn on a page, in millimetres from the page's top left corner; texts are resolved.
 struct PageItem
 {
-    ElementKind kind = ElementKind::Text;   // Text, Line, Box or Image
+    ElementKind kind = ElementKind::Text; // Text, Line, Box or Image
     double x = 0, y = 0, w = 0, h = 0;
-    QString text;        // Text: what is printed; Image: the file's full path
-    PrintFont font;      // family and size always set
+    QString text;   // Text: what is printed; Image: the file's full path
+    PrintFont font; // family and size always set
     QString color;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
     bool wrap = false;
     int frame = FrameNone;
     double lineWidth = 0.2;
-    bool printed = true;   // false: on the pre-printed form already; shown dimmed at most, never output
+    bool printed = true; // false: on the pre-printed form already; shown dimmed at most, never output
 };
 
 struct LaidOutPage
@@ -54,7 +54,7 @@ struct LaidOutPage
 // The background picture of a template, placed on the sheet (mm), for the designer and the preview.
 struct PageBackground
 {
-    QString path;        // full path; empty when the template has none or the file is missing
+    QString path; // full path; empty when the template has none or the file is missing
     double x = 0, y = 0, w = 0, h = 0;
     double opacity = 0.5;
     bool inPreview = false;

@@ -14,8 +14,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSet>
 #include <QSaveFile>
+#include <QSet>
 
 namespace velmora::reports {
 
@@ -39,10 +39,7 @@ void substituteFamilies()
 class Scale
 {
 public:
-    explicit Scale(const QPaintDevice *device)
-        : m_x(device->logicalDpiX() / 25.4), m_y(device->logicalDpiY() / 25.4)
-    {
-    }
+    explicit Scale(const QPaintDevice *device) : m_x(device->logicalDpiX() / 25.4), m_y(device->logicalDpiY() / 25.4) {}
     QPointF point(double x, double y) const { return {x * m_x, y * m_y}; }
     QRectF rect(double x, double y, double w, double h) const { return {x * m_x, y * m_y, w * m_x, h * m_y}; }
     double length(double mm) const { return mm * m_x; }
@@ -127,7 +124,7 @@ QByteArray ideographOf(const QByteArray &hex)
 
 // Calls `rename` with every character code (four hex digits) the PDF's ToUnicode maps give a glyph
 // and writes back what it returns. Codes keep their length, so no offset in the file moves.
-template<typename Rename>
+template <typename Rename>
 void forEachToUnicodeCode(QByteArray &pdf, Rename rename)
 {
     qsizetype from = 0;
@@ -225,9 +222,8 @@ void mendToUnicode(QByteArray &pdf, const QSet<uint> &drawn)
     for (uint stray : std::as_const(strays)) {
         if (unnamed.isEmpty())
             break;
-        auto nearest = std::min_element(unnamed.begin(), unnamed.end(), [stray](uint a, uint b) {
-            return std::abs(int(a) - int(stray)) < std::abs(int(b) - int(stray));
-        });
+        auto nearest = std::min_element(unnamed.begin(), unnamed.end(),
+                                        [stray](uint a, uint b) { return std::abs(int(a) - int(stray)) < std::abs(int(b) - int(stray)); });
         twinOf.insert(stray, *nearest);
         unnamed.erase(nearest);
     }

@@ -41,7 +41,7 @@ public:
     QAction *TBPrevious = nullptr;
     QAction *TBNext = nullptr;
     QAction *TBQuit = nullptr;
-    QAction *TBBackground = nullptr;   // 底图: the form's scan and the unprinted labels, dimmed
+    QAction *TBBackground = nullptr; // 底图: the form's scan and the unprinted labels, dimmed
     QAction *TBCalibrate = nullptr;
     QLabel *pageLabel = nullptr;
     QPrintPreviewWidget *preview = nullptr;

@@ -12,9 +12,10 @@ namespace velmora::reports {
 TemplateError::TemplateError(const QString &file, int line, const QString &reason)
     : UserError(line > 0 ? QStringLiteral("模板 %1 第 %2 行：%3").arg(file).arg(line).arg(reason)
                          : QStringLiteral("模板 %1：%2").arg(file, reason)),
-      m_file(file), m_line(line), m_reason(reason)
-{
-}
+      m_file(file),
+      m_line(line),
+      m_reason(reason)
+{}
 
 namespace {
 
@@ -27,8 +28,7 @@ struct Preset
 
 // The sheets a shop feeds: continuous forms (全张, 二等分, 三等分), the bill form and the office sizes.
 const Preset Presets[] = {
-    {"全张", 241, 279.4}, {"二等分", 241, 139.7}, {"三等分", 241, 93.1}, {"216x150", 216, 150},
-    {"A4", 210, 297},     {"A5", 148, 210},
+    {"全张", 241, 279.4}, {"二等分", 241, 139.7}, {"三等分", 241, 93.1}, {"216x150", 216, 150}, {"A4", 210, 297}, {"A5", 148, 210},
 };
 
 const QHash<QString, BandKind> &bandKinds()
@@ -149,7 +149,8 @@ private:
         if (has("size")) {
             p.preset = attr("size").trimmed();
             if (!pagePreset(p.preset, &p.widthMm, &p.heightMm))
-                fail(QStringLiteral("不认识的纸张：%1（可用：全张、二等分、三等分、216x150、A4、A5，或给出 width 和 height）").arg(p.preset));
+                fail(QStringLiteral("不认识的纸张：%1（可用：全张、二等分、三等分、216x150、A4、A5，或给出 width 和 height）")
+                         .arg(p.preset));
         } else {
             p.preset.clear();
         }
@@ -487,8 +488,8 @@ QByteArray writeTemplate(const PrintTemplate &t)
                 w.writeEmptyElement(name);
             if (e.kind == ElementKind::Columns) {
                 w.writeAttribute(QStringLiteral("part"), e.part == ColumnsPart::Title    ? QStringLiteral("title")
-                                                          : e.part == ColumnsPart::Footer ? QStringLiteral("footer")
-                                                                                          : QStringLiteral("cell"));
+                                                         : e.part == ColumnsPart::Footer ? QStringLiteral("footer")
+                                                                                         : QStringLiteral("cell"));
                 if (!e.fields.isEmpty())
                     w.writeAttribute(QStringLiteral("fields"), e.fields);
             }

@@ -33,12 +33,12 @@ struct SourceLine
     bool operator==(const SourceLine &) const { return true; }
 };
 
-enum class PageOrientation { Portrait, Landscape, Auto };   // Auto: landscape when the columns need it
+enum class PageOrientation { Portrait, Landscape, Auto }; // Auto: landscape when the columns need it
 
 struct PageSetup
 {
-    QString preset;          // "全张", "二等分", "三等分", "216x150", "A4", "A5" or empty for a custom size
-    double widthMm = 210;    // of the sheet as it is fed (portrait)
+    QString preset;       // "全张", "二等分", "三等分", "216x150", "A4", "A5" or empty for a custom size
+    double widthMm = 210; // of the sheet as it is fed (portrait)
     double heightMm = 297;
     PageOrientation orientation = PageOrientation::Portrait;
     double leftMm = 6.35, rightMm = 6.35, topMm = 6.35, bottomMm = 6.35;
@@ -61,7 +61,7 @@ enum class ColumnsPart { Title, Cell, Footer };
 struct PrintFont
 {
     QString family;
-    double size = 0;   // points
+    double size = 0; // points
     bool bold = false;
     bool operator==(const PrintFont &) const = default;
 };
@@ -71,17 +71,17 @@ struct PrintFont
 struct PrintElement
 {
     ElementKind kind = ElementKind::Text;
-    double x = 0, y = 0, w = 0, h = 0;   // a line runs from (x, y) to (x + w, y + h)
-    QString text;            // Text: literal text with [expression] parts; Image: the file name
+    double x = 0, y = 0, w = 0, h = 0; // a line runs from (x, y) to (x + w, y + h)
+    QString text;                      // Text: literal text with [expression] parts; Image: the file name
     PrintFont font;
-    QString color;           // "#rrggbb", empty for black
+    QString color; // "#rrggbb", empty for black
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
     bool wrap = false;
-    int frame = FrameNone;   // frame lines of a text, FrameSide bits
-    double lineWidth = 0.2;  // mm, of frames, lines and boxes
-    ColumnsPart part = ColumnsPart::Cell;   // Columns only
-    QString fields;          // Columns only: the fields shown, comma separated; empty for every visible one
+    int frame = FrameNone;                // frame lines of a text, FrameSide bits
+    double lineWidth = 0.2;               // mm, of frames, lines and boxes
+    ColumnsPart part = ColumnsPart::Cell; // Columns only
+    QString fields;                       // Columns only: the fields shown, comma separated; empty for every visible one
     // False for what the pre-printed form already carries (its labels and rules): designed and shown
     // dimmed by the designer, never printed nor exported.
     bool print = true;
@@ -115,17 +115,17 @@ struct PrintBand
 // picture's proportions.
 struct PrintBackground
 {
-    QString file;            // PNG or JPEG; relative to the template folder
+    QString file; // PNG or JPEG; relative to the template folder
     double x = 0, y = 0, w = 0, h = 0;
-    double opacity = 0.5;    // 0.05 – 1
-    bool preview = false;    // shown in the print preview too
+    double opacity = 0.5; // 0.05 – 1
+    bool preview = false; // shown in the print preview too
     bool operator==(const PrintBackground &) const = default;
 };
 
 // One print layout. A clean value: read it with parseTemplate, change it, write it with writeTemplate.
 struct PrintTemplate
 {
-    QString title;      // what the template is for, shown by the designer; not printed
+    QString title; // what the template is for, shown by the designer; not printed
     PageSetup page;
     PrintFont font{QStringLiteral("Noto Serif CJK SC"), 10, false};
     PrintBackground background;

@@ -54,7 +54,7 @@ public:
     QAction *TBQuit = nullptr;
     QFrame *PNSearch = nullptr;
     QLabel *PNSearchCaption = nullptr;
-    QLabel *Label1 = nullptr;   // "(双击显示明细)"
+    QLabel *Label1 = nullptr; // "(双击显示明细)"
     ReportConditionWidget *condition = nullptr;
     ReportGridWidget *grid = nullptr;
 

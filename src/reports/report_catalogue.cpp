@@ -9,9 +9,18 @@ namespace velmora::reports {
 
 namespace {
 
-ReportColumn T(const char *title) { return {QString::fromUtf8(title), ColumnType::Text}; }
-ReportColumn N(const char *title) { return {QString::fromUtf8(title), ColumnType::Number}; }
-ReportColumn D(const char *title) { return {QString::fromUtf8(title), ColumnType::Date}; }
+ReportColumn T(const char *title)
+{
+    return {QString::fromUtf8(title), ColumnType::Text};
+}
+ReportColumn N(const char *title)
+{
+    return {QString::fromUtf8(title), ColumnType::Number};
+}
+ReportColumn D(const char *title)
+{
+    return {QString::fromUtf8(title), ColumnType::Date};
+}
 
 QList<ReportDefinition> buildDefinitions()
 {
@@ -145,8 +154,9 @@ ReportLayout reportLayout(int code, const ReportConditions &conditions)
     case 3016: return layout({T("商品类别"), T("品名"), T("货位"), N("存货数量"), N("存货金额")}, {3, 4});
     case 3006: return salesRankingLayout(salesRankingKind(conditions.kind));
     case 3007:
-        return layout({N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), N("收入金额"), N("支出金额"), T("经手人"), T("说明")},
-                      {5, 6}, {0, 1}, 2);
+        return layout(
+            {N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), N("收入金额"), N("支出金额"), T("经手人"), T("说明")}, {5, 6},
+            {0, 1}, 2);
     case 3008: return layout({T("月份"), N("收入金额"), N("支出金额"), N("收支净额")}, {1, 2, 3});
     case 3009:
         return layout({T("仓库"), T("品名"), T("单位"), N("期初数量"), N("期初金额"), N("进货数量"), N("进货金额"), N("销售数量"),
@@ -161,11 +171,11 @@ ReportLayout reportLayout(int code, const ReportConditions &conditions)
                        N("销售数量"), N("销售金额")},
                       {4, 5, 7, 8});
     case 3013:
-        return layout({N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), N("债务金额"), T("经手人"), T("说明")}, {5},
-                      {0, 1}, 2);
+        return layout({N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), N("债务金额"), T("经手人"), T("说明")}, {5}, {0, 1},
+                      2);
     case 3014:
-        return layout({N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), N("债权金额"), T("经手人"), T("说明")}, {5},
-                      {0, 1}, 2);
+        return layout({N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), N("债权金额"), T("经手人"), T("说明")}, {5}, {0, 1},
+                      2);
     case 3017:
         return layout({D("交易日期"), T("品名"), T("从(调出)"), T("到(调入)"), N("数量"), N("进价"), N("金额"), T("经手人")}, {4, 6});
     case 3018: return layout({T("费用名称"), N("本期费用"), N("累计费用")}, {1, 2});

@@ -54,8 +54,8 @@ QString buildCondition(int code, const ReportConditions &c, const Dialect &d)
     // The five-list window of 货品进销明细表.
     case 3021:
         return where + dateRange(QStringLiteral("交易日期"), c, d) + filter(QStringLiteral("品名"), c.goods)
-            + filter(QStringLiteral("活动类型"), c.activity) + filter(QStringLiteral("客户"), c.customer)
-            + filter(QStringLiteral("供应商"), c.supplier) + filter(QStringLiteral("货位"), c.warehouse);
+               + filter(QStringLiteral("活动类型"), c.activity) + filter(QStringLiteral("客户"), c.customer)
+               + filter(QStringLiteral("供应商"), c.supplier) + filter(QStringLiteral("货位"), c.warehouse);
     // The date-range window the reports share with the document browser.
     case 3006:
     case 3010:
@@ -83,9 +83,7 @@ void resolveListEntries(int code, ReportConditions &c, LookupLists &lists)
 QString describeConditions(int code, const ReportConditions &c)
 {
     QStringList parts;
-    auto dates = [&] {
-        parts << QStringLiteral("开始日期:") + formatDate(c.from) << QStringLiteral("结束日期:") + formatDate(c.to);
-    };
+    auto dates = [&] { parts << QStringLiteral("开始日期:") + formatDate(c.from) << QStringLiteral("结束日期:") + formatDate(c.to); };
     auto box = [&](const char *label, const QString &value) {
         if (!value.isEmpty())
             parts << QString::fromUtf8(label) + value;
@@ -101,14 +99,35 @@ QString describeConditions(int code, const ReportConditions &c)
         if (salesRankingKind(c.kind) == QStringLiteral("按类别"))
             box("商品类别:", c.category);
         break;
-    case 3009: dates(); box("仓库:", c.warehouse); box("品名:", c.goods); break;
+    case 3009:
+        dates();
+        box("仓库:", c.warehouse);
+        box("品名:", c.goods);
+        break;
     case 3018: dates(); break;
-    case 3010: case 3020: case 9310: case 3022: case 3024: dates(); box("供应商:", c.partner); break;
-    case 3011: case 3019: case 9311: case 3023: case 3025: dates(); box("客户:", c.partner); break;
+    case 3010:
+    case 3020:
+    case 9310:
+    case 3022:
+    case 3024:
+        dates();
+        box("供应商:", c.partner);
+        break;
+    case 3011:
+    case 3019:
+    case 9311:
+    case 3023:
+    case 3025:
+        dates();
+        box("客户:", c.partner);
+        break;
     case 3021:
         dates();
-        box("品名:", c.goods); box("活动类型:", c.activity); box("客户:", c.customer);
-        box("供应商:", c.supplier); box("货位:", c.warehouse);
+        box("品名:", c.goods);
+        box("活动类型:", c.activity);
+        box("客户:", c.customer);
+        box("供应商:", c.supplier);
+        box("货位:", c.warehouse);
         break;
     default: break;
     }

@@ -15,16 +15,16 @@ namespace reports {
 // reads depends on its code; empty texts add no filter.
 struct ReportConditions
 {
-    QDate from;          // 开始日期
-    QDate to;            // 结束日期
-    QString partner;     // 往来单位: supplier or customer box of 3010, 3011, 3019, 3020, 9310, 9311 and the ledgers
-    QString goods;       // 品名: 3004, 3009, 3021; the goods of 3012
-    QString warehouse;   // 货位: 3005, 3009, 3021
-    QString category;    // 商品类别: 3016; 3006 by 按类别
-    QString kind;        // 查询种类 of 3006
-    QString activity;    // 活动类型 of 3021
-    QString customer;    // 客户 of 3021
-    QString supplier;    // 供应商 of 3021
+    QDate from;        // 开始日期
+    QDate to;          // 结束日期
+    QString partner;   // 往来单位: supplier or customer box of 3010, 3011, 3019, 3020, 9310, 9311 and the ledgers
+    QString goods;     // 品名: 3004, 3009, 3021; the goods of 3012
+    QString warehouse; // 货位: 3005, 3009, 3021
+    QString category;  // 商品类别: 3016; 3006 by 按类别
+    QString kind;      // 查询种类 of 3006
+    QString activity;  // 活动类型 of 3021
+    QString customer;  // 客户 of 3021
+    QString supplier;  // 供应商 of 3021
     // The selection a double-click hands to 3007, 3013 and 3014 (an SQL condition beginning with
     // " where ") — the session's DrillDownFilter.
     QString drillDownFilter;

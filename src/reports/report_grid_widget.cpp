@@ -84,10 +84,8 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return isNumberColumn(*m_result, column) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                                                  : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
-    case Qt::BackgroundRole:
-        return isAlarmCell(index.row(), column) ? QVariant(QColor(Qt::red)) : QVariant();
-    case Qt::ForegroundRole:
-        return isAlarmCell(index.row(), column) ? QVariant(QColor(Qt::yellow)) : QVariant();
+    case Qt::BackgroundRole: return isAlarmCell(index.row(), column) ? QVariant(QColor(Qt::red)) : QVariant();
+    case Qt::ForegroundRole: return isAlarmCell(index.row(), column) ? QVariant(QColor(Qt::yellow)) : QVariant();
     default: return {};
     }
 }

@@ -11,7 +11,7 @@ namespace velmora {
 namespace reports {
 class ReportResult;
 struct GridExport;
-}
+} // namespace reports
 
 // The model of a report grid: reads the cells of the result it is given (never copies them) and
 // keeps only the order of the rows, so a title click sorts without touching the result.
@@ -40,7 +40,7 @@ public:
 
 private:
     const reports::ReportResult *m_result = nullptr;
-    std::vector<int> m_order;   // grid row -> result row; empty while unsorted
+    std::vector<int> m_order; // grid row -> result row; empty while unsorted
 };
 
 // A report grid: the table with sortable titles, and under it a footer row of sums that follows the

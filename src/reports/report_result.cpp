@@ -11,8 +11,7 @@ namespace velmora::reports {
 
 ReportResult::ReportResult(int code, QString title, QList<ReportColumn> columns)
     : m_code(code), m_title(std::move(title)), m_columns(std::move(columns)), m_store(m_columns.size())
-{
-}
+{}
 
 int ReportResult::columnIndex(const QString &title) const
 {
@@ -136,9 +135,7 @@ void ReportResult::setValue(int row, int c, const QVariant &v)
 {
     Store &s = m_store[c];
     switch (m_columns[c].type) {
-    case ColumnType::Number:
-        s.numbers[row] = v.isNull() || !v.isValid() ? nullNumber() : v.toDouble();
-        break;
+    case ColumnType::Number: s.numbers[row] = v.isNull() || !v.isValid() ? nullNumber() : v.toDouble(); break;
     case ColumnType::Date: {
         const QDate d = v.isNull() ? QDate() : toDate(v);
         s.days[row] = d.isValid() ? d.toJulianDay() : NullDay;
@@ -163,8 +160,8 @@ void ReportResult::readAll(Query &query)
 {
     QSqlQuery &q = query.raw();
     if (q.record().count() != m_columns.size()) {
-        throw DbError(QStringLiteral("report %1 expects %2 columns, the query gave %3")
-                          .arg(m_code).arg(m_columns.size()).arg(q.record().count()));
+        throw DbError(
+            QStringLiteral("report %1 expects %2 columns, the query gave %3").arg(m_code).arg(m_columns.size()).arg(q.record().count()));
     }
     const int n = int(m_columns.size());
     while (q.next()) {

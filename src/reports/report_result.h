@@ -18,7 +18,7 @@ enum class ColumnType { Text, Number, Date };
 
 struct ReportColumn
 {
-    QString title;   // the Chinese caption the grid shows
+    QString title; // the Chinese caption the grid shows
     ColumnType type = ColumnType::Text;
 };
 
@@ -38,7 +38,7 @@ public:
     int rowCount() const { return m_rows; }
     const ReportColumn &column(int c) const { return m_columns.at(c); }
     const QList<ReportColumn> &columns() const { return m_columns; }
-    int columnIndex(const QString &title) const;   // -1 when there is none
+    int columnIndex(const QString &title) const; // -1 when there is none
 
     // Presentation facts of the report: hidden columns, columns whose footer sums them, and the
     // column whose footer reads "合计" (-1 for none).
@@ -52,9 +52,9 @@ public:
     double footerSum(int c) const;
 
     bool isNull(int row, int c) const;
-    QVariant value(int row, int c) const;    // QString, double or QDate; invalid for NULL
-    QString text(int row, int c) const;      // figures in their shortest form, dates yyyy-MM-dd, NULL empty
-    double number(int row, int c) const;     // NULL and texts that are no number read 0
+    QVariant value(int row, int c) const; // QString, double or QDate; invalid for NULL
+    QString text(int row, int c) const;   // figures in their shortest form, dates yyyy-MM-dd, NULL empty
+    double number(int row, int c) const;  // NULL and texts that are no number read 0
     QDate date(int row, int c) const;
 
     // Building rows: set each cell of the new row, then the next appendRow.
@@ -63,7 +63,7 @@ public:
     void setNumber(int row, int c, double value);
     void setDate(int row, int c, const QDate &value);
     void setNull(int row, int c);
-    void setValue(int row, int c, const QVariant &value);   // converted to the column's type
+    void setValue(int row, int c, const QVariant &value); // converted to the column's type
 
     // Reads every row of an executed query, columns by position.
     void readAll(Query &query);

@@ -24,14 +24,15 @@ ReportResult runReport(Database &db, int code, const ReportConditions &condition
 
 QString partnerDrillDownFilter(bool receivable, const QString &partner)
 {
-    const QStringList types = receivable
-        ? QStringList{QStringLiteral("销售"), QStringLiteral("销售退货"), QStringLiteral("收入货款"), QStringLiteral("期初债权")}
-        : QStringList{QStringLiteral("进货"), QStringLiteral("进货退货"), QStringLiteral("支付货款"), QStringLiteral("期初债务")};
+    const QStringList types =
+        receivable
+            ? QStringList{QStringLiteral("销售"), QStringLiteral("销售退货"), QStringLiteral("收入货款"), QStringLiteral("期初债权")}
+            : QStringList{QStringLiteral("进货"), QStringLiteral("进货退货"), QStringLiteral("支付货款"), QStringLiteral("期初债务")};
     QStringList alternatives;
     for (const QString &t : types)
         alternatives << QStringLiteral("活动类型=") + sqlQuote(t);
     return QStringLiteral(" where 往来单位=") + sqlQuote(partner) + QStringLiteral(" and (") + alternatives.join(QStringLiteral(" or "))
-        + QLatin1Char(')');
+           + QLatin1Char(')');
 }
 
 QString documentDrillDownFilter(const QString &id)

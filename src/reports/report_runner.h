@@ -18,8 +18,8 @@ ReportResult runReport(Database &db, int code, const ReportConditions &condition
 struct DrillDown
 {
     DrillKind kind = DrillKind::None;
-    int code = 0;       // the report, or the document kind (billtype) to open
-    QString filter;     // " where ..." condition, or the bare goods name for 存货明细表
+    int code = 0;   // the report, or the document kind (billtype) to open
+    QString filter; // " where ..." condition, or the bare goods name for 存货明细表
 };
 DrillDown drillDownFor(const ReportResult &result, int row);
 

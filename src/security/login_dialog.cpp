@@ -12,8 +12,7 @@
 
 namespace velmora {
 
-TLoginFrm::TLoginFrm(Mode mode, QWidget *parent)
-    : TRootFrm(parent), m_mode(mode)
+TLoginFrm::TLoginFrm(Mode mode, QWidget *parent) : TRootFrm(parent), m_mode(mode)
 {
     // No buttons on the title bar: the window closes only through 确定 and 取消.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -86,15 +86,9 @@ std::optional<OperatorRow> FindOperator(const QString &username)
 // ---------------------------------------------------------------------------------------------------
 // Login
 
-LoginCheck::LoginCheck()
-    : m_session(session())
-{
-}
+LoginCheck::LoginCheck() : m_session(session()) {}
 
-LoginCheck::LoginCheck(Session &s)
-    : m_session(s)
-{
-}
+LoginCheck::LoginCheck(Session &s) : m_session(s) {}
 
 LoginCheck::Result LoginCheck::attempt(const QString &name, const QString &password)
 {
@@ -242,16 +236,9 @@ void DeleteOperator(const QString &userid)
 // ---------------------------------------------------------------------------------------------------
 // Password change
 
-PasswordChange::PasswordChange(const QString &operatorName)
-    : PasswordChange(session(), operatorName)
-{
-}
+PasswordChange::PasswordChange(const QString &operatorName) : PasswordChange(session(), operatorName) {}
 
-PasswordChange::PasswordChange(Session &s, const QString &operatorName)
-    : m_session(s)
-    , m_name(operatorName)
-{
-}
+PasswordChange::PasswordChange(Session &s, const QString &operatorName) : m_session(s), m_name(operatorName) {}
 
 PasswordChange::Result PasswordChange::checkOldPassword(const QString &oldPassword)
 {

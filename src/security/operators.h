@@ -13,25 +13,82 @@ class Session;
 
 // The message texts of the operator windows and their logic, one place for the windows and the CLI.
 namespace OperatorText {
-inline QString EmptyName() { return QStringLiteral("用户名不能为空,请选择再重试!"); }
-inline QString UnknownUser() { return QStringLiteral("此用户不存在，您无权使用本系统，请与系统管理员联系！"); }
-inline QString WrongPassword() { return QStringLiteral("密码错误,请重输或退出"); }
-inline QString TooManyAttempts() { return QStringLiteral("您无权使用本系统，请与系统管理员联系！"); }
-inline QString FieldsRequired() { return QStringLiteral("操作员编号、姓名、密码均不能为空！"); }
-inline QString NumberNotDigits() { return QStringLiteral("操作员编号只能是1到3位数字！"); }
-inline QString NumberOrNameTaken() { return QStringLiteral("此操作编号或姓名已存在！"); }
-inline QString AskContinueAdding() { return QStringLiteral("还要继续增加吗?"); }
-inline QString CannotModifySuperUser() { return QStringLiteral("不能修改超级用户信息！"); }
-inline QString NameRequired() { return QStringLiteral("操作员姓名不能为空！"); }
-inline QString NameTaken() { return QStringLiteral("此操作员姓名已存在！"); }
-inline QString NoSuchOperator() { return QStringLiteral("此操作员不存在！"); }
-inline QString Modified() { return QStringLiteral("数据修改成功"); }
-inline QString CannotDeleteSuperUser() { return QStringLiteral("不能删除超级用户！"); }
-inline QString AskDelete() { return QStringLiteral("确实要删除操作员"); }
-inline QString OldPasswordWrong() { return QStringLiteral("操作员密码错误,请重新输入!"); }
-inline QString PasswordsDiffer() { return QStringLiteral("两次输入的密码不同，不能保存！"); }
-inline QString PasswordSaved() { return QStringLiteral("新密码已经保存。谢谢！"); }
-inline QString PasswordSaveFailed() { return QStringLiteral("数据保存失败！"); }
+inline QString EmptyName()
+{
+    return QStringLiteral("用户名不能为空,请选择再重试!");
+}
+inline QString UnknownUser()
+{
+    return QStringLiteral("此用户不存在，您无权使用本系统，请与系统管理员联系！");
+}
+inline QString WrongPassword()
+{
+    return QStringLiteral("密码错误,请重输或退出");
+}
+inline QString TooManyAttempts()
+{
+    return QStringLiteral("您无权使用本系统，请与系统管理员联系！");
+}
+inline QString FieldsRequired()
+{
+    return QStringLiteral("操作员编号、姓名、密码均不能为空！");
+}
+inline QString NumberNotDigits()
+{
+    return QStringLiteral("操作员编号只能是1到3位数字！");
+}
+inline QString NumberOrNameTaken()
+{
+    return QStringLiteral("此操作编号或姓名已存在！");
+}
+inline QString AskContinueAdding()
+{
+    return QStringLiteral("还要继续增加吗?");
+}
+inline QString CannotModifySuperUser()
+{
+    return QStringLiteral("不能修改超级用户信息！");
+}
+inline QString NameRequired()
+{
+    return QStringLiteral("操作员姓名不能为空！");
+}
+inline QString NameTaken()
+{
+    return QStringLiteral("此操作员姓名已存在！");
+}
+inline QString NoSuchOperator()
+{
+    return QStringLiteral("此操作员不存在！");
+}
+inline QString Modified()
+{
+    return QStringLiteral("数据修改成功");
+}
+inline QString CannotDeleteSuperUser()
+{
+    return QStringLiteral("不能删除超级用户！");
+}
+inline QString AskDelete()
+{
+    return QStringLiteral("确实要删除操作员");
+}
+inline QString OldPasswordWrong()
+{
+    return QStringLiteral("操作员密码错误,请重新输入!");
+}
+inline QString PasswordsDiffer()
+{
+    return QStringLiteral("两次输入的密码不同，不能保存！");
+}
+inline QString PasswordSaved()
+{
+    return QStringLiteral("新密码已经保存。谢谢！");
+}
+inline QString PasswordSaveFailed()
+{
+    return QStringLiteral("数据保存失败！");
+}
 } // namespace OperatorText
 
 // The password boxes of the password change window take at most this many characters.
@@ -64,16 +121,16 @@ class LoginCheck
 public:
     enum Outcome {
         LoggedIn,
-        EmptyName,         // not counted; the window keeps waiting
-        WrongPassword,     // counted; the window focuses the password box
-        UnknownUser,       // fatal: the program ends
-        TooManyAttempts,   // fatal: the program ends
+        EmptyName,       // not counted; the window keeps waiting
+        WrongPassword,   // counted; the window focuses the password box
+        UnknownUser,     // fatal: the program ends
+        TooManyAttempts, // fatal: the program ends
     };
 
     struct Result
     {
         Outcome outcome = EmptyName;
-        QString message;   // empty for LoggedIn
+        QString message; // empty for LoggedIn
         bool loggedIn() const { return outcome == LoggedIn; }
         bool fatal() const { return outcome == UnknownUser || outcome == TooManyAttempts; }
     };
@@ -118,7 +175,7 @@ public:
     struct Result
     {
         bool ok = false;
-        QString message;   // empty when step 1 passes
+        QString message; // empty when step 1 passes
     };
 
     explicit PasswordChange(const QString &operatorName);

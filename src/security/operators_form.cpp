@@ -47,8 +47,7 @@ bool shown(F f)
 
 } // namespace
 
-TOperinfoFrm::TOperinfoFrm(QWidget *parent)
-    : TRootFrm(parent)
+TOperinfoFrm::TOperinfoFrm(QWidget *parent) : TRootFrm(parent)
 {
     setWindowTitle(QStringLiteral("操作员信息"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -135,8 +134,7 @@ void TOperinfoFrm::deleteOperator()
     reload();
 }
 
-TNewOperFrm::TNewOperFrm(Mode mode, const OperatorRow &row, QWidget *parent)
-    : TRootFrm(parent), m_mode(mode), m_row(row)
+TNewOperFrm::TNewOperFrm(Mode mode, const OperatorRow &row, QWidget *parent) : TRootFrm(parent), m_mode(mode), m_row(row)
 {
     setWindowTitle(mode == New ? QStringLiteral("新增操作员窗口") : QStringLiteral("修改操作员窗口"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -192,7 +190,9 @@ void TNewOperFrm::confirm()
 {
     if (m_mode == Modify) {
         const QString password = Edit3->text();
-        if (shown([&] { ModifyOperator(m_row.userid, Edit2->text(), password.isEmpty() ? std::nullopt : std::optional<QString>(password)); })) {
+        if (shown([&] {
+                ModifyOperator(m_row.userid, Edit2->text(), password.isEmpty() ? std::nullopt : std::optional<QString>(password));
+            })) {
             ShowMessageBox(OperatorText::Modified(), MessageKind::Information);
             accept();
         }

@@ -47,9 +47,9 @@ public:
     enum Mode { New, Modify };
     TNewOperFrm(Mode mode, const OperatorRow &row = OperatorRow(), QWidget *parent = nullptr);
 
-    QLineEdit *Edit1 = nullptr;   // 操作员编号: digits only, at most 3
-    QLineEdit *Edit2 = nullptr;   // 操作员姓名
-    QLineEdit *Edit3 = nullptr;   // 操作员密码 (shown in clear text)
+    QLineEdit *Edit1 = nullptr; // 操作员编号: digits only, at most 3
+    QLineEdit *Edit2 = nullptr; // 操作员姓名
+    QLineEdit *Edit3 = nullptr; // 操作员密码 (shown in clear text)
     QPushButton *btnOk = nullptr;
     QPushButton *btnCancel = nullptr;
 

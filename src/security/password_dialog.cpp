@@ -14,8 +14,7 @@
 
 namespace velmora {
 
-TChangePassFrm::TChangePassFrm(const QString &operatorName, QWidget *parent)
-    : TRootFrm(parent), m_change(operatorName)
+TChangePassFrm::TChangePassFrm(const QString &operatorName, QWidget *parent) : TRootFrm(parent), m_change(operatorName)
 {
     setWindowTitle(QStringLiteral("修改密码"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

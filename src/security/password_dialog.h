@@ -19,10 +19,10 @@ public:
     // The operator whose password changes (密码管理 passes the one logged in).
     explicit TChangePassFrm(const QString &operatorName, QWidget *parent = nullptr);
 
-    QLineEdit *Edit1 = nullptr;   // 操作员名称 (read-only)
-    QLineEdit *Edit2 = nullptr;   // 操作员旧密码
-    QLineEdit *Edit3 = nullptr;   // 操作员新密码
-    QLineEdit *Edit4 = nullptr;   // 请确认新密码
+    QLineEdit *Edit1 = nullptr; // 操作员名称 (read-only)
+    QLineEdit *Edit2 = nullptr; // 操作员旧密码
+    QLineEdit *Edit3 = nullptr; // 操作员新密码
+    QLineEdit *Edit4 = nullptr; // 请确认新密码
     QPushButton *BTNext = nullptr;
     QPushButton *BTCancel = nullptr;
 

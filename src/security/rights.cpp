@@ -10,7 +10,14 @@ namespace velmora {
 const QList<DefaultRightRow> &DefaultRightRows()
 {
     static const QList<DefaultRightRow> rows = [] {
-        struct Raw { int billType; const char *id; const char *flag; const char *modal; const char *seqn; };
+        struct Raw
+        {
+            int billType;
+            const char *id;
+            const char *flag;
+            const char *modal;
+            const char *seqn;
+        };
         // 调拨明细表 and 费用明细表 share the id 003019; their seqn keeps them apart.
         static const Raw raw[] = {
             {2, "002", "0", "业务处理", "2"},

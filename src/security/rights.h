@@ -9,15 +9,15 @@ class Database;
 
 // The right kinds: positions 1 to 8 of T_Right.priority, and kind 9 for opening a module at all.
 enum RightKind {
-    RightAdd = 1,        // 添加 (the browser's 新增)
-    RightModify = 2,     // 修改
-    RightDelete = 3,     // 删除
-    RightQuery = 4,      // 查询 (the browser's 查找)
-    RightPrint = 5,      // 打印
-    RightAudit = 6,      // 审核
-    RightUnaudit = 7,    // 反审核
-    RightCostPrice = 8,  // 查看成本价
-    RightOpen = 9,       // any right on the module
+    RightAdd = 1,       // 添加 (the browser's 新增)
+    RightModify = 2,    // 修改
+    RightDelete = 3,    // 删除
+    RightQuery = 4,     // 查询 (the browser's 查找)
+    RightPrint = 5,     // 打印
+    RightAudit = 6,     // 审核
+    RightUnaudit = 7,   // 反审核
+    RightCostPrice = 8, // 查看成本价
+    RightOpen = 9,      // any right on the module
 };
 
 // A priority that grants nothing.
@@ -66,7 +66,7 @@ QString RightKindCaption(int kind);
 struct OpenRightCheck
 {
     bool allowed = false;
-    QString refusal;   // "您不具有操作【caption】的权限！" when not allowed
+    QString refusal; // "您不具有操作【caption】的权限！" when not allowed
 };
 OpenRightCheck CheckOpenRight(int code);
 

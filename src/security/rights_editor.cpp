@@ -72,15 +72,9 @@ QList<RightNode> ReadRightTree(Database &db, const QString &operatorName)
     return tree;
 }
 
-RightsEditorModel::RightsEditorModel()
-    : m_session(session())
-{
-}
+RightsEditorModel::RightsEditorModel() : m_session(session()) {}
 
-RightsEditorModel::RightsEditorModel(Session &s)
-    : m_session(s)
-{
-}
+RightsEditorModel::RightsEditorModel(Session &s) : m_session(s) {}
 
 void RightsEditorModel::open()
 {
@@ -224,10 +218,7 @@ void RightsEditorModel::writeRights()
     Transaction t(db);
     Query q(db, QStringLiteral("update t_right set priority=:priority where empid=:empid and seqn=:seqn"));
     for (const RightNode &n : std::as_const(m_nodes)) {
-        q.bind(QStringLiteral("priority"), n.priority)
-            .bind(QStringLiteral("empid"), n.EmpID)
-            .bind(QStringLiteral("seqn"), n.seqn)
-            .exec();
+        q.bind(QStringLiteral("priority"), n.priority).bind(QStringLiteral("empid"), n.EmpID).bind(QStringLiteral("seqn"), n.seqn).exec();
     }
     t.commit();
 }

@@ -10,10 +10,22 @@ class Database;
 class Session;
 
 namespace RightsEditorText {
-inline QString NoOperators() { return QStringLiteral("没有用户，不能授权！"); }
-inline QString AskSave() { return QStringLiteral("是否保存所做的修改？"); }
-inline QString Saved() { return QStringLiteral("保存成功！"); }
-inline QString GrantAll() { return QStringLiteral("赋于全部权限"); }
+inline QString NoOperators()
+{
+    return QStringLiteral("没有用户，不能授权！");
+}
+inline QString AskSave()
+{
+    return QStringLiteral("是否保存所做的修改？");
+}
+inline QString Saved()
+{
+    return QStringLiteral("保存成功！");
+}
+inline QString GrantAll()
+{
+    return QStringLiteral("赋于全部权限");
+}
 } // namespace RightsEditorText
 
 // One shown T_Right row of the rights tree (the node data of the editor).
@@ -26,8 +38,8 @@ struct RightNode
     QString seqn;
     QString flag;
     int billType = 0;
-    int level = 0;     // 1: group, 2 and deeper: module
-    int parent = -1;   // index of the parent node in nodes(), -1: the root "权限树"
+    int level = 0;   // 1: group, 2 and deeper: module
+    int parent = -1; // index of the parent node in nodes(), -1: the root "权限树"
 };
 
 // The tree level of a rights id: its trimmed length must be a sum of the leading digits of "333333"

@@ -28,8 +28,7 @@ QIcon grantedIcon(bool granted)
 
 } // namespace
 
-TF_Right::TF_Right(QWidget *parent)
-    : QDialog(parent)
+TF_Right::TF_Right(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("权限管理"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

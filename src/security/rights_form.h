@@ -23,15 +23,15 @@ class TF_Right : public QDialog
 public:
     explicit TF_Right(QWidget *parent = nullptr);
 
-    QToolButton *CmdAdd = nullptr;     // 权授
-    QToolButton *CmdSave = nullptr;    // 保存
-    QToolButton *CmdCancel = nullptr;  // 取消
-    QToolButton *CmdClose = nullptr;   // 关闭
+    QToolButton *CmdAdd = nullptr;    // 权授
+    QToolButton *CmdSave = nullptr;   // 保存
+    QToolButton *CmdCancel = nullptr; // 取消
+    QToolButton *CmdClose = nullptr;  // 关闭
     QTreeWidget *UserTree = nullptr;
     QTreeWidget *RightTree = nullptr;
     QMenu *RightMenu = nullptr;
-    QList<QAction *> kindActions;      // 添加 … 查看成本价 (kinds 1 to 8)
-    QAction *allAction = nullptr;      // 赋于全部权限
+    QList<QAction *> kindActions; // 添加 … 查看成本价 (kinds 1 to 8)
+    QAction *allAction = nullptr; // 赋于全部权限
     // Every module under the selected node (a module, a group, or the root "权限树") at once.
     QAction *grantAllUnder = nullptr;  // 全部授予
     QAction *revokeAllUnder = nullptr; // 全部撤销

@@ -20,7 +20,6 @@ using namespace velmora::test;
 
 namespace {
 
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -147,7 +146,8 @@ private Q_SLOTS:
         QTest::newRow("blanks only") << QStringLiteral("   ") << QStringLiteral("请输入账套名称！");
         QTest::newRow("same name") << QStringLiteral("listed") << QStringLiteral("已存在同名的账套！");
         QTest::newRow("same name in another case") << QStringLiteral("LISTED") << QStringLiteral("已存在同名的账套！");
-        QTest::newRow("leaves the data folder") << QStringLiteral("../outside") << QStringLiteral("账套名称不能含有 \\ / : * ? \" < > | 等字符！");
+        QTest::newRow("leaves the data folder")
+            << QStringLiteral("../outside") << QStringLiteral("账套名称不能含有 \\ / : * ? \" < > | 等字符！");
         QTest::newRow("hidden file") << QStringLiteral(".x") << QStringLiteral("账套名称不能以“.”开头！");
     }
 
@@ -445,10 +445,10 @@ private Q_SLOTS:
         const EnterResult entered = enterAccountSet(app.session(), QStringLiteral("001"));
         QCOMPARE(entered.status, EnterStatus::ConfigUnreadable);
         QVERIFY2(entered.message.contains(where), qPrintable(entered.message));
-        for (const AccountSetResult &r : {createAccountSet(app.appDir(), QStringLiteral("001"), QStringLiteral("甲")),
-                                          ensureDefaultAccountSet(app.appDir()),
-                                          renameAccountSet(app.appDir(), QStringLiteral("001"), QStringLiteral("乙")),
-                                          removeAccountSetEntries(app.appDir(), QStringLiteral("001"))}) {
+        for (const AccountSetResult &r :
+             {createAccountSet(app.appDir(), QStringLiteral("001"), QStringLiteral("甲")), ensureDefaultAccountSet(app.appDir()),
+              renameAccountSet(app.appDir(), QStringLiteral("001"), QStringLiteral("乙")),
+              removeAccountSetEntries(app.appDir(), QStringLiteral("001"))}) {
             QVERIFY(!r.ok);
             QVERIFY2(r.message.contains(where), qPrintable(r.message));
         }

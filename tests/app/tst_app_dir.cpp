@@ -49,7 +49,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withOption");
         QTest::addColumn<bool>("withHome");
         QTest::addColumn<bool>("programWritable");
-        QTest::addColumn<QString>("expected");   // which of the candidate folders wins
+        QTest::addColumn<QString>("expected"); // which of the candidate folders wins
         QTest::newRow("option beats everything") << true << true << true << QStringLiteral("option");
         QTest::newRow("VELMORA_HOME beats the program folder") << false << true << true << QStringLiteral("home");
         QTest::newRow("writable program folder") << false << false << true << QStringLiteral("program");

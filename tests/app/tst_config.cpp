@@ -53,29 +53,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("missing keys give the defaults")
-            << QByteArray()
-            << QStringLiteral("net=0 user= source= pass=;ime=;change=0");
+        QTest::newRow("missing keys give the defaults") << QByteArray() << QStringLiteral("net=0 user= source= pass=;ime=;change=0");
         QTest::newRow("every key")
             << QByteArray("[Accounts]\r\n001=默认账套\r\n002=分公司\r\n[Path]\r\n001=/srv/v/data/\r\n002=/mnt/b/\r\n"
                           "[DataSource]\r\nNet=1\r\nuserid=kj\r\ndatasource=db.local:5433\r\npassword=pw\r\n"
                           "[ime]\r\nime=搜狗拼音\r\n[系统参数]\r\n启用找零=1\r\n")
-            << QStringLiteral("001=默认账套@/srv/v/data/;002=分公司@/mnt/b/;net=1 user=kj source=db.local:5433 pass=pw;ime=搜狗拼音;change=1");
+            << QStringLiteral(
+                   "001=默认账套@/srv/v/data/;002=分公司@/mnt/b/;net=1 user=kj source=db.local:5433 pass=pw;ime=搜狗拼音;change=1");
         QTest::newRow("sections and keys in any case")
             << QByteArray("[ACCOUNTS]\nA1=甲\n[path]\na1=/d/\n[datasource]\nNET=1\nUserID=u\nDATASOURCE=h\nPassWord=x\n[IME]\nIME=五笔\n")
             << QStringLiteral("A1=甲@/d/;net=1 user=u source=h pass=x;ime=五笔;change=0");
         QTest::newRow("an account set without a path")
-            << QByteArray("[Accounts]\n003=无路径\n")
-            << QStringLiteral("003=无路径@;net=0 user= source= pass=;ime=;change=0");
+            << QByteArray("[Accounts]\n003=无路径\n") << QStringLiteral("003=无路径@;net=0 user= source= pass=;ime=;change=0");
         QTest::newRow("net other than 1 is a file account set")
-            << QByteArray("[DataSource]\nNet=2\n[系统参数]\n启用找零=0\n")
-            << QStringLiteral("net=2 user= source= pass=;ime=;change=0");
-        QTest::newRow("comments and blank lines")
-            << QByteArray("; settings\n\n[Accounts]\n; old one removed\n001=一\n")
-            << QStringLiteral("001=一@;net=0 user= source= pass=;ime=;change=0");
-        QTest::newRow("older GB18030 file")
-            << QByteArray(QStringEncoder("GB18030").encode(QStringLiteral("[Accounts]\r\n001=旧账套\r\n[系统参数]\r\n启用找零=1\r\n")))
-            << QStringLiteral("001=旧账套@;net=0 user= source= pass=;ime=;change=1");
+            << QByteArray("[DataSource]\nNet=2\n[系统参数]\n启用找零=0\n") << QStringLiteral("net=2 user= source= pass=;ime=;change=0");
+        QTest::newRow("comments and blank lines") << QByteArray("; settings\n\n[Accounts]\n; old one removed\n001=一\n")
+                                                  << QStringLiteral("001=一@;net=0 user= source= pass=;ime=;change=0");
+        QTest::newRow("older GB18030 file") << QByteArray(
+            QStringEncoder("GB18030").encode(QStringLiteral("[Accounts]\r\n001=旧账套\r\n[系统参数]\r\n启用找零=1\r\n")))
+                                            << QStringLiteral("001=旧账套@;net=0 user= source= pass=;ime=;change=1");
     }
 
     void readsEveryKey()

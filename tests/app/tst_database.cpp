@@ -49,9 +49,13 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(double, amount);
         TestAccountSet set;
-        Query ins(set.db(), QStringLiteral("insert into t_inout(billtype,id,remark,total,makedate) values(2001,:id,:remark,:total,:makedate)"));
-        ins.bind(QStringLiteral("id"), QStringLiteral("RU1")).bind(QStringLiteral("remark"), text)
-            .bind(QStringLiteral("total"), amount).bind(QStringLiteral("makedate"), QDate(2026, 2, 28)).exec();
+        Query ins(set.db(),
+                  QStringLiteral("insert into t_inout(billtype,id,remark,total,makedate) values(2001,:id,:remark,:total,:makedate)"));
+        ins.bind(QStringLiteral("id"), QStringLiteral("RU1"))
+            .bind(QStringLiteral("remark"), text)
+            .bind(QStringLiteral("total"), amount)
+            .bind(QStringLiteral("makedate"), QDate(2026, 2, 28))
+            .exec();
         Query q(set.db(), QStringLiteral("select remark, total, makedate from t_inout where id=:id"));
         q.bind(QStringLiteral("id"), QStringLiteral("RU1")).exec();
         QVERIFY(q.next());
@@ -80,7 +84,9 @@ private Q_SLOTS:
         try {
             Transaction t(set.db());
             appendRow(set.db(), QStringLiteral("t_basedata"),
-                      {{QStringLiteral("billtype"), 1005}, {QStringLiteral("id"), QStringLiteral("GB1")}, {QStringLiteral("name"), QStringLiteral("笔")}});
+                      {{QStringLiteral("billtype"), 1005},
+                       {QStringLiteral("id"), QStringLiteral("GB1")},
+                       {QStringLiteral("name"), QStringLiteral("笔")}});
             QCOMPARE(set.count(QStringLiteral("t_basedata")), 1);
             Query(set.db(), QStringLiteral("insert into nosuchtable values(1)")).exec();
             t.commit();
@@ -91,7 +97,8 @@ private Q_SLOTS:
 
         {
             Transaction t(set.db());
-            appendRow(set.db(), QStringLiteral("t_basedata"), {{QStringLiteral("billtype"), 1005}, {QStringLiteral("id"), QStringLiteral("GB2")}});
+            appendRow(set.db(), QStringLiteral("t_basedata"),
+                      {{QStringLiteral("billtype"), 1005}, {QStringLiteral("id"), QStringLiteral("GB2")}});
             t.commit();
         }
         QCOMPARE(set.count(QStringLiteral("t_basedata")), 1);
@@ -160,7 +167,8 @@ private Q_SLOTS:
                     pairs << outer.text(QStringLiteral("id")) + inner.text(QStringLiteral("id"));
             }
         }
-        QCOMPARE(pairs, (QStringList{QStringLiteral("GB1GB1"), QStringLiteral("GB1GB2"), QStringLiteral("GB2GB1"), QStringLiteral("GB2GB2")}));
+        QCOMPARE(pairs,
+                 (QStringList{QStringLiteral("GB1GB1"), QStringLiteral("GB1GB2"), QStringLiteral("GB2GB1"), QStringLiteral("GB2GB2")}));
         QCOMPARE(db.cachedStatementCount(), before + 1);
         for (int i = 0; i < 3; ++i) {
             Query again(db, sql, Query::Cached);
@@ -195,7 +203,8 @@ private Q_SLOTS:
         int tries = 0;
         auto work = [&] {
             Transaction t(db);
-            appendRow(db, QStringLiteral("t_basedata"), {{QStringLiteral("billtype"), 1005}, {QStringLiteral("id"), QStringLiteral("GB1")}});
+            appendRow(db, QStringLiteral("t_basedata"),
+                      {{QStringLiteral("billtype"), 1005}, {QStringLiteral("id"), QStringLiteral("GB1")}});
             if (++tries == 1)
                 throw DbError(QStringLiteral("deadlock detected"), QString(), QStringLiteral("40P01"));
             t.commit();

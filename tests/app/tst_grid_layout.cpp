@@ -25,12 +25,12 @@ class TestGridLayout : public QObject
 private Q_SLOTS:
     void loadWidths_data()
     {
-        QTest::addColumn<QByteArray>("file");       // empty: no grid.ini
-        QTest::addColumn<QList<bool>>("shown");     // columns 1..n-1
+        QTest::addColumn<QByteArray>("file");   // empty: no grid.ini
+        QTest::addColumn<QList<bool>>("shown"); // columns 1..n-1
         QTest::addColumn<QList<int>>("expected");
         QTest::newRow("no file") << QByteArray() << QList<bool>{true, true, false} << QList<int>{64, 64, -1};
-        QTest::newRow("stored widths")
-            << QByteArray("[2001]\r\n1=80\r\n2=120\r\n3=45\r\n") << QList<bool>{true, true, true} << QList<int>{80, 120, 45};
+        QTest::newRow("stored widths") << QByteArray("[2001]\r\n1=80\r\n2=120\r\n3=45\r\n") << QList<bool>{true, true, true}
+                                       << QList<int>{80, 120, 45};
         QTest::newRow("hidden by the form stays hidden")
             << QByteArray("[2001]\r\n1=80\r\n2=120\r\n") << QList<bool>{true, false} << QList<int>{80, -1};
         QTest::newRow("saved hidden, shown now")

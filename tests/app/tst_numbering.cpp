@@ -27,7 +27,8 @@ private Q_SLOTS:
         QCOMPARE(NextBillNumber(QStringLiteral("2001"), QStringLiteral("进货单"), QStringLiteral("RU")), QStringLiteral("RU26121200002"));
         QCOMPARE(set.scalar(QStringLiteral("select seqn from t_seqn where billtype=2001 and prefix='RU'")).toInt(), 2);
         // Another code and prefix starts its own sequence; so does the next day.
-        QCOMPARE(NextBillNumber(QStringLiteral("9201"), QStringLiteral("进货退换单"), QStringLiteral("RT")), QStringLiteral("RT26121200001"));
+        QCOMPARE(NextBillNumber(QStringLiteral("9201"), QStringLiteral("进货退换单"), QStringLiteral("RT")),
+                 QStringLiteral("RT26121200001"));
         setToday(QDate(2026, 12, 13));
         QCOMPARE(NextBillNumber(QStringLiteral("2001"), QStringLiteral("进货单"), QStringLiteral("RU")), QStringLiteral("RU26121300001"));
         QCOMPARE(set.count(QStringLiteral("t_seqn")), 3);
@@ -36,8 +37,10 @@ private Q_SLOTS:
     void sixDigitsAfter99999()
     {
         TestAccountSet set;
-        set.db().exec(QStringLiteral("insert into t_seqn(billtype,name,prefix,seqndate,seqn) values(2002,'销售出库单','SU','261212',99999)"));
-        QCOMPARE(NextBillNumber(QStringLiteral("2002"), QStringLiteral("销售出库单"), QStringLiteral("SU")), QStringLiteral("SU261212100000"));
+        set.db().exec(
+            QStringLiteral("insert into t_seqn(billtype,name,prefix,seqndate,seqn) values(2002,'销售出库单','SU','261212',99999)"));
+        QCOMPARE(NextBillNumber(QStringLiteral("2002"), QStringLiteral("销售出库单"), QStringLiteral("SU")),
+                 QStringLiteral("SU261212100000"));
     }
 
     void rollbackReissuesTheNumber()
@@ -45,7 +48,8 @@ private Q_SLOTS:
         TestAccountSet set;
         {
             Transaction t(set.db());
-            QCOMPARE(NextBillNumber(QStringLiteral("2001"), QStringLiteral("进货单"), QStringLiteral("RU")), QStringLiteral("RU26121200001"));
+            QCOMPARE(NextBillNumber(QStringLiteral("2001"), QStringLiteral("进货单"), QStringLiteral("RU")),
+                     QStringLiteral("RU26121200001"));
         }
         try {
             Transaction t(set.db());

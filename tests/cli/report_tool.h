@@ -3,8 +3,8 @@
 // A program folder with one account set holding the report fixture's three months of business,
 // reached through the built velmora-cli.
 
-#include "test_support.h"
 #include "cli_tool.h"
+#include "test_support.h"
 
 #include "../reports/report_fixture.h"
 
@@ -27,7 +27,9 @@ public:
         const ToolRun created = run({QStringLiteral("account"), QStringLiteral("create"), m_code, QStringLiteral("报表")});
         if (created.exitCode != 0)
             qFatal("account create failed: %s", qPrintable(created.err));
-        ConnectionSettings s = onPostgres() ? postgresServer() : ConnectionSettings::sqlite(m_appDir + QStringLiteral("data/") + m_code + QStringLiteral(".db"));
+        ConnectionSettings s = onPostgres()
+                                   ? postgresServer()
+                                   : ConnectionSettings::sqlite(m_appDir + QStringLiteral("data/") + m_code + QStringLiteral(".db"));
         if (onPostgres())
             s.database = m_code;
         Database db;

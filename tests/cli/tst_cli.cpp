@@ -1,5 +1,5 @@
-#include "test_support.h"
 #include "cli_tool.h"
+#include "test_support.h"
 
 #include "app/account_sets.h"
 #include "data/server_admin.h"
@@ -54,7 +54,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("output");   // stdout, or the part of stderr that names the problem
+        QTest::addColumn<QString>("output"); // stdout, or the part of stderr that names the problem
         QTest::newRow("every unit") << QStringLiteral("1234567.89") << 0 << QStringLiteral("壹佰贰拾叁万肆仟伍佰陆拾柒元捌角玖分\n");
         QTest::newRow("ten thousand") << QStringLiteral("10000") << 0 << QStringLiteral("壹万元整\n");
         QTest::newRow("negative, not an option") << QStringLiteral("-12.34") << 0 << QStringLiteral("负壹拾贰元叁角肆分\n");
@@ -105,13 +105,17 @@ private Q_SLOTS:
         const QString code = tool.newCode();
         QCOMPARE(tool.run({QStringLiteral("account"), QStringLiteral("create"), code, QStringLiteral("甲")}).exitCode, 0);
         const QStringList as{QStringLiteral("--account"), code};
-        Run r = tool.run(as + QStringList{QStringLiteral("operator"), QStringLiteral("add"), QStringLiteral("5"), QStringLiteral(" 张三 "), QStringLiteral("pw")});
+        Run r = tool.run(as
+                         + QStringList{QStringLiteral("operator"), QStringLiteral("add"), QStringLiteral("5"), QStringLiteral(" 张三 "),
+                                       QStringLiteral("pw")});
         QCOMPARE(r.out, QStringLiteral("已增加操作员 005 张三\n"));
         r = tool.run(as + QStringList{QStringLiteral("rights"), QStringLiteral("show"), QStringLiteral("张三")});
         QVERIFY2(r.out.contains(QStringLiteral("  进货单\t2001\t1111111\t新增修改删除查询打印审核反审核\n")), qPrintable(r.out));
         QCOMPARE(r.out.count(QLatin1Char('\n')), 46);
 
-        r = tool.run(as + QStringList{QStringLiteral("operator"), QStringLiteral("modify"), QStringLiteral("5"), QStringLiteral("张三丰"), QStringLiteral("new")});
+        r = tool.run(as
+                     + QStringList{QStringLiteral("operator"), QStringLiteral("modify"), QStringLiteral("5"), QStringLiteral("张三丰"),
+                                   QStringLiteral("new")});
         QCOMPARE(r.out, QStringLiteral("数据修改成功\n"));
         r = tool.run(as + QStringList{QStringLiteral("rights"), QStringLiteral("show"), QStringLiteral("张三丰")});
         QCOMPARE(r.out.count(QLatin1Char('\n')), 46);
@@ -119,8 +123,9 @@ private Q_SLOTS:
         QCOMPARE(r.out, QStringLiteral("000\t超级用户\n005\t张三丰\n"));
 
         // The renamed operator logs in with the new password; operator commands stay the super user's.
-        r = tool.run(as + QStringList{QStringLiteral("--user"), QStringLiteral("张三丰"), QStringLiteral("--password"), QStringLiteral("new"),
-                                      QStringLiteral("operator"), QStringLiteral("list")});
+        r = tool.run(as
+                     + QStringList{QStringLiteral("--user"), QStringLiteral("张三丰"), QStringLiteral("--password"), QStringLiteral("new"),
+                                   QStringLiteral("operator"), QStringLiteral("list")});
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err, QStringLiteral("velmora-cli: 只有超级用户才能使用 operator list 命令！\n"));
 
@@ -136,19 +141,24 @@ private Q_SLOTS:
     // Every refusal: exit code 2, nothing on stdout, one line on stderr naming the problem.
     void refusals_data()
     {
-        QTest::addColumn<QStringList>("args");   // "CODE" stands for the account set made for the row
+        QTest::addColumn<QStringList>("args"); // "CODE" stands for the account set made for the row
         QTest::addColumn<QString>("problem");
         const QString c = QStringLiteral("CODE");
-        QTest::newRow("wrong password") << QStringList{QStringLiteral("--account"), c, QStringLiteral("--password"), QStringLiteral("x"), QStringLiteral("operator"), QStringLiteral("list")}
-                                        << QStringLiteral("密码错误");
-        QTest::newRow("unknown operator") << QStringList{QStringLiteral("--account"), c, QStringLiteral("--user"), QStringLiteral("无名氏"), QStringLiteral("operator"), QStringLiteral("list")}
-                                          << QStringLiteral("此用户不存在");
-        QTest::newRow("missing account set") << QStringList{QStringLiteral("--account"), QStringLiteral("nosuch"), QStringLiteral("operator"), QStringLiteral("list")}
+        QTest::newRow("wrong password") << QStringList{
+            QStringLiteral("--account"), c, QStringLiteral("--password"), QStringLiteral("x"), QStringLiteral("operator"),
+            QStringLiteral("list")} << QStringLiteral("密码错误");
+        QTest::newRow("unknown operator") << QStringList{
+            QStringLiteral("--account"), c, QStringLiteral("--user"), QStringLiteral("无名氏"), QStringLiteral("operator"),
+            QStringLiteral("list")} << QStringLiteral("此用户不存在");
+        QTest::newRow("missing account set") << QStringList{QStringLiteral("--account"), QStringLiteral("nosuch"),
+                                                            QStringLiteral("operator"), QStringLiteral("list")}
                                              << QStringLiteral("账套 nosuch：此套帐不存在");
         QTest::newRow("no account given") << QStringList{QStringLiteral("operator"), QStringLiteral("list")} << QStringLiteral("--account");
-        QTest::newRow("file that is not a database") << QStringList{QStringLiteral("--account"), QStringLiteral("bad"), QStringLiteral("operator"), QStringLiteral("list")}
-                                                     << QStringLiteral("不是数据库文件");
-        QTest::newRow("unknown command") << QStringList{QStringLiteral("account"), QStringLiteral("drop")} << QStringLiteral("未知命令：account drop");
+        QTest::newRow("file that is not a database")
+            << QStringList{QStringLiteral("--account"), QStringLiteral("bad"), QStringLiteral("operator"), QStringLiteral("list")}
+            << QStringLiteral("不是数据库文件");
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("account"), QStringLiteral("drop")}
+                                         << QStringLiteral("未知命令：account drop");
         QTest::newRow("missing argument") << QStringList{QStringLiteral("account"), QStringLiteral("create"), QStringLiteral("007")}
                                           << QStringLiteral("velmora-cli [选项] account create CODE NAME");
         QTest::newRow("option without value") << QStringList{QStringLiteral("account"), QStringLiteral("list"), QStringLiteral("--dir")}
@@ -203,7 +213,8 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 2);
         r = tool.run(account + QStringList{QStringLiteral("moving-average"), QStringLiteral("--yes")});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.out.startsWith(QStringLiteral("成本计算方法已改为“移动加权平均”，0 行单据明细的成本已重新计算。切换前的账套已备份到 ")), qPrintable(r.out));
+        QVERIFY2(r.out.startsWith(QStringLiteral("成本计算方法已改为“移动加权平均”，0 行单据明细的成本已重新计算。切换前的账套已备份到 ")),
+                 qPrintable(r.out));
         QCOMPARE(QDir(tool.appDir() + QStringLiteral("data/backup")).entryList(QDir::Files).size(), 1);
         r = tool.run(account);
         QCOMPARE(r.out, QStringLiteral("移动加权平均 (moving-average)\n"));
@@ -218,7 +229,8 @@ private Q_SLOTS:
         const Run r = tool.run({QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);
         for (const char *line : {"account create CODE NAME", "account list", "capital AMOUNT", "operator add NUMBER NAME PASSWORD",
-                                 "operator modify NUMBER NAME PASSWORD", "operator delete NAME", "operator list", "rights show NAME", "costing [moving-average|last-price --yes]"})
+                                 "operator modify NUMBER NAME PASSWORD", "operator delete NAME", "operator list", "rights show NAME",
+                                 "costing [moving-average|last-price --yes]"})
             QVERIFY2(r.out.contains(QLatin1String(line)), line);
     }
 };

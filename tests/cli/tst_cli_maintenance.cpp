@@ -1,5 +1,5 @@
-#include "test_support.h"
 #include "cli_tool.h"
+#include "test_support.h"
 
 #include "../documents/document_fixture.h"
 
@@ -69,8 +69,9 @@ public:
         QVERIFY2(entered.ok(), qPrintable(entered.fullText()));
         s.CurrentOperator = QStringLiteral("超级用户");
         for (int i = from; i < from + n; ++i) {
-            Document d = newDocument(2001, QStringLiteral("供货商%1").arg(i % 3),
-                                     {goodsLine(QStringLiteral("货品%1").arg(i), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("一号库"))});
+            Document d = newDocument(
+                2001, QStringLiteral("供货商%1").arg(i % 3),
+                {goodsLine(QStringLiteral("货品%1").arg(i), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("一号库"))});
             addNewNames(s.lists(), d);
             QVERIFY(checkDocument(s, d).passed());
             const SaveResult r = saveDocument(s, d, 1);
@@ -168,12 +169,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("problem");
         QTest::newRow("clear-business without --yes") << QStringList{QStringLiteral("clear-business")} << QStringLiteral("--yes");
         QTest::newRow("initialise without --yes") << QStringList{QStringLiteral("initialise")} << QStringLiteral("--yes");
-        QTest::newRow("initialise by an operator") << QStringList{QStringLiteral("--user"), QStringLiteral("张三"), QStringLiteral("--password"),
-                                                                  QStringLiteral("pw"), QStringLiteral("initialise"), QStringLiteral("--yes")}
-                                                   << QStringLiteral("只有超级用户才能使用 initialise 命令！");
-        QTest::newRow("restore by an operator") << QStringList{QStringLiteral("--user"), QStringLiteral("张三"), QStringLiteral("--password"),
-                                                               QStringLiteral("pw"), QStringLiteral("restore"), QStringLiteral("x"), QStringLiteral("--yes")}
-                                                << QStringLiteral("只有超级用户才能使用 restore 命令！");
+        QTest::newRow("initialise by an operator")
+            << QStringList{QStringLiteral("--user"), QStringLiteral("张三"),       QStringLiteral("--password"),
+                           QStringLiteral("pw"),     QStringLiteral("initialise"), QStringLiteral("--yes")}
+            << QStringLiteral("只有超级用户才能使用 initialise 命令！");
+        QTest::newRow("restore by an operator")
+            << QStringList{QStringLiteral("--user"),  QStringLiteral("张三"), QStringLiteral("--password"), QStringLiteral("pw"),
+                           QStringLiteral("restore"), QStringLiteral("x"),    QStringLiteral("--yes")}
+            << QStringLiteral("只有超级用户才能使用 restore 命令！");
         QTest::newRow("restore of a text file") << QStringList{QStringLiteral("restore"), QStringLiteral("TEXT"), QStringLiteral("--yes")}
                                                 << QStringLiteral("不是本系统的备份文件");
     }
@@ -185,7 +188,10 @@ private Q_SLOTS:
         MaintenanceFolder f;
         QVERIFY(f.created());
         f.addBills(2);
-        QVERIFY(f.run({QStringLiteral("operator"), QStringLiteral("add"), QStringLiteral("1"), QStringLiteral("张三"), QStringLiteral("pw")}).exitCode == 0);
+        QVERIFY(
+            f.run({QStringLiteral("operator"), QStringLiteral("add"), QStringLiteral("1"), QStringLiteral("张三"), QStringLiteral("pw")})
+                .exitCode
+            == 0);
         const QString text = f.appDir() + QStringLiteral("说明.txt");
         QFile t(text);
         QVERIFY(t.open(QIODevice::WriteOnly));
@@ -226,7 +232,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("killAt");
-        QTest::addColumn<int>("before");   // documents before the command; -1: the backup's 3
+        QTest::addColumn<int>("before"); // documents before the command; -1: the backup's 3
         QTest::newRow("backup: copy written") << QStringLiteral("backup") << QStringLiteral("copy-written") << 5;
         QTest::newRow("clear: tables emptied, not committed") << QStringLiteral("clear-business") << QStringLiteral("tables-emptied") << 5;
         QTest::newRow("initialise: tables emptied, not committed") << QStringLiteral("initialise") << QStringLiteral("tables-emptied") << 5;

@@ -28,8 +28,8 @@ QString pdfPageSize(const QString &file)
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {file});
     p.waitForFinished(60000);
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+ x [0-9.]+) pts"))
-                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+ x [0-9.]+) pts")).match(QString::fromUtf8(p.readAllStandardOutput()));
     return m.captured(1);
 }
 
@@ -84,10 +84,12 @@ private Q_SLOTS:
         QCOMPARE(run.err, QString());
         QCOMPARE(pdfPageSize(file), QStringLiteral("612.283 x 425.197"));
         const QString text = pdfText(file);
-        for (const QString &expected : {QStringLiteral("销售出库单"), QStringLiteral("No: SU1"), QStringLiteral("东方商场"), QStringLiteral("苹果"),
-                                        QStringLiteral("大米"), QStringLiteral("460.00"), QStringLiteral("肆佰陆拾元整"), QStringLiteral("第1页共1页"),
-                                        QStringLiteral("制单: 赵明"), QStringLiteral("第二联 客户（红）"), QStringLiteral("第四联 仓库（黄）")})
-            QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(QString(expected).remove(QLatin1Char(' '))), qPrintable(expected + QLatin1Char('\n') + text));
+        for (const QString &expected :
+             {QStringLiteral("销售出库单"), QStringLiteral("No: SU1"), QStringLiteral("东方商场"), QStringLiteral("苹果"),
+              QStringLiteral("大米"), QStringLiteral("460.00"), QStringLiteral("肆佰陆拾元整"), QStringLiteral("第1页共1页"),
+              QStringLiteral("制单: 赵明"), QStringLiteral("第二联 客户（红）"), QStringLiteral("第四联 仓库（黄）")})
+            QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(QString(expected).remove(QLatin1Char(' '))),
+                     qPrintable(expected + QLatin1Char('\n') + text));
     }
 
     // Every kind prints in every file format; a PNG per page.
@@ -111,13 +113,15 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         ReportTool tool;
         const QString pdf = tool.path(id + QStringLiteral(".pdf"));
-        const ToolRun run = tool.run({QStringLiteral("print"), id, QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), pdf});
+        const ToolRun run =
+            tool.run({QStringLiteral("print"), id, QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), pdf});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(id) && text.contains(expected), qPrintable(text));
 
         const QString png = tool.path(id + QStringLiteral(".png"));
-        const ToolRun image = tool.run({QStringLiteral("print"), id, QStringLiteral("--format"), QStringLiteral("png"), QStringLiteral("--out"), png});
+        const ToolRun image =
+            tool.run({QStringLiteral("print"), id, QStringLiteral("--format"), QStringLiteral("png"), QStringLiteral("--out"), png});
         QVERIFY2(image.exitCode == 0, qPrintable(image.err));
         QFile picture(png);
         QVERIFY(picture.open(QIODevice::ReadOnly));
@@ -136,7 +140,8 @@ private Q_SLOTS:
         QFETCH(QString, id);
         ReportTool tool;
         const QString file = tool.path(QStringLiteral("none.pdf"));
-        const ToolRun run = tool.run({QStringLiteral("print"), id, QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), file});
+        const ToolRun run =
+            tool.run({QStringLiteral("print"), id, QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), file});
         QVERIFY(run.exitCode != 0);
         QVERIFY2(run.err.contains(QStringLiteral("没有数据，不能进行此操作！")), qPrintable(run.err));
         QVERIFY(!QFileInfo::exists(file));
@@ -166,8 +171,10 @@ private Q_SLOTS:
         }
         QCOMPARE(pdfPages(file), 1);
         // Charts have no print.
-        QVERIFY(tool.run({QStringLiteral("report"), QStringLiteral("4001"), QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"),
-                          tool.path(QStringLiteral("c.pdf"))}).exitCode != 0);
+        QVERIFY(tool.run({QStringLiteral("report"), QStringLiteral("4001"), QStringLiteral("--format"), QStringLiteral("pdf"),
+                          QStringLiteral("--out"), tool.path(QStringLiteral("c.pdf"))})
+                    .exitCode
+                != 0);
     }
 
     // templates write keeps the user's files unless --force; templates check names file, line and reason.
@@ -177,8 +184,9 @@ private Q_SLOTS:
         const ToolRun written = tool.run({QStringLiteral("templates"), QStringLiteral("write")});
         QVERIFY2(written.exitCode == 0, qPrintable(written.err));
         const QString folder = tool.path(QStringLiteral("reports/"));
-        for (const QString &name : {QStringLiteral("2002.xml"), QStringLiteral("RPBalanceIn.xml"), QStringLiteral("RPSumStock.xml"),
-                                    QStringLiteral("RPSaleSortGS.xml"), QStringLiteral("RPDealIn.xml"), QStringLiteral("RPRecBalanceAmount.xml")})
+        for (const QString &name :
+             {QStringLiteral("2002.xml"), QStringLiteral("RPBalanceIn.xml"), QStringLiteral("RPSumStock.xml"),
+              QStringLiteral("RPSaleSortGS.xml"), QStringLiteral("RPDealIn.xml"), QStringLiteral("RPRecBalanceAmount.xml")})
             QVERIFY2(QFileInfo::exists(folder + name), qPrintable(name));
         const int count = QDir(folder).entryList({QStringLiteral("*.xml")}).size();
         QCOMPARE(count, 41);
@@ -193,7 +201,8 @@ private Q_SLOTS:
 
         const ToolRun check = tool.run({QStringLiteral("templates"), QStringLiteral("check")});
         QCOMPARE(check.exitCode, 1);
-        QVERIFY2(check.err.contains(QStringLiteral("2002.xml 第 3 行：")) && check.err.contains(QStringLiteral("不认识的函数 upper")), qPrintable(check.err));
+        QVERIFY2(check.err.contains(QStringLiteral("2002.xml 第 3 行：")) && check.err.contains(QStringLiteral("不认识的函数 upper")),
+                 qPrintable(check.err));
 
         // The broken template stops the print with the same message and writes nothing.
         const QString pdf = tool.path(QStringLiteral("SU1.pdf"));
@@ -212,7 +221,7 @@ private Q_SLOTS:
     void offsetMovesEveryElement_data()
     {
         QTest::addColumn<QStringList>("calibration");
-        QTest::addColumn<double>("dx");   // points
+        QTest::addColumn<double>("dx"); // points
         QTest::addColumn<double>("dy");
         QTest::newRow("5 mm right") << QStringList{QStringLiteral("--offset"), QStringLiteral("5,0")} << 14.173 << 0.0;
         QTest::newRow("up and left") << QStringList{QStringLiteral("--offset"), QStringLiteral("-2,-1.5")} << -5.669 << -4.252;
@@ -229,7 +238,8 @@ private Q_SLOTS:
         QVERIFY2(saved.exitCode == 0, qPrintable(saved.err));
         const QString plain = tool.path(QStringLiteral("plain.pdf")), moved = tool.path(QStringLiteral("moved.pdf"));
         QCOMPARE(tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--out"), plain}).exitCode, 0);
-        const ToolRun run = tool.run(QStringList{QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--out"), moved} + calibration);
+        const ToolRun run =
+            tool.run(QStringList{QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--out"), moved} + calibration);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(pdfPageSize(moved), QStringLiteral("612.283 x 425.197"));
         const QList<PdfWord> before = pdfWords(plain), after = pdfWords(moved);
@@ -238,14 +248,20 @@ private Q_SLOTS:
         for (int i = 0; i < before.size(); ++i) {
             QCOMPARE(after.at(i).text, before.at(i).text);
             QVERIFY2(qAbs(after.at(i).x - before.at(i).x - dx) < 0.05 && qAbs(after.at(i).y - before.at(i).y - dy) < 0.05,
-                     qPrintable(QStringLiteral("%1: %2,%3 → %4,%5").arg(before.at(i).text).arg(before.at(i).x).arg(before.at(i).y).arg(after.at(i).x).arg(after.at(i).y)));
+                     qPrintable(QStringLiteral("%1: %2,%3 → %4,%5")
+                                    .arg(before.at(i).text)
+                                    .arg(before.at(i).x)
+                                    .arg(before.at(i).y)
+                                    .arg(after.at(i).x)
+                                    .arg(after.at(i).y)));
         }
-        const ToolRun bad = tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--out"), tool.path(QStringLiteral("bad.pdf")),
-                                      QStringLiteral("--offset"), QStringLiteral("5")});
+        const ToolRun bad = tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--out"),
+                                      tool.path(QStringLiteral("bad.pdf")), QStringLiteral("--offset"), QStringLiteral("5")});
         QVERIFY(bad.exitCode != 0);
         QVERIFY2(bad.err.contains(QStringLiteral("--offset 要写成 X,Y")), qPrintable(bad.err));
         QVERIFY(!QFileInfo::exists(tool.path(QStringLiteral("bad.pdf"))));
-        QVERIFY(tool.run({QStringLiteral("calibration"), QStringLiteral("list")}).out.contains("EPSON LQ-630K：X 偏移 1 毫米，Y 偏移 3 毫米"));
+        QVERIFY(
+            tool.run({QStringLiteral("calibration"), QStringLiteral("list")}).out.contains("EPSON LQ-630K：X 偏移 1 毫米，Y 偏移 3 毫米"));
     }
 
     // Printing on a pre-printed form: with the scanned form as background and its labels marked not to
@@ -256,15 +272,18 @@ private Q_SLOTS:
         QCOMPARE(tool.run({QStringLiteral("templates"), QStringLiteral("write")}).exitCode, 0);
         QFile scan(tool.path(QStringLiteral("reports/scan.png")));
         QVERIFY(scan.open(QIODevice::WriteOnly));
-        scan.write(QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
+        scan.write(
+            QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
         scan.close();
         QFile f(tool.path(QStringLiteral("reports/2002.xml")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QString xml = QString::fromUtf8(f.readAll());
         f.close();
         // Every text without a field is on the form already.
-        xml.replace(QRegularExpression(QStringLiteral("<text ([^>]*)>([^<\\[]+)</text>")), QStringLiteral("<text \\1 print=\"false\">\\2</text>"));
-        xml.replace(QStringLiteral("<font "), QStringLiteral("<background src=\"scan.png\" w=\"216\" h=\"150\" opacity=\"0.4\"/>\n  <font "));
+        xml.replace(QRegularExpression(QStringLiteral("<text ([^>]*)>([^<\\[]+)</text>")),
+                    QStringLiteral("<text \\1 print=\"false\">\\2</text>"));
+        xml.replace(QStringLiteral("<font "),
+                    QStringLiteral("<background src=\"scan.png\" w=\"216\" h=\"150\" opacity=\"0.4\"/>\n  <font "));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(xml.toUtf8());
         f.close();
@@ -274,17 +293,23 @@ private Q_SLOTS:
         const ToolRun run = tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--out"), pdf});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QString text = pdfText(pdf).remove(QLatin1Char(' '));
-        for (const QString &data : {QStringLiteral("No:SU1"), QStringLiteral("东方商场"), QStringLiteral("苹果"), QStringLiteral("肆佰陆拾元整")})
+        for (const QString &data :
+             {QStringLiteral("No:SU1"), QStringLiteral("东方商场"), QStringLiteral("苹果"), QStringLiteral("肆佰陆拾元整")})
             QVERIFY2(text.contains(data), qPrintable(data + QLatin1Char('\n') + text));
-        for (const QString &label : {QStringLiteral("名称规格"), QStringLiteral("记帐"), QStringLiteral("保管员"), QStringLiteral("第四联")})
+        for (const QString &label :
+             {QStringLiteral("名称规格"), QStringLiteral("记帐"), QStringLiteral("保管员"), QStringLiteral("第四联")})
             QVERIFY2(!text.contains(label), qPrintable(label + QLatin1Char('\n') + text));
         // The same goes for the other files a print makes.
         const QString html = tool.path(QStringLiteral("SU1.html"));
-        QCOMPARE(tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--format"), QStringLiteral("html"), QStringLiteral("--out"), html}).exitCode, 0);
+        QCOMPARE(tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--format"), QStringLiteral("html"),
+                           QStringLiteral("--out"), html})
+                     .exitCode,
+                 0);
         QFile page(html);
         QVERIFY(page.open(QIODevice::ReadOnly));
         const QString written = QString::fromUtf8(page.readAll());
-        QVERIFY(written.contains(QStringLiteral("东方商场")) && !written.contains(QStringLiteral("名称规格")) && !written.contains(QStringLiteral("scan.png")));
+        QVERIFY(written.contains(QStringLiteral("东方商场")) && !written.contains(QStringLiteral("名称规格"))
+                && !written.contains(QStringLiteral("scan.png")));
     }
 
     // The calibration page: the sheet of the template, crosses labelled with their place, its fields.
@@ -292,7 +317,8 @@ private Q_SLOTS:
     {
         ReportTool tool;
         const QString pdf = tool.path(QStringLiteral("calibration.pdf"));
-        const ToolRun run = tool.run({QStringLiteral("print-calibration"), QStringLiteral("--template"), QStringLiteral("2002"), QStringLiteral("--out"), pdf});
+        const ToolRun run = tool.run(
+            {QStringLiteral("print-calibration"), QStringLiteral("--template"), QStringLiteral("2002"), QStringLiteral("--out"), pdf});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(pdfPageSize(pdf), QStringLiteral("612.283 x 425.197"));
         const QString text = pdfText(pdf);

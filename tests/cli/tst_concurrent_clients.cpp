@@ -30,8 +30,8 @@ int setting(const char *name, int fallback)
     return ok && v > 0 ? v : fallback;
 }
 
-const QStringList Goods{QStringLiteral("螺丝"), QStringLiteral("螺母"), QStringLiteral("垫片"), QStringLiteral("铆钉"),
-                        QStringLiteral("弹簧"), QStringLiteral("轴承")};
+const QStringList Goods{QStringLiteral("螺丝"), QStringLiteral("螺母"), QStringLiteral("垫片"),
+                        QStringLiteral("铆钉"), QStringLiteral("弹簧"), QStringLiteral("轴承")};
 
 // One client's file: purchases and sales of three of the six goods each, in a random order of lines,
 // all naming the same new partners, warehouses and handler; each bill carries its own reference, and
@@ -49,13 +49,19 @@ QByteArray clientFile(int client, int bills)
         QStringList lines;
         for (int l = 0; l < 3; ++l) {
             lines << QStringLiteral("{\"goods\":\"%1\",\"unit\":\"个\",\"qty\":%2,\"price\":%3,\"warehouse\":\"%4\"}")
-                         .arg(goods[l]).arg(1 + l).arg(sale ? QStringLiteral("3.5") : QStringLiteral("2.25"))
+                         .arg(goods[l])
+                         .arg(1 + l)
+                         .arg(sale ? QStringLiteral("3.5") : QStringLiteral("2.25"))
                          .arg(l % 2 ? QStringLiteral("二号库") : QStringLiteral("一号库"));
         }
         const QString ref = shared ? QStringLiteral("shared") : QStringLiteral("c%1-%2").arg(client).arg(b);
-        out += QStringLiteral("{\"ref\":\"%1\",\"kind\":%2,\"date\":\"2026-03-10\",\"partner\":\"%3\",\"handler\":\"张三\",\"lines\":[%4]}%5\n")
-                   .arg(ref).arg(sale ? 2002 : 2001).arg(sale ? QStringLiteral("西城商店") : QStringLiteral("东方五金"))
-                   .arg(lines.join(QLatin1Char(','))).arg(shared ? QString() : QStringLiteral(","))
+        out += QStringLiteral(
+                   "{\"ref\":\"%1\",\"kind\":%2,\"date\":\"2026-03-10\",\"partner\":\"%3\",\"handler\":\"张三\",\"lines\":[%4]}%5\n")
+                   .arg(ref)
+                   .arg(sale ? 2002 : 2001)
+                   .arg(sale ? QStringLiteral("西城商店") : QStringLiteral("东方五金"))
+                   .arg(lines.join(QLatin1Char(',')))
+                   .arg(shared ? QString() : QStringLiteral(","))
                    .toUtf8();
     }
     return out + "]}\n";
@@ -151,7 +157,10 @@ private Q_SLOTS:
             QCOMPARE(q.value(0).toInt(), 1);
         }
         // No twin master data: six goods, one unit, two warehouses, two partners, one handler.
-        QCOMPARE(scalar(QStringLiteral("select count(*) from (select billtype,name from t_basedata group by billtype,name having count(*)>1) t")).toInt(), 0);
+        QCOMPARE(
+            scalar(QStringLiteral("select count(*) from (select billtype,name from t_basedata group by billtype,name having count(*)>1) t"))
+                .toInt(),
+            0);
         QCOMPARE(scalar(QStringLiteral("select count(*) from t_basedata where billtype=1005")).toInt(), Goods.size());
         QCOMPARE(scalar(QStringLiteral("select count(*) from t_basedata where billtype=1007")).toInt(), 2);
         QCOMPARE(scalar(QStringLiteral("select count(*) from t_basedata where billtype in (1001,1004,1006,1008)")).toInt(), 4);
@@ -159,7 +168,8 @@ private Q_SLOTS:
         // Stock is exactly the sum of the stored lines.
         QCOMPARE(scalar(QStringLiteral("select sum(num) from t_stock")).toDouble(),
                  scalar(QStringLiteral("select sum(case when a.billtype=2002 then -d.num else d.num end) from t_inoutd d "
-                                       "join t_inout a on a.id=d.id")).toDouble());
+                                       "join t_inout a on a.id=d.id"))
+                     .toDouble());
         db.close();
 
         auto check = tool({QStringLiteral("--account"), code, QStringLiteral("check")});

@@ -72,7 +72,8 @@ private Q_SLOTS:
             {"kind":2002,"date":"2026-03-07","partner":"客户乙","handler":"张三","lines":[{"goods":"台灯","warehouse":"A库","qty":12,"price":8}]},
             {"kind":2003,"id":"%1","date":"2026-03-06","partner":"客户乙","handler":"张三","type":"收入货款","amount":20},
             {"kind":2003,"id":"RR000","date":"2026-03-06","partner":"客户乙","handler":"张三","type":"收入货款","amount":20}]})")
-                                   .arg(ids[6]).toUtf8();
+                                    .arg(ids[6])
+                                    .toUtf8();
         outText.clear();
         errText.clear();
         QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), more), true, out, err), 1);
@@ -109,7 +110,8 @@ private Q_SLOTS:
             {"kind":2001,"date":"2026-03-02","partner":"供应商甲","handler":"张三","lines":[{"goods":"台灯","warehouse":"A库","qty":5,"price":4}]},
             {"kind":2001,"date":"2026-03-02","partner":"供应商乙","handler":"张三","lines":[{"goods":"吊灯","warehouse":"A库","qty":1,"price":4},
                                                                                            {"goods":"吊灯","warehouse":"A库","qty":2,"price":4}]},
-            {"kind":2001,"date":"2026-03-02","partner":"供应商甲","handler":"张三","lines":[{"goods":"台灯","warehouse":"B库","qty":2,"price":4}]}]})").toUtf8();
+            {"kind":2001,"date":"2026-03-02","partner":"供应商甲","handler":"张三","lines":[{"goods":"台灯","warehouse":"B库","qty":2,"price":4}]}]})")
+                                    .toUtf8();
         QString outText, errText;
         QTextStream out(&outText), err(&errText);
         ImportCommandOptions options;
@@ -146,16 +148,21 @@ private Q_SLOTS:
         }
         auto purchase = [](const QString &goods, const QString &purpose) {
             return QStringLiteral(R"({"kind":2001,"date":"2026-03-02","partner":"供应商甲","handler":"张三","purpose":"%2",)"
-                                  R"("lines":[{"goods":"%1","warehouse":"A库","qty":1,"price":4}]})").arg(goods, purpose);
+                                  R"("lines":[{"goods":"%1","warehouse":"A库","qty":1,"price":4}]})")
+                .arg(goods, purpose);
         };
-        const QStringList docs{purchase(QStringLiteral("台灯"), QString()), purchase(QStringLiteral("台灯"), QString()),
-                               purchase(QStringLiteral("新货"), QStringLiteral("坏")), purchase(QStringLiteral("台灯"), QString()),
-                               purchase(QStringLiteral("台灯"), QString()), purchase(QStringLiteral("台灯"), QString())};
+        const QStringList docs{purchase(QStringLiteral("台灯"), QString()),
+                               purchase(QStringLiteral("台灯"), QString()),
+                               purchase(QStringLiteral("新货"), QStringLiteral("坏")),
+                               purchase(QStringLiteral("台灯"), QString()),
+                               purchase(QStringLiteral("台灯"), QString()),
+                               purchase(QStringLiteral("台灯"), QString())};
         QString outText, errText;
         QTextStream out(&outText), err(&errText);
         ImportCommandOptions options;
         options.groupSize = 2;
-        const QString file = writeFile(set.appDir(), (QStringLiteral("{\"documents\":[") + docs.join(QLatin1Char(',')) + QStringLiteral("]}")).toUtf8());
+        const QString file =
+            writeFile(set.appDir(), (QStringLiteral("{\"documents\":[") + docs.join(QLatin1Char(',')) + QStringLiteral("]}")).toUtf8());
         QCOMPARE(importCommand(set.session(), file, false, out, err, options), 1);
         QCOMPARE(outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  (QStringList{QStringLiteral("RU26031500001"), QStringLiteral("RU26031500002")}));
@@ -173,7 +180,8 @@ private Q_SLOTS:
         db.exec(QStringLiteral("drop trigger tr_guard") + (onPostgres() ? QStringLiteral(" on t_inout") : QString()));
         outText.clear();
         errText.clear();
-        const QString rest = writeFile(set.appDir(), (QStringLiteral("{\"documents\":[") + docs.mid(2).join(QLatin1Char(',')) + QStringLiteral("]}")).toUtf8());
+        const QString rest = writeFile(
+            set.appDir(), (QStringLiteral("{\"documents\":[") + docs.mid(2).join(QLatin1Char(',')) + QStringLiteral("]}")).toUtf8());
         QCOMPARE(importCommand(set.session(), rest, false, out, err, options), 0);
         QCOMPARE(outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts).first(), QStringLiteral("RU26031500003"));
         QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("新货")), 1.0);
@@ -187,26 +195,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("not json") << QByteArray("{documents") << "JSON 格式错误";
         QTest::newRow("no list") << QByteArray("{\"docs\":[]}") << "JSON 中没有 documents 数组";
-        QTest::newRow("unknown kind") << QByteArray("{\"documents\":[{\"kind\":3001,\"date\":\"2026-03-01\"}]}") << "第1张单据：kind“3001”不是单据类型";
-        QTest::newRow("bad date") << QByteArray("{\"documents\":[{\"kind\":2003,\"date\":\"2026/03/01\"}]}") << "第1张单据：date“2026/03/01”不是 YYYY-MM-DD 日期";
+        QTest::newRow("unknown kind") << QByteArray("{\"documents\":[{\"kind\":3001,\"date\":\"2026-03-01\"}]}")
+                                      << "第1张单据：kind“3001”不是单据类型";
+        QTest::newRow("bad date") << QByteArray("{\"documents\":[{\"kind\":2003,\"date\":\"2026/03/01\"}]}")
+                                  << "第1张单据：date“2026/03/01”不是 YYYY-MM-DD 日期";
         // Input that used to be misread or dropped: refused with the document's position and the reason,
         // and nothing of the file is saved (the first, good document included).
         const QByteArray good("{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\","
                               "\"lines\":[{\"goods\":\"螺丝\",\"qty\":1,\"price\":2}]}");
-        auto file = [&](const char *second) -> QByteArray {
-            return "{\"documents\":[" + good + "," + QByteArray(second) + "]}";
-        };
+        auto file = [&](const char *second) -> QByteArray { return "{\"documents\":[" + good + "," + QByteArray(second) + "]}"; };
         QTest::newRow("fractional kind") << file("{\"kind\":2001.7,\"date\":\"2026-03-01\"}") << "第2张单据：kind“2001.7”不是单据类型";
         QTest::newRow("kind as a word") << file("{\"kind\":true,\"date\":\"2026-03-01\"}") << "第2张单据：kind“”不是单据类型";
         QTest::newRow("line without goods") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\","
                                                     "\"lines\":[{\"goods\":\"螺丝\",\"qty\":1},{\"goods\":\" \",\"qty\":5}]}")
                                             << "第2张单据：第2行明细：没有货品名称";
-        QTest::newRow("lines not a list") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"lines\":\"x\"}") << "第2张单据：lines 不是明细数组";
-        QTest::newRow("line not an object") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"lines\":[7]}") << "第2张单据：第1行明细：不是一个对象";
+        QTest::newRow("lines not a list") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"lines\":\"x\"}")
+                                          << "第2张单据：lines 不是明细数组";
+        QTest::newRow("line not an object") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"lines\":[7]}")
+                                            << "第2张单据：第1行明细：不是一个对象";
         QTest::newRow("document not an object") << file("\"x\"") << "第2张单据：不是一个对象";
-        QTest::newRow("comma in a number") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":\"1,5\"}]}")
+        QTest::newRow("comma in a number") << file(
+            "{\"kind\":2001,\"date\":\"2026-03-01\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":\"1,5\"}]}")
                                            << "第2张单据：第1行明细：qty“1,5”不是数字";
-        QTest::newRow("name as an object") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":{}}") << "第2张单据：partner 不是文本或数字";
+        QTest::newRow("name as an object") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":{}}")
+                                           << "第2张单据：partner 不是文本或数字";
         QTest::newRow("lines on a receipt") << file("{\"kind\":2003,\"date\":\"2026-03-01\",\"lines\":[{\"goods\":\"螺丝\"}]}")
                                             << "第2张单据：此类单据没有明细";
         QTest::newRow("fault inside the second document")
@@ -239,8 +251,10 @@ private Q_SLOTS:
         QString outText, errText;
         QTextStream out(&outText), err(&errText);
         const QByteArray spaced("{\"documents\":["
-            "{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":1,\"price\":2,\"warehouse\":\"一号库\"}]},"
-            "{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\" 甲 \",\"handler\":\"张三 \",\"lines\":[{\"goods\":\"  螺丝\",\"qty\":\" 2.5 \",\"price\":2,\"warehouse\":\"一号库\\t\"}]}]}");
+                                "{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\",\"lines\":[{\"goods\":"
+                                "\"螺丝\",\"qty\":1,\"price\":2,\"warehouse\":\"一号库\"}]},"
+                                "{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\" 甲 \",\"handler\":\"张三 "
+                                "\",\"lines\":[{\"goods\":\"  螺丝\",\"qty\":\" 2.5 \",\"price\":2,\"warehouse\":\"一号库\\t\"}]}]}");
         QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), spaced), true, out, err), 0);
         for (int billtype : {1001, 1005, 1007, 1008})
             QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=%1").arg(billtype)), 1);
@@ -248,11 +262,13 @@ private Q_SLOTS:
 
         const QString longName = QString(101, QChar(0x87BA));
         const QByteArray tooLong = "{\"documents\":[{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\","
-                                   "\"lines\":[{\"goods\":\"" + longName.toUtf8() + "\",\"qty\":1,\"price\":2}]}]}";
+                                   "\"lines\":[{\"goods\":\""
+                                   + longName.toUtf8() + "\",\"qty\":1,\"price\":2}]}]}";
         errText.clear();
         const QList<int> before = set.footprint();
         QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), tooLong), true, out, err), 1);
-        QVERIFY2(errText.startsWith(QStringLiteral("第1张单据未保存：第1行【货品名称】")) && errText.contains(QStringLiteral("最多 100 个字")),
+        QVERIFY2(errText.startsWith(QStringLiteral("第1张单据未保存：第1行【货品名称】"))
+                     && errText.contains(QStringLiteral("最多 100 个字")),
                  qPrintable(errText));
         QCOMPARE(set.footprint(), before);
         // Exactly the column's width is stored, on both engines.
@@ -274,20 +290,22 @@ private Q_SLOTS:
         Database &db = set.db();
         db.exec(QStringLiteral("create sequence s_collide"));
         db.exec(QStringLiteral("create sequence s_collidetx"));
-        db.exec(QStringLiteral(
-            "create function f_collide() returns trigger language plpgsql as $f$ begin "
-            "if nextval('s_collide')=2 then perform setval('s_collidetx', txid_current()); "
-            "raise exception 'deadlock detected' using errcode='40P01'; end if; "
-            "if (select last_value from s_collidetx)=txid_current() then "
-            "raise exception 'deadlock detected' using errcode='40P01'; end if; "
-            "return new; end $f$"));
+        db.exec(QStringLiteral("create function f_collide() returns trigger language plpgsql as $f$ begin "
+                               "if nextval('s_collide')=2 then perform setval('s_collidetx', txid_current()); "
+                               "raise exception 'deadlock detected' using errcode='40P01'; end if; "
+                               "if (select last_value from s_collidetx)=txid_current() then "
+                               "raise exception 'deadlock detected' using errcode='40P01'; end if; "
+                               "return new; end $f$"));
         db.exec(QStringLiteral("create trigger tr_collide before insert on t_inout for each row execute function f_collide()"));
         QString outText, errText;
         QTextStream out(&outText), err(&errText);
         const QByteArray file("{\"documents\":["
-            "{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":10,\"price\":2,\"warehouse\":\"一号库\"}]},"
-            "{\"kind\":2001,\"date\":\"2026-03-02\",\"partner\":\"乙\",\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺母\",\"qty\":5,\"price\":1,\"warehouse\":\"一号库\"}]},"
-            "{\"kind\":2002,\"date\":\"2026-03-03\",\"partner\":\"丙\",\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":4,\"price\":3,\"warehouse\":\"一号库\"}]}]}");
+                              "{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\",\"lines\":[{\"goods\":"
+                              "\"螺丝\",\"qty\":10,\"price\":2,\"warehouse\":\"一号库\"}]},"
+                              "{\"kind\":2001,\"date\":\"2026-03-02\",\"partner\":\"乙\",\"handler\":\"张三\",\"lines\":[{\"goods\":"
+                              "\"螺母\",\"qty\":5,\"price\":1,\"warehouse\":\"一号库\"}]},"
+                              "{\"kind\":2002,\"date\":\"2026-03-03\",\"partner\":\"丙\",\"handler\":\"张三\",\"lines\":[{\"goods\":"
+                              "\"螺丝\",\"qty\":4,\"price\":3,\"warehouse\":\"一号库\"}]}]}");
         QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), file), true, out, err), 0);
         QCOMPARE(errText, QString());
         QStringList printed = outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -317,9 +335,12 @@ private Q_SLOTS:
         QString outText, errText;
         QTextStream out(&outText), err(&errText);
         const QByteArray file("{\"documents\":["
-            "{\"ref\":\"WEB-1\",\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":10,\"price\":2,\"warehouse\":\"一号库\"}]},"
-            "{\"ref\":\"WEB-2\",\"kind\":2003,\"date\":\"2026-03-02\",\"partner\":\"乙\",\"handler\":\"张三\",\"type\":\"收入货款\",\"amount\":5},"
-            "{\"kind\":2001,\"date\":\"2026-03-03\",\"partner\":\"甲\",\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":1,\"price\":2,\"warehouse\":\"一号库\"}]}]}");
+                              "{\"ref\":\"WEB-1\",\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\",\"lines\":["
+                              "{\"goods\":\"螺丝\",\"qty\":10,\"price\":2,\"warehouse\":\"一号库\"}]},"
+                              "{\"ref\":\"WEB-2\",\"kind\":2003,\"date\":\"2026-03-02\",\"partner\":\"乙\",\"handler\":\"张三\",\"type\":"
+                              "\"收入货款\",\"amount\":5},"
+                              "{\"kind\":2001,\"date\":\"2026-03-03\",\"partner\":\"甲\",\"handler\":\"张三\",\"lines\":[{\"goods\":"
+                              "\"螺丝\",\"qty\":1,\"price\":2,\"warehouse\":\"一号库\"}]}]}");
         const QString path = writeFile(set.appDir(), file);
         QCOMPARE(importCommand(set.session(), path, true, out, err), 0);
         const QStringList first = outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -342,10 +363,11 @@ private Q_SLOTS:
         // A deleted document may come back with its reference.
         QCOMPARE(deleteCommand(set.session(), {first[0]}, out, err), 0);
         outText.clear();
-        const QByteArray one("{\"documents\":[{\"ref\":\"WEB-1\",\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\","
-                             "\"lines\":[{\"goods\":\"螺丝\",\"qty\":10,\"price\":2,\"warehouse\":\"一号库\"}]},"
-                             "{\"ref\":\"WEB-1\",\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\","
-                             "\"lines\":[{\"goods\":\"螺丝\",\"qty\":10,\"price\":2,\"warehouse\":\"一号库\"}]}]}");
+        const QByteArray one(
+            "{\"documents\":[{\"ref\":\"WEB-1\",\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\","
+            "\"lines\":[{\"goods\":\"螺丝\",\"qty\":10,\"price\":2,\"warehouse\":\"一号库\"}]},"
+            "{\"ref\":\"WEB-1\",\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\",\"handler\":\"张三\","
+            "\"lines\":[{\"goods\":\"螺丝\",\"qty\":10,\"price\":2,\"warehouse\":\"一号库\"}]}]}");
         QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), one), true, out, err), 0);
         const QStringList again = outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(again.size(), 2);

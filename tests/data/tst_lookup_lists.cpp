@@ -57,8 +57,8 @@ private Q_SLOTS:
         TestAccountSet set;
         LookupLists &lists = set.session().lists();
         lists.LoadLookupLists(set.db());
-        for (LookupList *l : {&lists.goods, &lists.suppliers, &lists.customers, &lists.units, &lists.warehouses,
-                              &lists.handlers, &lists.categories})
+        for (LookupList *l :
+             {&lists.goods, &lists.suppliers, &lists.customers, &lists.units, &lists.warehouses, &lists.handlers, &lists.categories})
             QCOMPARE(l->Count(), 0);
         QCOMPARE(lists.incomeTypes.Count(), 1);
         QCOMPARE(lists.incomeTypes.Items(0).id, QStringLiteral("IT01"));
@@ -219,18 +219,18 @@ private Q_SLOTS:
     void goodsListInPinyinOrder()
     {
         const QStringList expected = {
-            QStringLiteral("5号电池"), QStringLiteral("A4纸"), QStringLiteral("led灯"), QStringLiteral("LED灯"),
-            QStringLiteral("U盘"), QStringLiteral("安全帽"), QStringLiteral("笔记本"), QStringLiteral("重庆火锅底料"),
-            QStringLiteral("打印纸"), QStringLiteral("电脑"), QStringLiteral("卤蛋"), QStringLiteral("绿茶"),
-            QStringLiteral("毛巾（大）"), QStringLiteral("行李箱"), QStringLiteral("银行"), QStringLiteral("长城润滑油"),
-            QStringLiteral("中性笔"), QStringLiteral("钟表"), QStringLiteral("重量秤"),
+            QStringLiteral("5号电池"),    QStringLiteral("A4纸"),   QStringLiteral("led灯"),  QStringLiteral("LED灯"),
+            QStringLiteral("U盘"),        QStringLiteral("安全帽"), QStringLiteral("笔记本"), QStringLiteral("重庆火锅底料"),
+            QStringLiteral("打印纸"),     QStringLiteral("电脑"),   QStringLiteral("卤蛋"),   QStringLiteral("绿茶"),
+            QStringLiteral("毛巾（大）"), QStringLiteral("行李箱"), QStringLiteral("银行"),   QStringLiteral("长城润滑油"),
+            QStringLiteral("中性笔"),     QStringLiteral("钟表"),   QStringLiteral("重量秤"),
         };
         const QStringList typedOrder = {
-            QStringLiteral("重量秤"), QStringLiteral("钟表"), QStringLiteral("LED灯"), QStringLiteral("电脑"),
-            QStringLiteral("5号电池"), QStringLiteral("长城润滑油"), QStringLiteral("卤蛋"), QStringLiteral("A4纸"),
-            QStringLiteral("中性笔"), QStringLiteral("银行"), QStringLiteral("led灯"), QStringLiteral("安全帽"),
-            QStringLiteral("毛巾（大）"), QStringLiteral("绿茶"), QStringLiteral("笔记本"), QStringLiteral("U盘"),
-            QStringLiteral("行李箱"), QStringLiteral("打印纸"), QStringLiteral("重庆火锅底料"),
+            QStringLiteral("重量秤"),     QStringLiteral("钟表"),       QStringLiteral("LED灯"),        QStringLiteral("电脑"),
+            QStringLiteral("5号电池"),    QStringLiteral("长城润滑油"), QStringLiteral("卤蛋"),         QStringLiteral("A4纸"),
+            QStringLiteral("中性笔"),     QStringLiteral("银行"),       QStringLiteral("led灯"),        QStringLiteral("安全帽"),
+            QStringLiteral("毛巾（大）"), QStringLiteral("绿茶"),       QStringLiteral("笔记本"),       QStringLiteral("U盘"),
+            QStringLiteral("行李箱"),     QStringLiteral("打印纸"),     QStringLiteral("重庆火锅底料"),
         };
         QCOMPARE(typedOrder.size(), expected.size());
         TestAccountSet set;

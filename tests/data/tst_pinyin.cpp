@@ -143,7 +143,7 @@ private Q_SLOTS:
     // length of the name, and every combination is still found.
     void manyPolyphonicCharacters()
     {
-        const QString name = QString(12, QChar(0x957F));   // 长 × 12
+        const QString name = QString(12, QChar(0x957F)); // 长 × 12
         const pinyin::SearchKeys keys = pinyin::searchKeys(name);
         QVERIFY2(keys.text.size() <= 10 * name.size(), qPrintable(QString::number(keys.text.size())));
         QVERIFY(pinyin::matches(keys, QStringLiteral("changzhang").repeated(6)));

@@ -20,7 +20,7 @@ struct LineIn
     double cost = 0;
     QString goods = QStringLiteral("GB1");
     QString storage = QStringLiteral("TB1");
-    QString storage1 = QStringLiteral("TB2");   // transfers only
+    QString storage1 = QStringLiteral("TB2"); // transfers only
 };
 
 struct StockRow
@@ -71,33 +71,42 @@ void saveGoodsDocument(Database &db, int billtype, const QString &id, const QLis
     }
     if (isNew) {
         appendRow(db, QStringLiteral("t_inout"),
-                  {{QStringLiteral("billtype"), billtype}, {QStringLiteral("id"), id}, {QStringLiteral("billid"), QStringLiteral("V001")},
-                   {QStringLiteral("makedate"), QDate(2026, 5, 20)}, {QStringLiteral("depa"), depa},
-                   {QStringLiteral("total"), total}, {QStringLiteral("give"), give}, {QStringLiteral("maker"), QStringLiteral("HB1")}});
+                  {{QStringLiteral("billtype"), billtype},
+                   {QStringLiteral("id"), id},
+                   {QStringLiteral("billid"), QStringLiteral("V001")},
+                   {QStringLiteral("makedate"), QDate(2026, 5, 20)},
+                   {QStringLiteral("depa"), depa},
+                   {QStringLiteral("total"), total},
+                   {QStringLiteral("give"), give},
+                   {QStringLiteral("maker"), QStringLiteral("HB1")}});
     } else {
         Query(db, QStringLiteral("update t_inout set total=:total, give=:give where id=:id"))
-            .bind(QStringLiteral("total"), total).bind(QStringLiteral("give"), give).bind(QStringLiteral("id"), id).exec();
+            .bind(QStringLiteral("total"), total)
+            .bind(QStringLiteral("give"), give)
+            .bind(QStringLiteral("id"), id)
+            .exec();
         TakeBackStoredLines(db, billtype, id);
         Query(db, QStringLiteral("delete from t_inoutd where id=:id")).bind(QStringLiteral("id"), id).exec();
     }
     for (const LineIn &l : lines) {
         appendRow(db, QStringLiteral("t_inoutd"),
-                  {{QStringLiteral("id"), id}, {QStringLiteral("name"), l.goods}, {QStringLiteral("unit"), QStringLiteral("UB1")},
-                   {QStringLiteral("storage"), l.storage}, {QStringLiteral("storage1"), billtype == 2012 ? l.storage1 : QString()},
-                   {QStringLiteral("unitprice"), l.p}, {QStringLiteral("num"), l.q * sign},
-                   {QStringLiteral("price"), l.q * l.p * sign}, {QStringLiteral("cost"), l.cost}});
+                  {{QStringLiteral("id"), id},
+                   {QStringLiteral("name"), l.goods},
+                   {QStringLiteral("unit"), QStringLiteral("UB1")},
+                   {QStringLiteral("storage"), l.storage},
+                   {QStringLiteral("storage1"), billtype == 2012 ? l.storage1 : QString()},
+                   {QStringLiteral("unitprice"), l.p},
+                   {QStringLiteral("num"), l.q * sign},
+                   {QStringLiteral("price"), l.q * l.p * sign},
+                   {QStringLiteral("cost"), l.cost}});
         switch (billtype) {
         case 2001:
             PostStock(db, l.storage, l.goods, l.q, 0);
             UpdateGoodsValue(db, l.goods, l.p);
             break;
         case 9201:
-        case 2002:
-            PostStock(db, l.storage, l.goods, -l.q, 0);
-            break;
-        case 9202:
-            PostStock(db, l.storage, l.goods, l.q, 0);
-            break;
+        case 2002: PostStock(db, l.storage, l.goods, -l.q, 0); break;
+        case 9202: PostStock(db, l.storage, l.goods, l.q, 0); break;
         case 8002:
             PostStock(db, l.storage, l.goods, l.q, l.p);
             UpdateGoodsValue(db, l.goods, l.p);
@@ -131,8 +140,11 @@ void deleteGoodsDocument(Database &db, int billtype, const QString &id)
 void putStock(Database &db, const QString &storage, const QString &goods, const StockRow &r)
 {
     appendRow(db, QStringLiteral("t_stock"),
-              {{QStringLiteral("storage"), storage}, {QStringLiteral("name"), goods}, {QStringLiteral("num"), r.num},
-               {QStringLiteral("unitprice"), r.unitPrice}, {QStringLiteral("price"), r.price}});
+              {{QStringLiteral("storage"), storage},
+               {QStringLiteral("name"), goods},
+               {QStringLiteral("num"), r.num},
+               {QStringLiteral("unitprice"), r.unitPrice},
+               {QStringLiteral("price"), r.price}});
 }
 
 // Goods GB1 held in two warehouses, and other goods GB2 that no posting below touches.
@@ -189,8 +201,8 @@ QStringList rowsOf(Database &db, const QString &sql)
         QStringList r;
         for (int i = 0; i < q.columnCount(); ++i) {
             const QVariant v = q.value(i);
-            const bool numeric = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int
-                || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Float;
+            const bool numeric = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+                                 || v.typeId() == QMetaType::Float;
             r << (v.isNull() ? QString() : numeric ? QString::number(v.toDouble()) : v.toString());
         }
         rows << r.join(QLatin1Char('|'));
@@ -213,9 +225,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("billtype");
         QTest::addColumn<double>("give");
-        QTest::addColumn<StockRow>("leaving");     // TB1 after the save
-        QTest::addColumn<StockRow>("other");       // TB2 after the save
-        QTest::addColumn<QString>("balance");      // the T_Balance row, empty for none
+        QTest::addColumn<StockRow>("leaving"); // TB1 after the save
+        QTest::addColumn<StockRow>("other");   // TB2 after the save
+        QTest::addColumn<QString>("balance");  // the T_Balance row, empty for none
         QTest::addColumn<double>("storedNum");
         QTest::addColumn<double>("storedPrice");
 
@@ -378,7 +390,8 @@ private Q_SLOTS:
     {
         TestAccountSet set;
         putOpeningStock(set.db());
-        const QStringList stockBefore = rowsOf(set.db(), QStringLiteral("select storage,name,num,unitprice,price from t_stock order by storage,name"));
+        const QStringList stockBefore =
+            rowsOf(set.db(), QStringLiteral("select storage,name,num,unitprice,price from t_stock order by storage,name"));
         try {
             Transaction t(set.db());
             BalanceRow row;
@@ -393,7 +406,8 @@ private Q_SLOTS:
             throw DbError(QStringLiteral("the line could not be written"));
         } catch (const DbError &) {
         }
-        QCOMPARE(rowsOf(set.db(), QStringLiteral("select storage,name,num,unitprice,price from t_stock order by storage,name")), stockBefore);
+        QCOMPARE(rowsOf(set.db(), QStringLiteral("select storage,name,num,unitprice,price from t_stock order by storage,name")),
+                 stockBefore);
         QCOMPARE(set.count(QStringLiteral("t_balance")), 0);
     }
 
@@ -434,20 +448,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("columns");
         QTest::newRow("P_InOut") << QStringLiteral("P_InOut")
                                  << QStringList{QStringLiteral("单据类型"), QStringLiteral("凭证编号"), QStringLiteral("交易日期"),
-                                                QStringLiteral("品名"), QStringLiteral("单位"), QStringLiteral("单价"),
-                                                QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("成本"),
-                                                QStringLiteral("备注"), QStringLiteral("往来单位"), QStringLiteral("货位"),
+                                                QStringLiteral("品名"),     QStringLiteral("单位"),     QStringLiteral("单价"),
+                                                QStringLiteral("数量"),     QStringLiteral("金额"),     QStringLiteral("成本"),
+                                                QStringLiteral("备注"),     QStringLiteral("往来单位"), QStringLiteral("货位"),
                                                 QStringLiteral("目的货位"), QStringLiteral("经手人")};
         QTest::newRow("Q_inout") << QStringLiteral("Q_inout")
-                                 << QStringList{QStringLiteral("凭证编号"), QStringLiteral("品名"), QStringLiteral("单位"),
-                                                QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"),
-                                                QStringLiteral("备注"), QStringLiteral("总金额"), QStringLiteral("经手人"),
+                                 << QStringList{QStringLiteral("凭证编号"), QStringLiteral("品名"),     QStringLiteral("单位"),
+                                                QStringLiteral("数量"),     QStringLiteral("单价"),     QStringLiteral("金额"),
+                                                QStringLiteral("备注"),     QStringLiteral("总金额"),   QStringLiteral("经手人"),
                                                 QStringLiteral("往来单位"), QStringLiteral("交易日期"), QStringLiteral("自定义编号")};
         QTest::newRow("P_goodsdetail") << QStringLiteral("P_goodsdetail")
-                                       << QStringList{QStringLiteral("交易日期"), QStringLiteral("货位"), QStringLiteral("品名"),
-                                                      QStringLiteral("单位"), QStringLiteral("进货数"), QStringLiteral("销售数"),
-                                                      QStringLiteral("调入数"), QStringLiteral("调出数"), QStringLiteral("进货额"),
-                                                      QStringLiteral("销售额"), QStringLiteral("调入额"), QStringLiteral("调出额")};
+                                       << QStringList{QStringLiteral("交易日期"), QStringLiteral("货位"),   QStringLiteral("品名"),
+                                                      QStringLiteral("单位"),     QStringLiteral("进货数"), QStringLiteral("销售数"),
+                                                      QStringLiteral("调入数"),   QStringLiteral("调出数"), QStringLiteral("进货额"),
+                                                      QStringLiteral("销售额"),   QStringLiteral("调入额"), QStringLiteral("调出额")};
     }
     void viewsHaveTheirColumns()
     {
@@ -456,7 +470,8 @@ private Q_SLOTS:
         TestAccountSet set;
         const QStringList found = columnsOf(set.db(), view);
         for (const QString &c : columns)
-            QVERIFY2(found.contains(c), qPrintable(view + QStringLiteral(" lacks ") + c + QStringLiteral(": ") + found.join(QLatin1Char(','))));
+            QVERIFY2(found.contains(c),
+                     qPrintable(view + QStringLiteral(" lacks ") + c + QStringLiteral(": ") + found.join(QLatin1Char(','))));
     }
 
     // A purchase, a sale, a sales return and a transfer, read back through the three views: returns
@@ -465,11 +480,12 @@ private Q_SLOTS:
     {
         TestAccountSet set;
         Database &db = set.db();
-        const QList<std::pair<const char *, const char *>> names = {
-            {"GB1", "笔记本"}, {"UB1", "本"}, {"TB1", "一号库"}, {"TB2", "二号库"},
-            {"SB1", "文具批发"}, {"CB1", "张三商店"}, {"HB1", "李四"}};
+        const QList<std::pair<const char *, const char *>> names = {{"GB1", "笔记本"}, {"UB1", "本"},       {"TB1", "一号库"},
+                                                                    {"TB2", "二号库"}, {"SB1", "文具批发"}, {"CB1", "张三商店"},
+                                                                    {"HB1", "李四"}};
         for (const auto &[id, name] : names)
-            appendRow(db, QStringLiteral("t_basedata"), {{QStringLiteral("id"), QString::fromUtf8(id)}, {QStringLiteral("name"), QString::fromUtf8(name)}});
+            appendRow(db, QStringLiteral("t_basedata"),
+                      {{QStringLiteral("id"), QString::fromUtf8(id)}, {QStringLiteral("name"), QString::fromUtf8(name)}});
         LineIn purchase;
         saveGoodsDocument(db, 2001, QStringLiteral("D1"), {purchase}, 0, true);
         LineIn sale;
@@ -490,13 +506,12 @@ private Q_SLOTS:
                               QStringLiteral("2002|D2|笔记本|本|9|4|36|24|张三商店|一号库||李四"),
                               QStringLiteral("9202|D3|笔记本|本|9|-2|-18|-12|张三商店|一号库||李四"),
                               QStringLiteral("2012|D4|笔记本|本|8|1|8|0||一号库|二号库|李四")}));
-        QCOMPARE(rowsOf(db, QStringLiteral("select \"凭证编号\",\"货位\",\"品名\",\"单位\",\"进货数\",\"销售数\",\"调入数\",\"调出数\","
-                                           "\"进货额\",\"销售额\",\"调入额\",\"调出额\" from p_goodsdetail order by \"凭证编号\",\"调入数\"")),
-                 (QStringList{QStringLiteral("D1|一号库|笔记本|本|3|0|0|0|24|0|0|0"),
-                              QStringLiteral("D2|一号库|笔记本|本|0|4|0|0|0|36|0|0"),
-                              QStringLiteral("D3|一号库|笔记本|本|0|-2|0|0|0|-18|0|0"),
-                              QStringLiteral("D4|一号库|笔记本|本|0|0|0|1|0|0|0|8"),
-                              QStringLiteral("D4|二号库|笔记本|本|0|0|1|0|0|0|8|0")}));
+        QCOMPARE(
+            rowsOf(db, QStringLiteral("select \"凭证编号\",\"货位\",\"品名\",\"单位\",\"进货数\",\"销售数\",\"调入数\",\"调出数\","
+                                      "\"进货额\",\"销售额\",\"调入额\",\"调出额\" from p_goodsdetail order by \"凭证编号\",\"调入数\"")),
+            (QStringList{QStringLiteral("D1|一号库|笔记本|本|3|0|0|0|24|0|0|0"), QStringLiteral("D2|一号库|笔记本|本|0|4|0|0|0|36|0|0"),
+                         QStringLiteral("D3|一号库|笔记本|本|0|-2|0|0|0|-18|0|0"), QStringLiteral("D4|一号库|笔记本|本|0|0|0|1|0|0|0|8"),
+                         QStringLiteral("D4|二号库|笔记本|本|0|0|1|0|0|0|8|0")}));
         QCOMPARE(rowsOf(db, QStringLiteral("select \"品名\",\"单位\",\"数量\",\"单价\",\"金额\",\"总金额\",\"经手人\",\"往来单位\","
                                            "\"自定义编号\" from q_inout where \"凭证编号\"='D3'")),
                  QStringList{QStringLiteral("笔记本|本|-2|9|-18|18|李四|张三商店|V001")});

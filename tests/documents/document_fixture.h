@@ -13,8 +13,8 @@
 
 namespace velmora::test {
 
-inline DocumentLine goodsLine(const QString &goods, const QString &quantity, const QString &price,
-                              const QString &warehouse, const QString &unit = QStringLiteral("个"))
+inline DocumentLine goodsLine(const QString &goods, const QString &quantity, const QString &price, const QString &warehouse,
+                              const QString &unit = QStringLiteral("个"))
 {
     DocumentLine l;
     l.goods = goods;
@@ -25,8 +25,8 @@ inline DocumentLine goodsLine(const QString &goods, const QString &quantity, con
     return l;
 }
 
-inline DocumentLine transferLine(const QString &goods, const QString &quantity, const QString &price,
-                                 const QString &from, const QString &to)
+inline DocumentLine transferLine(const QString &goods, const QString &quantity, const QString &price, const QString &from,
+                                 const QString &to)
 {
     DocumentLine l = goodsLine(goods, quantity, price, from);
     l.warehouseTo = to;
@@ -90,7 +90,8 @@ public:
     {
         Query q(db(), QStringLiteral("select num from t_stock where storage=:s and name=:n"));
         q.bind(QStringLiteral("s"), warehouse.isEmpty() ? QString() : idOf(1007, warehouse))
-            .bind(QStringLiteral("n"), idOf(1005, goods)).exec();
+            .bind(QStringLiteral("n"), idOf(1005, goods))
+            .exec();
         return q.next() ? q.number(QStringLiteral("num")) : 0.0;
     }
 

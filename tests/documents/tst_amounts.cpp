@@ -19,17 +19,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("1.005 x 1") << "1" << "1.005" << "1.01";
-        QTest::newRow("3 x 0.005") << "3" << "0.005" << "0.02";
-        QTest::newRow("2.675") << "1" << "2.675" << "2.68";
-        QTest::newRow("0.145 x 3 (binary product 0.43499...)") << "3" << "0.145" << "0.44";
-        QTest::newRow("1.15 x 3") << "3" << "1.15" << "3.45";
-        QTest::newRow("negative half goes away from zero") << "-1" << "1.005" << "-1.01";
-        QTest::newRow("below half a cent") << "1" << "0.004" << "0.00";
-        QTest::newRow("minus below half a cent has no sign") << "-1" << "0.004" << "0.00";
-        QTest::newRow("largest amount") << "1" << "999999999999.99" << "999999999999.99";
-        QTest::newRow("many decimals on both") << "0.3333" << "3.0003" << "1.00";
-        QTest::newRow("thousands separators") << "1,000" << "0.015" << "15.00";
+        QTest::newRow("1.005 x 1") << "1"
+                                   << "1.005"
+                                   << "1.01";
+        QTest::newRow("3 x 0.005") << "3"
+                                   << "0.005"
+                                   << "0.02";
+        QTest::newRow("2.675") << "1"
+                               << "2.675"
+                               << "2.68";
+        QTest::newRow("0.145 x 3 (binary product 0.43499...)") << "3"
+                                                               << "0.145"
+                                                               << "0.44";
+        QTest::newRow("1.15 x 3") << "3"
+                                  << "1.15"
+                                  << "3.45";
+        QTest::newRow("negative half goes away from zero") << "-1"
+                                                           << "1.005"
+                                                           << "-1.01";
+        QTest::newRow("below half a cent") << "1"
+                                           << "0.004"
+                                           << "0.00";
+        QTest::newRow("minus below half a cent has no sign") << "-1"
+                                                             << "0.004"
+                                                             << "0.00";
+        QTest::newRow("largest amount") << "1"
+                                        << "999999999999.99"
+                                        << "999999999999.99";
+        QTest::newRow("many decimals on both") << "0.3333"
+                                               << "3.0003"
+                                               << "1.00";
+        QTest::newRow("thousands separators") << "1,000"
+                                              << "0.015"
+                                              << "15.00";
     }
 
     void lineAmountsRoundHalfUpOnTheDecimalValue()
@@ -37,7 +59,8 @@ private Q_SLOTS:
         QFETCH(QString, quantity);
         QFETCH(QString, price);
         QFETCH(QString, amount);
-        Document d = newDocument(2001, QStringLiteral("甲"), {goodsLine(QStringLiteral("螺丝"), quantity, price, QStringLiteral("一号库"))});
+        Document d =
+            newDocument(2001, QStringLiteral("甲"), {goodsLine(QStringLiteral("螺丝"), quantity, price, QStringLiteral("一号库"))});
         QCOMPARE(recalcTotals(d).size(), 0);
         QCOMPARE(d.lines.first().amount, amount);
     }
@@ -67,9 +90,11 @@ private Q_SLOTS:
     void storedAmountsAreWholeCents()
     {
         DocumentSet set;
-        Document d = newDocument(2001, QStringLiteral("甲"), {goodsLine(QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1.005"), QStringLiteral("一号库")),
-                                                               goodsLine(QStringLiteral("螺母"), QStringLiteral("3"), QStringLiteral("0.005"), QStringLiteral("一号库")),
-                                                               goodsLine(QStringLiteral("垫片"), QStringLiteral("1"), QStringLiteral("2.675"), QStringLiteral("一号库"))});
+        Document d =
+            newDocument(2001, QStringLiteral("甲"),
+                        {goodsLine(QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1.005"), QStringLiteral("一号库")),
+                         goodsLine(QStringLiteral("螺母"), QStringLiteral("3"), QStringLiteral("0.005"), QStringLiteral("一号库")),
+                         goodsLine(QStringLiteral("垫片"), QStringLiteral("1"), QStringLiteral("2.675"), QStringLiteral("一号库"))});
         d.settled = QStringLiteral("1.005");
         const QString id = set.saveOk(d);
         QVERIFY(!id.isEmpty());
@@ -89,11 +114,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("says");
-        QTest::newRow("price 1e308") << 2001 << "1" << "1e308" << QString() << "第1行【进价】的“1e308”超出允许的范围";
-        QTest::newRow("quantity 10^12") << 2001 << "1000000000000" << "1" << QString() << "第1行【数量】的“1000000000000”超出允许的范围";
-        QTest::newRow("amount over the limit") << 2001 << "1000000" << "1000000" << QString() << "第1行【金额】的“1000000000000.00”超出允许的范围";
-        QTest::newRow("receipt of 1e308") << 2003 << QString() << QString() << "1e308" << "超出允许的范围";
-        QTest::newRow("payment of -1e13") << 2004 << QString() << QString() << "-10000000000000" << "超出允许的范围";
+        QTest::newRow("price 1e308") << 2001 << "1"
+                                     << "1e308" << QString() << "第1行【进价】的“1e308”超出允许的范围";
+        QTest::newRow("quantity 10^12") << 2001 << "1000000000000"
+                                        << "1" << QString() << "第1行【数量】的“1000000000000”超出允许的范围";
+        QTest::newRow("amount over the limit") << 2001 << "1000000"
+                                               << "1000000" << QString() << "第1行【金额】的“1000000000000.00”超出允许的范围";
+        QTest::newRow("receipt of 1e308") << 2003 << QString() << QString() << "1e308"
+                                          << "超出允许的范围";
+        QTest::newRow("payment of -1e13") << 2004 << QString() << QString() << "-10000000000000"
+                                          << "超出允许的范围";
     }
 
     void valuesOutOfRangeAreRefused()

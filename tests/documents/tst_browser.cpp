@@ -27,8 +27,10 @@ private Q_SLOTS:
         DocumentSet set;
         Document d = newDocument(code, hasPartner(code) ? QStringLiteral("往来'甲") : QString());
         if (hasLines(code))
-            d.lines << (code == 2012 ? transferLine(QStringLiteral("台灯"), QStringLiteral("2"), QStringLiteral("3.5"), QStringLiteral("A库"), QStringLiteral("B库"))
-                                     : goodsLine(QStringLiteral("台灯"), QStringLiteral("2"), QStringLiteral("3.5"), QStringLiteral("A库")));
+            d.lines << (code == 2012
+                            ? transferLine(QStringLiteral("台灯"), QStringLiteral("2"), QStringLiteral("3.5"), QStringLiteral("A库"),
+                                           QStringLiteral("B库"))
+                            : goodsLine(QStringLiteral("台灯"), QStringLiteral("2"), QStringLiteral("3.5"), QStringLiteral("A库")));
         d.type = code == 2003 ? QStringLiteral("收入货款") : QStringLiteral("支付货款");
         d.amount = QStringLiteral("12.25");
         d.settled = QStringLiteral("1.5");
@@ -52,7 +54,7 @@ private Q_SLOTS:
         if (conditionLayout(code).show1) {
             in.text1 = QStringLiteral("往来'甲");
             QCOMPARE(runBrowserList(set.session(), code, BuildCondition(set.session(), code, in)).size(), 1);
-            in.text1 = QStringLiteral("往来");   // a part of the name finds it
+            in.text1 = QStringLiteral("往来"); // a part of the name finds it
             QCOMPARE(runBrowserList(set.session(), code, BuildCondition(set.session(), code, in)).size(), 1);
             in.text1 = QStringLiteral("往来乙");
             QCOMPARE(runBrowserList(set.session(), code, BuildCondition(set.session(), code, in)).size(), 0);
@@ -72,11 +74,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("touched");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("settled");
-        QTest::newRow("purchase") << 2001 << true << "40.5" << "12";
-        QTest::newRow("sales return") << 9202 << true << "40.5" << "12";
-        QTest::newRow("receipt") << 2003 << true << "40.5" << "0";
-        QTest::newRow("transfer") << 2012 << false << "" << "";
-        QTest::newRow("opening payable") << 8004 << false << "" << "";
+        QTest::newRow("purchase") << 2001 << true << "40.5"
+                                  << "12";
+        QTest::newRow("sales return") << 9202 << true << "40.5"
+                                      << "12";
+        QTest::newRow("receipt") << 2003 << true << "40.5"
+                                 << "0";
+        QTest::newRow("transfer") << 2012 << false << ""
+                                  << "";
+        QTest::newRow("opening payable") << 8004 << false << ""
+                                         << "";
     }
 
     void totals()
@@ -118,7 +125,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QStringList, partners);
         DocumentSet set;
-        for (const QString &name : {QStringLiteral("联想供应商"), QStringLiteral("华为"), QStringLiteral("华为数码"), QStringLiteral("北京联想")}) {
+        for (const QString &name :
+             {QStringLiteral("联想供应商"), QStringLiteral("华为"), QStringLiteral("华为数码"), QStringLiteral("北京联想")}) {
             Document d = newDocument(code, name);
             if (hasLines(code))
                 d.lines << goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("A库"));
@@ -144,13 +152,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text2");
         QTest::addColumn<QString>("expected");
         const QString range = QStringLiteral(" and \"交易日期\">=D1 and \"交易日期\"<=D2");
-        QTest::newRow("purchase with both") << 2001 << "O'Neil" << "门店" << (" where 1=1 " + range + " and \"供货单位\"='O''Neil' and \"用途\"='门店'");
-        QTest::newRow("sale, empty lists") << 9202 << "" << "" << (" where 1=1 " + range);
-        QTest::newRow("payment") << 2004 << "甲" << "运费" << (" where 1=1 " + range + " and \"往来单位\"='甲' and \"支出类型\"='运费'");
-        QTest::newRow("transfer ignores lists") << 2012 << "甲" << "乙" << (" where 1=1 " + range);
-        QTest::newRow("purchase report") << 3010 << "甲" << "乙" << (" where 1=1 " + range + " and \"往来单位\"='甲'");
-        QTest::newRow("ranking starts empty") << 3006 << "按类别" << "文具" << range;
-        QTest::newRow("expense report by makedate") << 3018 << "" << "" << QString(" and makedate>=D1 and makedate<=D2");
+        QTest::newRow("purchase with both") << 2001 << "O'Neil"
+                                            << "门店" << (" where 1=1 " + range + " and \"供货单位\"='O''Neil' and \"用途\"='门店'");
+        QTest::newRow("sale, empty lists") << 9202 << ""
+                                           << "" << (" where 1=1 " + range);
+        QTest::newRow("payment") << 2004 << "甲"
+                                 << "运费" << (" where 1=1 " + range + " and \"往来单位\"='甲' and \"支出类型\"='运费'");
+        QTest::newRow("transfer ignores lists") << 2012 << "甲"
+                                                << "乙" << (" where 1=1 " + range);
+        QTest::newRow("purchase report") << 3010 << "甲"
+                                         << "乙" << (" where 1=1 " + range + " and \"往来单位\"='甲'");
+        QTest::newRow("ranking starts empty") << 3006 << "按类别"
+                                              << "文具" << range;
+        QTest::newRow("expense report by makedate") << 3018 << ""
+                                                    << "" << QString(" and makedate>=D1 and makedate<=D2");
     }
 
     void conditionText()
@@ -190,11 +205,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("operatorName");
         QTest::addColumn<QString>("priority");
-        QTest::addColumn<QList<bool>>("allowed");   // 新增, 修改, 删除, 查找, cost column on 2002
-        QTest::newRow("default rights") << "李四" << "1111111" << QList<bool>{true, true, true, true, false};
-        QTest::newRow("search only") << "李四" << "00010000" << QList<bool>{false, false, false, true, false};
-        QTest::newRow("delete and cost") << "李四" << "00100001" << QList<bool>{false, false, true, false, true};
-        QTest::newRow("super user") << "超级用户" << "00000000" << QList<bool>{true, true, true, true, true};
+        QTest::addColumn<QList<bool>>("allowed"); // 新增, 修改, 删除, 查找, cost column on 2002
+        QTest::newRow("default rights") << "李四"
+                                        << "1111111" << QList<bool>{true, true, true, true, false};
+        QTest::newRow("search only") << "李四"
+                                     << "00010000" << QList<bool>{false, false, false, true, false};
+        QTest::newRow("delete and cost") << "李四"
+                                         << "00100001" << QList<bool>{false, false, true, false, true};
+        QTest::newRow("super user") << "超级用户"
+                                    << "00000000" << QList<bool>{true, true, true, true, true};
     }
 
     void commandRights()
@@ -207,7 +226,8 @@ private Q_SLOTS:
         Query q(set.db(), QStringLiteral("update t_right set priority=:p where empid='李四' and billtype in (2002,9201)"));
         q.bind(QStringLiteral("p"), priority).exec();
         set.session().CurrentOperator = operatorName;
-        const QList<BrowserCommand> commands = {BrowserCommand::New, BrowserCommand::Modify, BrowserCommand::Delete, BrowserCommand::Search};
+        const QList<BrowserCommand> commands = {BrowserCommand::New, BrowserCommand::Modify, BrowserCommand::Delete,
+                                                BrowserCommand::Search};
         for (int i = 0; i < commands.size(); ++i) {
             QCOMPARE(browserCommandAllowed(set.session(), 2002, commands[i]), allowed[i]);
             // Another code keeps its own rights.
@@ -235,10 +255,12 @@ private Q_SLOTS:
         QCOMPARE(defaultConditionInput(3006).text1, QStringLiteral("按货品"));
         QVERIFY(!conditionLayout(8003).show1);
 
-        Document d = newDocument(2001, QStringLiteral("甲"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("1"), QString())});
+        Document d = newDocument(2001, QStringLiteral("甲"),
+                                 {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("1"), QString())});
         d.purpose = QStringLiteral("门店");
         set.saveOk(d);
-        Document s = newDocument(2002, QStringLiteral("乙"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("1"), QString())});
+        Document s = newDocument(2002, QStringLiteral("乙"),
+                                 {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("1"), QString())});
         s.purpose = QStringLiteral("批发");
         set.saveOk(s);
         QCOMPARE(conditionItems(set.session(), bill.source2), QStringList{QStringLiteral("门店")});

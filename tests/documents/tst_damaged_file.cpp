@@ -31,9 +31,10 @@ void damageMiddlePage(const QString &file)
 
 Document bill(int i)
 {
-    return newDocument(2001, QStringLiteral("供货商%1").arg(i % 7),
-                       {goodsLine(QStringLiteral("货品%1").arg(i), QStringLiteral("3"), QStringLiteral("2.5"), QStringLiteral("一号库")),
-                        goodsLine(QStringLiteral("货品%1").arg(i + 1), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("二号库"))});
+    return newDocument(
+        2001, QStringLiteral("供货商%1").arg(i % 7),
+        {goodsLine(QStringLiteral("货品%1").arg(i), QStringLiteral("3"), QStringLiteral("2.5"), QStringLiteral("一号库")),
+         goodsLine(QStringLiteral("货品%1").arg(i + 1), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("二号库"))});
 }
 
 } // namespace

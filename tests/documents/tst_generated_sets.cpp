@@ -112,11 +112,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("finding");
-        QTest::newRow("balance row lost") << "delete from t_balance where billtype=2002" << "条往来账记录，应为 1 条";
-        QTest::newRow("stock changed") << "update t_stock set num=num+1" << "单据合计为";
-        QTest::newRow("number used twice") << "update t_inout set id=(select min(id) from t_inout where billtype=2001) where id=(select max(id) from t_inout where billtype=2002)" << "被使用了";
-        QTest::newRow("goods record missing") << "delete from t_basedata where billtype=1005" << "的货品“";
-        QTest::newRow("line without its document") << "delete from t_inout where billtype=9201" << "的明细没有对应的单据";
+        QTest::newRow("balance row lost") << "delete from t_balance where billtype=2002"
+                                          << "条往来账记录，应为 1 条";
+        QTest::newRow("stock changed") << "update t_stock set num=num+1"
+                                       << "单据合计为";
+        QTest::newRow("number used twice") << "update t_inout set id=(select min(id) from t_inout where billtype=2001) where id=(select "
+                                              "max(id) from t_inout where billtype=2002)"
+                                           << "被使用了";
+        QTest::newRow("goods record missing") << "delete from t_basedata where billtype=1005"
+                                              << "的货品“";
+        QTest::newRow("line without its document") << "delete from t_inout where billtype=9201"
+                                                   << "的明细没有对应的单据";
     }
 
     void integrityFindings()

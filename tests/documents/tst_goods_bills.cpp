@@ -15,9 +15,11 @@ private Q_SLOTS:
     void purchaseBillCreatesMasterDataAndPostings()
     {
         DocumentSet set;
-        Document d = newDocument(2001, QStringLiteral("华联文具"),
-                                 {goodsLine(QStringLiteral("笔记本"), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("一号库"), QStringLiteral("本")),
-                                  goodsLine(QStringLiteral("钢笔"), QStringLiteral("4"), QStringLiteral("12"), QStringLiteral("一号库"), QStringLiteral("支"))});
+        Document d = newDocument(
+            2001, QStringLiteral("华联文具"),
+            {goodsLine(QStringLiteral("笔记本"), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("一号库"),
+                       QStringLiteral("本")),
+             goodsLine(QStringLiteral("钢笔"), QStringLiteral("4"), QStringLiteral("12"), QStringLiteral("一号库"), QStringLiteral("支"))});
         d.voucher = QStringLiteral("V-7");
         d.purpose = QStringLiteral("补货");
         d.remark = QStringLiteral("月初进货?备用");
@@ -86,9 +88,10 @@ private Q_SLOTS:
         QVERIFY(!bal.next());
 
         // The browser row the form writes back, value k into column k.
-        QCOMPARE(d.headerValues(), (QStringList{QStringLiteral("RU26031500001"), QStringLiteral("V-7"), QStringLiteral("2026-03-10"),
-                                                QStringLiteral("华联文具"), QStringLiteral("73"), QStringLiteral("30"), QStringLiteral("张三"),
-                                                QStringLiteral("补货"), QStringLiteral("月初进货?备用"), QStringLiteral("王会计")}));
+        QCOMPARE(d.headerValues(),
+                 (QStringList{QStringLiteral("RU26031500001"), QStringLiteral("V-7"), QStringLiteral("2026-03-10"),
+                              QStringLiteral("华联文具"), QStringLiteral("73"), QStringLiteral("30"), QStringLiteral("张三"),
+                              QStringLiteral("补货"), QStringLiteral("月初进货?备用"), QStringLiteral("王会计")}));
     }
 
     // Each kind's stored signs, stock effect and balance row for one line of 5 at 10, settled 20,
@@ -105,10 +108,14 @@ private Q_SLOTS:
         QTest::addColumn<double>("mustPrice");
         QTest::addColumn<double>("inPrice");
         QTest::addColumn<double>("outPrice");
-        QTest::newRow("purchase") << 2001 << 5.0 << 50.0 << 105.0 << 10.0 << "进货" << "支出" << 50.0 << 0.0 << 20.0;
-        QTest::newRow("purchase return") << 9201 << -5.0 << -50.0 << 95.0 << 3.0 << "进货退货" << "收入" << -50.0 << 0.0 << -20.0;
-        QTest::newRow("sale") << 2002 << 5.0 << 50.0 << 95.0 << 3.0 << "销售" << "收入" << 50.0 << 20.0 << 0.0;
-        QTest::newRow("sales return") << 9202 << -5.0 << -50.0 << 105.0 << 3.0 << "销售退货" << "支出" << -50.0 << -20.0 << 0.0;
+        QTest::newRow("purchase") << 2001 << 5.0 << 50.0 << 105.0 << 10.0 << "进货"
+                                  << "支出" << 50.0 << 0.0 << 20.0;
+        QTest::newRow("purchase return") << 9201 << -5.0 << -50.0 << 95.0 << 3.0 << "进货退货"
+                                         << "收入" << -50.0 << 0.0 << -20.0;
+        QTest::newRow("sale") << 2002 << 5.0 << 50.0 << 95.0 << 3.0 << "销售"
+                              << "收入" << 50.0 << 20.0 << 0.0;
+        QTest::newRow("sales return") << 9202 << -5.0 << -50.0 << 105.0 << 3.0 << "销售退货"
+                                      << "支出" << -50.0 << -20.0 << 0.0;
     }
 
     void billKinds()
@@ -121,7 +128,8 @@ private Q_SLOTS:
         DocumentSet set;
         QVERIFY(!set.openingStock(QStringLiteral("台灯"), QStringLiteral("100"), QStringLiteral("3"), QStringLiteral("A库")).isEmpty());
         const QString partner = partnerIsSupplier(code) ? QStringLiteral("供应商甲") : QStringLiteral("客户乙");
-        Document d = newDocument(code, partner, {goodsLine(QStringLiteral("台灯"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("A库"))});
+        Document d = newDocument(code, partner,
+                                 {goodsLine(QStringLiteral("台灯"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("A库"))});
         d.settled = QStringLiteral("20");
         const QString id = set.saveOk(d);
         QVERIFY(!id.isEmpty());
@@ -176,7 +184,10 @@ private Q_SLOTS:
         // No to the first question: nothing more is asked and nothing is saved.
         QStringList asked;
         const QList<int> before = set.footprint();
-        QVERIFY(!answerStockQuestions(check, [&](const StockQuestion &q) { asked << q.text; return false; }));
+        QVERIFY(!answerStockQuestions(check, [&](const StockQuestion &q) {
+            asked << q.text;
+            return false;
+        }));
         QCOMPARE(asked.size(), 1);
         discardPending(set.session().lists(), 2002);
         QCOMPARE(set.footprint(), before);
@@ -192,9 +203,12 @@ private Q_SLOTS:
         QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("台灯")), -6.0);
 
         // Within stock no question is left.
-        Document small = newDocument(9202, QStringLiteral("客户乙"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("20"), QStringLiteral("8"), QStringLiteral("A库"))});
+        Document small = newDocument(9202, QStringLiteral("客户乙"),
+                                     {goodsLine(QStringLiteral("台灯"), QStringLiteral("20"), QStringLiteral("8"), QStringLiteral("A库"))});
         QVERIFY(!set.saveOk(small).isEmpty());
-        Document within = newDocument(2002, QStringLiteral("客户乙"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("14"), QStringLiteral("8"), QStringLiteral("A库"))});
+        Document within =
+            newDocument(2002, QStringLiteral("客户乙"),
+                        {goodsLine(QStringLiteral("台灯"), QStringLiteral("14"), QStringLiteral("8"), QStringLiteral("A库"))});
         const CheckResult third = checkDocument(set.session(), within);
         QCOMPARE(third.stock.size(), 1);
         QCOMPARE(third.stock[0].state, StockState::Enough);
@@ -207,16 +221,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("handler");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("focus");
-        QTest::newRow("purchase without supplier") << 2001 << " " << "张三" << "请选择或输入供货单位！" << int(CheckFocus::Partner);
-        QTest::newRow("return without supplier") << 9201 << "" << "张三" << "请选择或输入供货单位！" << int(CheckFocus::Partner);
-        QTest::newRow("sale without customer") << 2002 << "" << "张三" << "请选择或输入购货单位！" << int(CheckFocus::Partner);
-        QTest::newRow("sale without handler") << 2002 << "客户" << "  " << "请输入或选择经手人！" << int(CheckFocus::Handler);
-        QTest::newRow("receipt without partner") << 2003 << "" << "张三" << "请输入或选择往来单位！" << int(CheckFocus::Partner);
-        QTest::newRow("payment without type") << 2004 << "供应商" << "张三" << "请输入或选择支出类型！" << int(CheckFocus::Type);
-        QTest::newRow("receipt without type") << 2003 << "客户" << "张三" << "请输入或选择收入类型！" << int(CheckFocus::Type);
-        QTest::newRow("opening payable without handler") << 8004 << "供应商" << "" << "请输入或选择经手人！" << int(CheckFocus::Handler);
-        QTest::newRow("transfer without handler") << 2012 << "" << "" << "请输入或选择经手人！" << int(CheckFocus::Handler);
-        QTest::newRow("opening stock without handler") << 8002 << "" << "" << "请输入或选择经手人！" << int(CheckFocus::Handler);
+        QTest::newRow("purchase without supplier") << 2001 << " "
+                                                   << "张三"
+                                                   << "请选择或输入供货单位！" << int(CheckFocus::Partner);
+        QTest::newRow("return without supplier") << 9201 << ""
+                                                 << "张三"
+                                                 << "请选择或输入供货单位！" << int(CheckFocus::Partner);
+        QTest::newRow("sale without customer") << 2002 << ""
+                                               << "张三"
+                                               << "请选择或输入购货单位！" << int(CheckFocus::Partner);
+        QTest::newRow("sale without handler") << 2002 << "客户"
+                                              << "  "
+                                              << "请输入或选择经手人！" << int(CheckFocus::Handler);
+        QTest::newRow("receipt without partner") << 2003 << ""
+                                                 << "张三"
+                                                 << "请输入或选择往来单位！" << int(CheckFocus::Partner);
+        QTest::newRow("payment without type") << 2004 << "供应商"
+                                              << "张三"
+                                              << "请输入或选择支出类型！" << int(CheckFocus::Type);
+        QTest::newRow("receipt without type") << 2003 << "客户"
+                                              << "张三"
+                                              << "请输入或选择收入类型！" << int(CheckFocus::Type);
+        QTest::newRow("opening payable without handler") << 8004 << "供应商"
+                                                         << ""
+                                                         << "请输入或选择经手人！" << int(CheckFocus::Handler);
+        QTest::newRow("transfer without handler") << 2012 << ""
+                                                  << ""
+                                                  << "请输入或选择经手人！" << int(CheckFocus::Handler);
+        QTest::newRow("opening stock without handler") << 8002 << ""
+                                                       << ""
+                                                       << "请输入或选择经手人！" << int(CheckFocus::Handler);
     }
 
     void checkMessages()
@@ -238,7 +272,8 @@ private Q_SLOTS:
     {
         DocumentSet set;
         set.openingStock(QStringLiteral("台灯"), QStringLiteral("100"), QStringLiteral("3"), QStringLiteral("A库"));
-        Document d = newDocument(2002, QStringLiteral("客户乙"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("A库"))});
+        Document d = newDocument(2002, QStringLiteral("客户乙"),
+                                 {goodsLine(QStringLiteral("台灯"), QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("A库"))});
         const QString id = set.saveOk(d);
         QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("台灯")), 97.0);
 
@@ -257,7 +292,8 @@ private Q_SLOTS:
         QCOMPARE(set.count(QStringLiteral("t_inout")), 2);
 
         // Re-saving a purchase unchanged keeps the stock.
-        Document p = newDocument(2001, QStringLiteral("供应商甲"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("7"), QStringLiteral("4"), QStringLiteral("A库"))});
+        Document p = newDocument(2001, QStringLiteral("供应商甲"),
+                                 {goodsLine(QStringLiteral("台灯"), QStringLiteral("7"), QStringLiteral("4"), QStringLiteral("A库"))});
         const QString pid = set.saveOk(p);
         QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("台灯")), 102.0);
         QVERIFY(set.save(p, 2).ok);
@@ -272,15 +308,19 @@ private Q_SLOTS:
         DocumentSet set;
         set.openingStock(QStringLiteral("台灯"), QStringLiteral("10"), QStringLiteral("3"), QStringLiteral("A库"));
         set.openingStock(QStringLiteral("台灯"), QStringLiteral("6"), QStringLiteral("3"), QStringLiteral("B库"));
-        Document buy = newDocument(2001, QStringLiteral("供应商甲"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("2"), QStringLiteral("4.5"), QStringLiteral("A库"))});
+        Document buy = newDocument(2001, QStringLiteral("供应商甲"),
+                                   {goodsLine(QStringLiteral("台灯"), QStringLiteral("2"), QStringLiteral("4.5"), QStringLiteral("A库"))});
         set.saveOk(buy);
         QCOMPARE(set.stockUnitValue(QStringLiteral("B库"), QStringLiteral("台灯")), 4.5);
-        QCOMPARE(set.scalar(QStringLiteral("select price from t_stock where storage='%1'").arg(set.idOf(1007, QStringLiteral("B库")))).toDouble(), 27.0);
+        QCOMPARE(set.scalar(QStringLiteral("select price from t_stock where storage='%1'").arg(set.idOf(1007, QStringLiteral("B库"))))
+                     .toDouble(),
+                 27.0);
         QCOMPARE(costPriceFor(set.session(), 2002, QStringLiteral("B库"), QStringLiteral("台灯")), QStringLiteral("4.5"));
         QCOMPARE(costPriceFor(set.session(), 2001, QStringLiteral("B库"), QStringLiteral("台灯")), QStringLiteral("0"));
         QVERIFY(costPriceFor(set.session(), 2002, QStringLiteral("C库"), QStringLiteral("台灯")).isNull());
 
-        Document sale = newDocument(2002, QStringLiteral("客户乙"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("B库"))});
+        Document sale = newDocument(2002, QStringLiteral("客户乙"),
+                                    {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("B库"))});
         fillCostPrices(set.session(), sale);
         QCOMPARE(sale.lines[0].cost, QStringLiteral("4.5"));
         const QString id = set.saveOk(sale);
@@ -307,9 +347,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("engine error on the second line") << "unique" << "2" << "";
-        QTest::newRow("quantity that is no number") << "" << "2x" << "第2行【数量】的“2x”不是有效的数字";
-        QTest::newRow("unit that is no list entry") << "unit" << "2" << "计量单位“箱”不在计量单位列表中";
+        QTest::newRow("engine error on the second line") << "unique"
+                                                         << "2"
+                                                         << "";
+        QTest::newRow("quantity that is no number") << ""
+                                                    << "2x"
+                                                    << "第2行【数量】的“2x”不是有效的数字";
+        QTest::newRow("unit that is no list entry") << "unit"
+                                                    << "2"
+                                                    << "计量单位“箱”不在计量单位列表中";
     }
 
     void failedSaveLeavesNothing()
@@ -359,7 +405,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("amounts");
         QTest::addColumn<QString>("total");
         QTest::addColumn<int>("errors");
-        QTest::newRow("two decimals") << QStringList{"2", "0.1"} << QStringList{"1.555", "0.2"} << QStringList{"3.11", "0.02"} << "3.13" << 0;
+        QTest::newRow("two decimals") << QStringList{"2", "0.1"} << QStringList{"1.555", "0.2"} << QStringList{"3.11", "0.02"} << "3.13"
+                                      << 0;
         QTest::newRow("empty cells") << QStringList{"", "2"} << QStringList{"5", ""} << QStringList{"0.00", "0.00"} << "0" << 0;
         QTest::newRow("thousands") << QStringList{"1,000"} << QStringList{"2.5"} << QStringList{"2500.00"} << "2500" << 0;
         QTest::newRow("minus being typed") << QStringList{"-", "2"} << QStringList{"5", "5"} << QStringList{"7", "10.00"} << "17" << 1;
@@ -374,10 +421,10 @@ private Q_SLOTS:
         d.code = 2001;
         for (int i = 0; i < quantities.size(); ++i) {
             DocumentLine l = goodsLine(QStringLiteral("货%1").arg(i), quantities[i], prices[i], QString());
-            l.amount = QStringLiteral("7");   // a typed amount survives only where the row cannot be computed
+            l.amount = QStringLiteral("7"); // a typed amount survives only where the row cannot be computed
             d.lines << l;
         }
-        d.lines << DocumentLine();   // the empty row at the end counts for nothing
+        d.lines << DocumentLine(); // the empty row at the end counts for nothing
         const QList<CellError> errors = velmora::recalcTotals(d);
         QTEST(int(errors.size()), "errors");
         QStringList got;

@@ -26,10 +26,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("lastGoods");
         QTest::newRow("list alone") << QByteArray("{\"documents\":[" + doc + "," + odd + "]}") << 2 << QStringLiteral("灯\"]}[{\\");
-        QTest::newRow("other members around it")
-            << QByteArray("{\"version\":1,\"meta\":{\"a\":[1,2,{\"b\":\"]}\"}],\"c\":null},\"documents\":[" + odd + "," + doc +
-                          "],\"tail\":\"[\"}")
-            << 2 << QStringLiteral("台灯");
+        QTest::newRow("other members around it") << QByteArray(
+            "{\"version\":1,\"meta\":{\"a\":[1,2,{\"b\":\"]}\"}],\"c\":null},\"documents\":[" + odd + "," + doc + "],\"tail\":\"[\"}")
+                                                 << 2 << QStringLiteral("台灯");
         QTest::newRow("spaces and new lines") << QByteArray(" \n{ \"documents\" :\n [\n  " + doc + " ,\n  " + doc + "\n ]\n}\n") << 2
                                               << QStringLiteral("台灯");
         QTest::newRow("escaped name of the list") << QByteArray("{\"docu\\u006dents\":[" + doc + "]}") << 1 << QStringLiteral("台灯");

@@ -35,14 +35,16 @@ private Q_SLOTS:
     void goodsCategories()
     {
         DocumentSet set;
-        Document d = newDocument(8002, QString(), {goodsLine(QStringLiteral("铅笔"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("A库")),
-                                                   goodsLine(QStringLiteral("橡皮"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("A库")),
-                                                   goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("A库"))});
+        Document d = newDocument(8002, QString(),
+                                 {goodsLine(QStringLiteral("铅笔"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("A库")),
+                                  goodsLine(QStringLiteral("橡皮"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("A库")),
+                                  goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("A库"))});
         set.saveOk(d);
         QCOMPARE(namesOf(ListGoodsOfCategory(set.session(), QString())).size(), 3);
 
         // Nothing moved to the right: refused before anything is written.
-        QCOMPARE(AssignCategory(set.session(), {QString()}, QStringLiteral("文具")).message, QStringLiteral("请把左边网格数据向右边网格转移！"));
+        QCOMPARE(AssignCategory(set.session(), {QString()}, QStringLiteral("文具")).message,
+                 QStringLiteral("请把左边网格数据向右边网格转移！"));
 
         // A category typed but never noted (its box not left) is not in the list: the save fails whole.
         const QString pencil = set.idOf(1005, QStringLiteral("铅笔"));
@@ -60,7 +62,8 @@ private Q_SLOTS:
         QCOMPARE(category, QStringLiteral("TY26031500001"));
         QCOMPARE(set.scalar(QStringLiteral("select name from t_seqn where prefix='TY'")).toString(), QStringLiteral("商品类别"));
         QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=1005 and type='%1'").arg(category)), 2);
-        QCOMPARE(namesOf(ListGoodsOfCategory(set.session(), QStringLiteral("文具"))), (QStringList{QStringLiteral("橡皮"), QStringLiteral("铅笔")}));
+        QCOMPARE(namesOf(ListGoodsOfCategory(set.session(), QStringLiteral("文具"))),
+                 (QStringList{QStringLiteral("橡皮"), QStringLiteral("铅笔")}));
         QCOMPARE(namesOf(ListGoodsOfCategory(set.session(), QString())), QStringList{QStringLiteral("台灯")});
         QCOMPARE(set.session().lists().categories.pendingCount(), 0);
 
@@ -105,7 +108,9 @@ private Q_SLOTS:
         // Used: a supplier only through an opening payable, a customer through a receipt, goods held only
         // as stock of a transfer's target warehouse, a warehouse only as a transfer target.
         set.openingStock(QStringLiteral("台灯"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("A库"));
-        Document move = newDocument(2012, QString(), {transferLine(QStringLiteral("台灯"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("A库"), QStringLiteral("B库"))});
+        Document move = newDocument(
+            2012, QString(),
+            {transferLine(QStringLiteral("台灯"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("A库"), QStringLiteral("B库"))});
         set.saveOk(move);
         Document payable = newDocument(8004, QStringLiteral("老供应商"));
         payable.amount = QStringLiteral("10");
@@ -133,7 +138,8 @@ private Q_SLOTS:
         }
         set.db().exec(QStringLiteral("delete from t_basedata where name='闲置客户的供应商'"));
         // Lines of a document whose head is gone count as unused after the goods query cleans them up.
-        Document gone = newDocument(2001, QStringLiteral("老供应商"), {goodsLine(QStringLiteral("已删单据的货"), QStringLiteral("1"), QStringLiteral("1"), QString())});
+        Document gone = newDocument(2001, QStringLiteral("老供应商"),
+                                    {goodsLine(QStringLiteral("已删单据的货"), QStringLiteral("1"), QStringLiteral("1"), QString())});
         const QString goneId = set.saveOk(gone);
         set.db().exec(QStringLiteral("delete from t_inout where id='%1'").arg(goneId));
         set.db().exec(QStringLiteral("update t_stock set num=0 where name='%1'").arg(set.idOf(1005, QStringLiteral("已删单据的货"))));
@@ -153,8 +159,12 @@ private Q_SLOTS:
         QCOMPARE(FindUnusedData(set.session(), k).size(), 0);
         // Nothing that is stored points to a missing record.
         QCOMPARE(set.count(QStringLiteral("t_stock k"), QStringLiteral("not exists(select 1 from t_basedata b where b.id=k.name)")), 0);
-        QCOMPARE(set.count(QStringLiteral("t_balance l"), QStringLiteral("l.depa<>'' and not exists(select 1 from t_basedata b where b.id=l.depa)")), 0);
-        QCOMPARE(set.count(QStringLiteral("t_inoutd d"), QStringLiteral("d.storage1 is not null and not exists(select 1 from t_basedata b where b.id=d.storage1)")), 0);
+        QCOMPARE(set.count(QStringLiteral("t_balance l"),
+                           QStringLiteral("l.depa<>'' and not exists(select 1 from t_basedata b where b.id=l.depa)")),
+                 0);
+        QCOMPARE(set.count(QStringLiteral("t_inoutd d"),
+                           QStringLiteral("d.storage1 is not null and not exists(select 1 from t_basedata b where b.id=d.storage1)")),
+                 0);
         QCOMPARE(set.stock(QStringLiteral("B库"), QStringLiteral("台灯")), 5.0);
     }
 };

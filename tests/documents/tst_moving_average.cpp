@@ -90,8 +90,8 @@ private Q_SLOTS:
         const QString sale = sellTwentyAtNine(set);
         QCOMPARE(saleCost(set, sale), 6.0);
         QCOMPARE(onHand(set.db()), (QStringList{"品名 | 存货数量 | 存货金额", "茶杯 | 0 | 0", "footer: 合计 | 0 | 0"}));
-        QCOMPARE(ranking(set.db()), (QStringList{"品名 | 销售数量 | 销售金额 | 销售成本 | 销售毛利 | 毛利率%", "茶杯 | 20 | 180 | 120 | 60 | 33",
-                                                 "footer: 合计 | 20 | 180 | 120 | 60 | "}));
+        QCOMPARE(ranking(set.db()), (QStringList{"品名 | 销售数量 | 销售金额 | 销售成本 | 销售毛利 | 毛利率%",
+                                                 "茶杯 | 20 | 180 | 120 | 60 | 33", "footer: 合计 | 20 | 180 | 120 | 60 | "}));
         QCOMPARE(set.stockUnitValue(QStringLiteral("甲仓"), QStringLiteral("茶杯")), 6.0);
 
         // A purchase dated before the sale, saved after it: the sale's cost follows.
@@ -116,11 +116,11 @@ private Q_SLOTS:
         // Back to 最近进价: the sale takes the unit value of the latest purchase before it.
         const CostingSwitchResult back = switchCostingMethod(set.session(), CostingMethod::LastPrice);
         QVERIFY2(back.ok, qPrintable(back.message));
-        QCOMPARE(back.changedLines, 3);   // the sale, and the two purchases' stored costs back to 0
+        QCOMPARE(back.changedLines, 3); // the sale, and the two purchases' stored costs back to 0
         QCOMPARE(saleCost(set, sale), 7.0);
         QCOMPARE(onHand(set.db()).at(1), QStringLiteral("茶杯 | 0 | -20"));
         QCOMPARE(ranking(set.db()).at(1), QStringLiteral("茶杯 | 20 | 180 | 140 | 40 | 22"));
-        QCOMPARE(costingMismatches(set.db()), QStringList());   // not checked under 最近进价
+        QCOMPARE(costingMismatches(set.db()), QStringList()); // not checked under 最近进价
     }
 
     // Switching an account set with documents re-costs all of them; the check finds a cost changed by
@@ -162,13 +162,16 @@ private Q_SLOTS:
         DocumentSet set;
         QVERIFY(switchCostingMethod(set.session(), CostingMethod::MovingAverage).ok);
         buyTenAtFiveAndTenAtSeven(set);
-        Document move = dated(newDocument(2012, QString(), {transferLine(QStringLiteral("茶杯"), QStringLiteral("5"),
-                                                                         transferUnitPriceFor(set.session(), QStringLiteral("甲仓"), QStringLiteral("茶杯")),
-                                                                         QStringLiteral("甲仓"), QStringLiteral("乙仓"))}), 3);
+        Document move = dated(newDocument(2012, QString(),
+                                          {transferLine(QStringLiteral("茶杯"), QStringLiteral("5"),
+                                                        transferUnitPriceFor(set.session(), QStringLiteral("甲仓"), QStringLiteral("茶杯")),
+                                                        QStringLiteral("甲仓"), QStringLiteral("乙仓"))}),
+                              3);
         const QString id = set.saveOk(move);
         QCOMPARE(set.scalar(QStringLiteral("select cost from t_inoutd where id='%1'").arg(id)).toDouble(), 6.0);
         QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())),
-                 (QStringList{"品名 | 货位 | 存货数量 | 存货金额", "茶杯 | 甲仓 | 15 | 90", "茶杯 | 乙仓 | 5 | 30", "footer: 合计 |  | 20 | 120"}));
+                 (QStringList{"品名 | 货位 | 存货数量 | 存货金额", "茶杯 | 甲仓 | 15 | 90", "茶杯 | 乙仓 | 5 | 30",
+                              "footer: 合计 |  | 20 | 120"}));
         QCOMPARE(stockValueMismatches(set.db()), QStringList());
         QCOMPARE(costingMismatches(set.db()), QStringList());
     }
@@ -196,31 +199,39 @@ private Q_SLOTS:
             Transaction t(set.db());
             for (int i = 0; i < later; ++i) {
                 const QString id = QStringLiteral("LATER%1").arg(i, 4, 10, QLatin1Char('0'));
-                appendRow(set.db(), QStringLiteral("t_inout"), {{QStringLiteral("billtype"), 2002}, {QStringLiteral("id"), id},
-                                                                {QStringLiteral("makedate"), QDate(2026, 3, 10)}});
-                appendRow(set.db(), QStringLiteral("t_inoutd"), {{QStringLiteral("id"), id}, {QStringLiteral("name"), goods},
-                                                                 {QStringLiteral("storage"), warehouse}, {QStringLiteral("num"), 1.0},
-                                                                 {QStringLiteral("unitprice"), 9.0}, {QStringLiteral("price"), 9.0},
-                                                                 {QStringLiteral("cost"), 0.0}});
+                appendRow(
+                    set.db(), QStringLiteral("t_inout"),
+                    {{QStringLiteral("billtype"), 2002}, {QStringLiteral("id"), id}, {QStringLiteral("makedate"), QDate(2026, 3, 10)}});
+                appendRow(set.db(), QStringLiteral("t_inoutd"),
+                          {{QStringLiteral("id"), id},
+                           {QStringLiteral("name"), goods},
+                           {QStringLiteral("storage"), warehouse},
+                           {QStringLiteral("num"), 1.0},
+                           {QStringLiteral("unitprice"), 9.0},
+                           {QStringLiteral("price"), 9.0},
+                           {QStringLiteral("cost"), 0.0}});
             }
             recostGoods(set.db(), CostingMethod::MovingAverage, {goods});
             t.commit();
         }
-        Document move = dated(newDocument(2012, QString(), {transferLine(QStringLiteral("茶杯"), QStringLiteral("10"), QStringLiteral("5"),
-                                                                         QStringLiteral("甲仓"), QStringLiteral("乙仓"))}), 11);
+        Document move = dated(newDocument(2012, QString(),
+                                          {transferLine(QStringLiteral("茶杯"), QStringLiteral("10"), QStringLiteral("5"),
+                                                        QStringLiteral("甲仓"), QStringLiteral("乙仓"))}),
+                              11);
         const QString moveId = set.saveOk(move);
 
         const auto laterCosts = [&]() -> QString {
             return set.scalar(QStringLiteral("select min(cost) from t_inoutd where id like 'LATER%'")).toString() + QLatin1Char('/')
-                + set.scalar(QStringLiteral("select max(cost) from t_inoutd where id like 'LATER%'")).toString();
+                   + set.scalar(QStringLiteral("select max(cost) from t_inoutd where id like 'LATER%'")).toString();
         };
         // What 3005 shows when every later line left at `average`.
         const auto byWarehouse = [&](double bought, double average) {
             const double left = bought - later - 10;
             const QString n = QString::number(left), v = QString::number(left * average), moved = QString::number(10 * average);
-            return QStringList{QStringLiteral("品名 | 货位 | 存货数量 | 存货金额"), QStringLiteral("茶杯 | 甲仓 | %1 | %2").arg(n, v),
-                               QStringLiteral("茶杯 | 乙仓 | 10 | %1").arg(moved),
-                               QStringLiteral("footer: 合计 |  | %1 | %2").arg(QString::number(left + 10), QString::number((left + 10) * average))};
+            return QStringList{
+                QStringLiteral("品名 | 货位 | 存货数量 | 存货金额"), QStringLiteral("茶杯 | 甲仓 | %1 | %2").arg(n, v),
+                QStringLiteral("茶杯 | 乙仓 | 10 | %1").arg(moved),
+                QStringLiteral("footer: 合计 |  | %1 | %2").arg(QString::number(left + 10), QString::number((left + 10) * average))};
         };
         QCOMPARE(laterCosts(), QStringLiteral("5/5"));
         QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())), byWarehouse(1000, 5));

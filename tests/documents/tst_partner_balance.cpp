@@ -15,8 +15,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("receivable");
         QTest::addColumn<QString>("partner");
-        QTest::addColumn<QString>("expected");   // empty: no row at all
-        QTest::newRow("supplier: bill less paid, return, payment of goods, opening") << false << QStringLiteral("甲公司") << QStringLiteral("150");
+        QTest::addColumn<QString>("expected"); // empty: no row at all
+        QTest::newRow("supplier: bill less paid, return, payment of goods, opening")
+            << false << QStringLiteral("甲公司") << QStringLiteral("150");
         QTest::newRow("customer: sale less received, receipt of goods") << true << QStringLiteral("丙商店") << QStringLiteral("-20");
         QTest::newRow("customer o'hara: quote in the name") << true << QStringLiteral("O'Hara") << QStringLiteral("500");
         QTest::newRow("partner without rows") << false << QStringLiteral("无往来") << QString();
@@ -28,12 +29,17 @@ private Q_SLOTS:
         QFETCH(QString, partner);
         QFETCH(QString, expected);
         DocumentSet set;
-        Document bill = newDocument(2001, QStringLiteral("甲公司"), {goodsLine(QStringLiteral("笔记本"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("一号库"))});
+        Document bill =
+            newDocument(2001, QStringLiteral("甲公司"),
+                        {goodsLine(QStringLiteral("笔记本"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("一号库"))});
         bill.settled = QStringLiteral("50");
         QVERIFY(!set.saveOk(bill).isEmpty());
-        Document ret = newDocument(9201, QStringLiteral("甲公司"), {goodsLine(QStringLiteral("笔记本"), QStringLiteral("1"), QStringLiteral("20"), QStringLiteral("一号库"))});
+        Document ret =
+            newDocument(9201, QStringLiteral("甲公司"),
+                        {goodsLine(QStringLiteral("笔记本"), QStringLiteral("1"), QStringLiteral("20"), QStringLiteral("一号库"))});
         QVERIFY(!set.saveOk(ret).isEmpty());
-        for (const auto &[type, amount] : QList<QPair<QString, QString>>{{QStringLiteral("支付货款"), QStringLiteral("30")}, {QStringLiteral("房租"), QStringLiteral("999")}}) {
+        for (const auto &[type, amount] : QList<QPair<QString, QString>>{{QStringLiteral("支付货款"), QStringLiteral("30")},
+                                                                         {QStringLiteral("房租"), QStringLiteral("999")}}) {
             Document pay = newDocument(2004, QStringLiteral("甲公司"));
             pay.type = type;
             pay.amount = amount;
@@ -42,7 +48,9 @@ private Q_SLOTS:
         Document opening = newDocument(8004, QStringLiteral("甲公司"));
         opening.amount = QStringLiteral("50");
         QVERIFY(!set.saveOk(opening).isEmpty());
-        Document sale = newDocument(2002, QStringLiteral("丙商店"), {goodsLine(QStringLiteral("笔记本"), QStringLiteral("1"), QStringLiteral("80"), QStringLiteral("一号库"))});
+        Document sale =
+            newDocument(2002, QStringLiteral("丙商店"),
+                        {goodsLine(QStringLiteral("笔记本"), QStringLiteral("1"), QStringLiteral("80"), QStringLiteral("一号库"))});
         QVERIFY(!set.saveOk(sale).isEmpty());
         Document receipt = newDocument(2003, QStringLiteral("丙商店"));
         receipt.type = QStringLiteral("收入货款");

@@ -55,16 +55,18 @@ private Q_SLOTS:
     void salesBillRemembersItsPricesInTheAccountSet()
     {
         PriceSet set;
-        Document first = newDocument(2002, QStringLiteral("客户甲"),
-                                     {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("12.5"), QStringLiteral("A库"))});
+        Document first =
+            newDocument(2002, QStringLiteral("客户甲"),
+                        {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("12.5"), QStringLiteral("A库"))});
         set.saveOk(first);
         QCOMPARE(set.price(QStringLiteral("客户甲"), QStringLiteral("台灯")), QStringLiteral("12.5"));
 
         // An engine error on the second line: the save is refused and takes the first line's price with it.
         set.db().exec(QStringLiteral("create unique index ux_test_line on t_inoutd(id, name)"));
-        Document refused = newDocument(2002, QStringLiteral("客户甲"),
-                                       {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("50"), QStringLiteral("A库")),
-                                        goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("51"), QStringLiteral("A库"))});
+        Document refused =
+            newDocument(2002, QStringLiteral("客户甲"),
+                        {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("50"), QStringLiteral("A库")),
+                         goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("51"), QStringLiteral("A库"))});
         QVERIFY(!set.save(refused).ok);
         QCOMPARE(set.price(QStringLiteral("客户甲"), QStringLiteral("台灯")), QStringLiteral("12.5"));
         set.db().exec(QStringLiteral("drop index ux_test_line"));
@@ -89,7 +91,8 @@ private Q_SLOTS:
         QCOMPARE(set.price(QStringLiteral("客户甲"), QStringLiteral("台灯")), QStringLiteral("14.25"));
 
         const std::unique_ptr<Database> other = set.openSecondConnection();
-        const std::optional<double> seen = storedSalePrice(*other, set.idOf(1004, QStringLiteral("客户甲")), set.idOf(1005, QStringLiteral("台灯")));
+        const std::optional<double> seen =
+            storedSalePrice(*other, set.idOf(1004, QStringLiteral("客户甲")), set.idOf(1005, QStringLiteral("台灯")));
         QVERIFY(seen.has_value());
         QCOMPARE(*seen, 14.25);
         QVERIFY(!QFileInfo::exists(set.iniPath()));
@@ -100,8 +103,8 @@ private Q_SLOTS:
     void oldPriceFileIsTakenOverOnce()
     {
         PriceSet set;
-        const QByteArray ini = QStringLiteral(
-            "[客户甲]\r\n台灯=12.5\r\n吊灯=30\r\n不存在的货品=3\r\n风扇=abc\r\n\r\n[不存在的客户]\r\n台灯=9\r\n").toUtf8();
+        const QByteArray ini =
+            QStringLiteral("[客户甲]\r\n台灯=12.5\r\n吊灯=30\r\n不存在的货品=3\r\n风扇=abc\r\n\r\n[不存在的客户]\r\n台灯=9\r\n").toUtf8();
         writeFile(set.iniPath(), ini);
 
         const SalePriceTakeOver first = takeOverSalePriceIni(set.session());

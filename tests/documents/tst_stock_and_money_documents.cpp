@@ -17,8 +17,10 @@ private Q_SLOTS:
         QCOMPARE(transferUnitPriceFor(set.session(), QStringLiteral("A库"), QStringLiteral("台灯")), QStringLiteral("2"));
         QCOMPARE(transferUnitPriceFor(set.session(), QStringLiteral("B库"), QStringLiteral("台灯")), QStringLiteral("0"));
 
-        Document d = newDocument(2012, QString(), {transferLine(QStringLiteral("台灯"), QStringLiteral("4"), QStringLiteral("2.5"), QStringLiteral("A库"), QStringLiteral("B库")),
-                                                   DocumentLine()});
+        Document d = newDocument(
+            2012, QString(),
+            {transferLine(QStringLiteral("台灯"), QStringLiteral("4"), QStringLiteral("2.5"), QStringLiteral("A库"), QStringLiteral("B库")),
+             DocumentLine()});
         d.purpose = QStringLiteral("调货");
         const QString id = set.saveOk(d);
         QCOMPARE(id, QStringLiteral("DB26031500001"));
@@ -55,8 +57,10 @@ private Q_SLOTS:
     void transferRefusesOneWarehouse()
     {
         DocumentSet set;
-        Document d = newDocument(2012, QString(), {transferLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("B库"), QStringLiteral("B库"))});
-        d.lines.prepend(DocumentLine());   // a row without goods is not compared
+        Document d = newDocument(
+            2012, QString(),
+            {transferLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("B库"), QStringLiteral("B库"))});
+        d.lines.prepend(DocumentLine()); // a row without goods is not compared
         const CheckResult r = checkDocument(set.session(), d);
         QCOMPARE(r.message, QStringLiteral("两个货位不能一样，请重新选择！"));
         QCOMPARE(r.focus, CheckFocus::Line);
@@ -68,7 +72,8 @@ private Q_SLOTS:
     void openingStock()
     {
         DocumentSet set;
-        Document d = newDocument(8002, QString(), {goodsLine(QStringLiteral("台灯"), QStringLiteral("100"), QStringLiteral("3"), QStringLiteral("A库"))});
+        Document d = newDocument(8002, QString(),
+                                 {goodsLine(QStringLiteral("台灯"), QStringLiteral("100"), QStringLiteral("3"), QStringLiteral("A库"))});
         d.lines[0].cost = QStringLiteral("2.8");
         const QString id = set.saveOk(d);
         QCOMPARE(id, QStringLiteral("FG26031500001"));
@@ -102,9 +107,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("inPrice");
         QTest::addColumn<double>("outPrice");
         QTest::addColumn<QString>("number");
-        QTest::newRow("receipt, built-in type") << 2003 << "收入货款" << 1009 << "IT01" << "收入" << 300.0 << 0.0 << "RR26031500001";
-        QTest::newRow("receipt, new type") << 2003 << "利息" << 1009 << "IT26031500001" << "收入" << 300.0 << 0.0 << "RR26031500001";
-        QTest::newRow("payment, new type") << 2004 << "运费" << 1010 << "OT26031500001" << "支出" << 0.0 << 300.0 << "RP26031500001";
+        QTest::newRow("receipt, built-in type") << 2003 << "收入货款" << 1009 << "IT01"
+                                                << "收入" << 300.0 << 0.0 << "RR26031500001";
+        QTest::newRow("receipt, new type") << 2003 << "利息" << 1009 << "IT26031500001"
+                                           << "收入" << 300.0 << 0.0 << "RR26031500001";
+        QTest::newRow("payment, new type") << 2004 << "运费" << 1010 << "OT26031500001"
+                                           << "支出" << 0.0 << 300.0 << "RP26031500001";
     }
 
     void receiptsAndPayments()
@@ -121,7 +129,8 @@ private Q_SLOTS:
         QVERIFY2(r.ok, qPrintable(r.fullMessage()));
         QTEST(r.id, "number");
         QTEST(set.idOf(typeKind, type), "typeId");
-        QCOMPARE(set.idOf(code == 2003 ? 1004 : 1001, QStringLiteral("往来甲")).left(2), code == 2003 ? QStringLiteral("CB") : QStringLiteral("SB"));
+        QCOMPARE(set.idOf(code == 2003 ? 1004 : 1001, QStringLiteral("往来甲")).left(2),
+                 code == 2003 ? QStringLiteral("CB") : QStringLiteral("SB"));
 
         Query bal(set.db(), QStringLiteral("select * from t_balance where id=:id"));
         bal.bind(QStringLiteral("id"), r.id).exec();
@@ -141,12 +150,16 @@ private Q_SLOTS:
         QCOMPARE(again.amount, QStringLiteral("300"));
         again.amount = QStringLiteral("250");
         QVERIFY(set.save(again, 2).ok);
-        QCOMPARE(set.scalar(QStringLiteral("select %1 from t_balance where id='%2'").arg(code == 2003 ? "inprice" : "outprice", r.id)).toDouble(), 250.0);
+        QCOMPARE(set.scalar(QStringLiteral("select %1 from t_balance where id='%2'").arg(code == 2003 ? "inprice" : "outprice", r.id))
+                     .toDouble(),
+                 250.0);
         again.amount = QStringLiteral("二百");
         const SaveResult bad = set.save(again, 2);
         QVERIFY(!bad.ok);
         QCOMPARE(bad.message, QStringLiteral("数据更新失败！"));
-        QCOMPARE(set.scalar(QStringLiteral("select %1 from t_balance where id='%2'").arg(code == 2003 ? "inprice" : "outprice", r.id)).toDouble(), 250.0);
+        QCOMPARE(set.scalar(QStringLiteral("select %1 from t_balance where id='%2'").arg(code == 2003 ? "inprice" : "outprice", r.id))
+                     .toDouble(),
+                 250.0);
         QCOMPARE(set.count(QStringLiteral("t_balance")), 1);
     }
 
@@ -156,8 +169,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("number");
-        QTest::newRow("receivable") << 8003 << "期初债权" << "收入" << "FR26031500001";
-        QTest::newRow("payable") << 8004 << "期初债务" << "支出" << "FP26031500001";
+        QTest::newRow("receivable") << 8003 << "期初债权"
+                                    << "收入"
+                                    << "FR26031500001";
+        QTest::newRow("payable") << 8004 << "期初债务"
+                                 << "支出"
+                                 << "FP26031500001";
     }
 
     void openingReceivablesAndPayables()
@@ -198,10 +215,12 @@ private Q_SLOTS:
         set.openingStock(QStringLiteral("台灯"), QStringLiteral("50"), QStringLiteral("3"), QStringLiteral("A库"));
         QStringList ids;
         for (const QString &q : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}) {
-            Document d = newDocument(9202, QStringLiteral("客户乙"), {goodsLine(QStringLiteral("台灯"), q, QStringLiteral("8"), QStringLiteral("A库"))});
+            Document d = newDocument(9202, QStringLiteral("客户乙"),
+                                     {goodsLine(QStringLiteral("台灯"), q, QStringLiteral("8"), QStringLiteral("A库"))});
             ids << set.saveOk(d);
         }
-        Document keep = newDocument(9202, QStringLiteral("客户乙"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("A库"))});
+        Document keep = newDocument(9202, QStringLiteral("客户乙"),
+                                    {goodsLine(QStringLiteral("台灯"), QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("A库"))});
         const QString kept = set.saveOk(keep);
         QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("台灯")), 67.0);
         QCOMPARE(documentCodeOf(set.db(), ids[1]), 9202);
@@ -230,7 +249,8 @@ private Q_SLOTS:
         DocumentSet set;
         QStringList ids;
         for (const QString &q : {QStringLiteral("3"), QStringLiteral("5")}) {
-            Document d = newDocument(2001, QStringLiteral("供应商甲"), {goodsLine(QStringLiteral("台灯"), q, QStringLiteral("2"), QStringLiteral("A库"))});
+            Document d = newDocument(2001, QStringLiteral("供应商甲"),
+                                     {goodsLine(QStringLiteral("台灯"), q, QStringLiteral("2"), QStringLiteral("A库"))});
             ids << set.saveOk(d);
         }
         set.db().exec(QStringLiteral("alter table t_balance rename to t_balance_kept"));

@@ -9,8 +9,7 @@ using namespace velmora::test;
 
 namespace {
 
-DocumentLine sold(const QString &goods, const QString &quantity, const QString &price, const QString &warehouse,
-                  const QString &cost)
+DocumentLine sold(const QString &goods, const QString &quantity, const QString &price, const QString &warehouse, const QString &cost)
 {
     DocumentLine l = goodsLine(goods, quantity, price, warehouse);
     l.cost = cost;
@@ -33,8 +32,8 @@ Sums sumsOf(DocumentSet &set, const QString &goods, const QString &warehouse)
     q.bind(QStringLiteral("n"), set.idOf(1005, goods)).bind(QStringLiteral("s"), set.idOf(1007, warehouse)).exec();
     Sums s;
     if (q.next()) {
-        s = {int(q.number(QStringLiteral("lines"))), q.number(QStringLiteral("num")), q.number(QStringLiteral("stockvalue")),
-             q.number(QStringLiteral("linevalue")), int(q.number(QStringLiteral("tlines"))), q.number(QStringLiteral("tnum")),
+        s = {int(q.number(QStringLiteral("lines"))), q.number(QStringLiteral("num")),         q.number(QStringLiteral("stockvalue")),
+             q.number(QStringLiteral("linevalue")),  int(q.number(QStringLiteral("tlines"))), q.number(QStringLiteral("tnum")),
              q.number(QStringLiteral("tstockvalue"))};
     }
     return s;
@@ -43,8 +42,8 @@ Sums sumsOf(DocumentSet &set, const QString &goods, const QString &warehouse)
 void dropSummary(Database &db)
 {
     if (db.engine() == Engine::Sqlite) {
-        for (const char *t : {"tr_stocksum_line_insert", "tr_stocksum_line_delete", "tr_stocksum_line_update",
-                              "tr_stocksum_head_insert", "tr_stocksum_head_delete", "tr_stocksum_head_update"})
+        for (const char *t : {"tr_stocksum_line_insert", "tr_stocksum_line_delete", "tr_stocksum_line_update", "tr_stocksum_head_insert",
+                              "tr_stocksum_head_delete", "tr_stocksum_head_update"})
             db.exec(QStringLiteral("drop trigger ") + QLatin1String(t));
     } else {
         db.exec(QStringLiteral("drop function f_stocksum_line() cascade"));
@@ -58,13 +57,20 @@ void dropSummary(Database &db)
 void fillBooks(DocumentSet &set)
 {
     QVERIFY(!set.openingStock(QStringLiteral("台灯"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("A库")).isEmpty());
-    Document purchase = newDocument(2001, QStringLiteral("供应商甲"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("A库"))});
+    Document purchase = newDocument(2001, QStringLiteral("供应商甲"),
+                                    {goodsLine(QStringLiteral("台灯"), QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("A库"))});
     QVERIFY(!set.saveOk(purchase).isEmpty());
-    Document sale = newDocument(2002, QStringLiteral("客户乙"), {sold(QStringLiteral("台灯"), QStringLiteral("4"), QStringLiteral("9"), QStringLiteral("A库"), QStringLiteral("2.2"))});
+    Document sale =
+        newDocument(2002, QStringLiteral("客户乙"),
+                    {sold(QStringLiteral("台灯"), QStringLiteral("4"), QStringLiteral("9"), QStringLiteral("A库"), QStringLiteral("2.2"))});
     QVERIFY(!set.saveOk(sale).isEmpty());
-    Document back = newDocument(9202, QStringLiteral("客户乙"), {sold(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("A库"), QStringLiteral("2.2"))});
+    Document back =
+        newDocument(9202, QStringLiteral("客户乙"),
+                    {sold(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("A库"), QStringLiteral("2.2"))});
     QVERIFY(!set.saveOk(back).isEmpty());
-    Document transfer = newDocument(2012, QString(), {transferLine(QStringLiteral("台灯"), QStringLiteral("3"), QStringLiteral("2.5"), QStringLiteral("A库"), QStringLiteral("B库"))});
+    Document transfer = newDocument(
+        2012, QString(),
+        {transferLine(QStringLiteral("台灯"), QStringLiteral("3"), QStringLiteral("2.5"), QStringLiteral("A库"), QStringLiteral("B库"))});
     const QString id = set.saveOk(transfer);
     QVERIFY(!id.isEmpty());
     // The transfer form keeps no cost; a cost on the line is moved at that value.
@@ -124,11 +130,16 @@ private Q_SLOTS:
         const QString warehouse = set.idOf(1007, QStringLiteral("A库"));
         {
             Transaction t(set.db());
-            appendRow(set.db(), QStringLiteral("t_inoutd"), {{QStringLiteral("id"), QStringLiteral("X1")}, {QStringLiteral("name"), goods},
-                                                             {QStringLiteral("storage"), warehouse}, {QStringLiteral("num"), 2.0},
-                                                             {QStringLiteral("unitprice"), 4.0}, {QStringLiteral("price"), 8.0}});
+            appendRow(set.db(), QStringLiteral("t_inoutd"),
+                      {{QStringLiteral("id"), QStringLiteral("X1")},
+                       {QStringLiteral("name"), goods},
+                       {QStringLiteral("storage"), warehouse},
+                       {QStringLiteral("num"), 2.0},
+                       {QStringLiteral("unitprice"), 4.0},
+                       {QStringLiteral("price"), 8.0}});
             QCOMPARE(sumsOf(set, QStringLiteral("台灯"), QStringLiteral("A库")).num, before.num);
-            appendRow(set.db(), QStringLiteral("t_inout"), {{QStringLiteral("billtype"), 2001}, {QStringLiteral("id"), QStringLiteral("X1")}});
+            appendRow(set.db(), QStringLiteral("t_inout"),
+                      {{QStringLiteral("billtype"), 2001}, {QStringLiteral("id"), QStringLiteral("X1")}});
             t.commit();
         }
         QCOMPARE(sumsOf(set, QStringLiteral("台灯"), QStringLiteral("A库")).num, before.num + 2);
@@ -163,7 +174,9 @@ private Q_SLOTS:
         QCOMPARE(checkAccountSet(set.db()), QStringList());
 
         // The new triggers are in place: a further document keeps it right.
-        Document purchase = newDocument(2001, QStringLiteral("供应商甲"), {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("B库"))});
+        Document purchase =
+            newDocument(2001, QStringLiteral("供应商甲"),
+                        {goodsLine(QStringLiteral("台灯"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("B库"))});
         QVERIFY(!set.saveOk(purchase).isEmpty());
         QCOMPARE(stockSummaryMismatches(set.db()), QStringList());
 

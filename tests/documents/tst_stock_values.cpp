@@ -31,13 +31,17 @@ ReportConditions march()
 // offers. Returns the transfer's number.
 QString teaCups(DocumentSet &set)
 {
-    Document buy = newDocument(2001, QStringLiteral("华丰公司"), {goodsLine(QStringLiteral("茶杯"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("甲仓"))});
+    Document buy = newDocument(2001, QStringLiteral("华丰公司"),
+                               {goodsLine(QStringLiteral("茶杯"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("甲仓"))});
     set.saveOk(buy);
-    Document sell = newDocument(2002, QStringLiteral("东方商场"), {goodsLine(QStringLiteral("茶杯"), QStringLiteral("4"), QStringLiteral("9"), QStringLiteral("甲仓"))});
+    Document sell = newDocument(2002, QStringLiteral("东方商场"),
+                                {goodsLine(QStringLiteral("茶杯"), QStringLiteral("4"), QStringLiteral("9"), QStringLiteral("甲仓"))});
     fillCostPrices(set.session(), sell);
     set.saveOk(sell);
     const QString price = transferUnitPriceFor(set.session(), QStringLiteral("甲仓"), QStringLiteral("茶杯"));
-    Document move = newDocument(2012, QString(), {transferLine(QStringLiteral("茶杯"), QStringLiteral("2"), price, QStringLiteral("甲仓"), QStringLiteral("乙仓"))});
+    Document move =
+        newDocument(2012, QString(),
+                    {transferLine(QStringLiteral("茶杯"), QStringLiteral("2"), price, QStringLiteral("甲仓"), QStringLiteral("乙仓"))});
     return set.saveOk(move);
 }
 
@@ -134,27 +138,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("billtype");
         QTest::addColumn<QString>("typo");
         QTest::addColumn<Typo>("typed");
-        QTest::newRow("purchase bill, supplier") << 2001 << 1001 << QStringLiteral("华丰工司")
-                                                 << Typo([](Document &d) { d.partner = QStringLiteral("华丰工司"); });
+        QTest::newRow("purchase bill, supplier")
+            << 2001 << 1001 << QStringLiteral("华丰工司") << Typo([](Document &d) { d.partner = QStringLiteral("华丰工司"); });
         QTest::newRow("sales bill, unit") << 2002 << 1006 << QStringLiteral("各")
                                           << Typo([](Document &d) { d.lines[0].unit = QStringLiteral("各"); });
-        QTest::newRow("transfer, entering warehouse") << 2012 << 1007 << QStringLiteral("乙舱")
-                                                      << Typo([](Document &d) { d.lines[0].warehouseTo = QStringLiteral("乙舱"); });
+        QTest::newRow("transfer, entering warehouse")
+            << 2012 << 1007 << QStringLiteral("乙舱") << Typo([](Document &d) { d.lines[0].warehouseTo = QStringLiteral("乙舱"); });
         QTest::newRow("opening stock, goods") << 8002 << 1005 << QStringLiteral("茶悲")
                                               << Typo([](Document &d) { d.lines[0].goods = QStringLiteral("茶悲"); });
         QTest::newRow("receipt, income type") << 2003 << 1009 << QStringLiteral("利习")
                                               << Typo([](Document &d) { d.type = QStringLiteral("利习"); });
         QTest::newRow("payment, handler") << 2004 << 1008 << QStringLiteral("张山")
                                           << Typo([](Document &d) { d.handler = QStringLiteral("张山"); });
-        QTest::newRow("opening receivable, customer") << 8003 << 1004 << QStringLiteral("东方商厂")
-                                                      << Typo([](Document &d) { d.partner = QStringLiteral("东方商厂"); });
+        QTest::newRow("opening receivable, customer")
+            << 8003 << 1004 << QStringLiteral("东方商厂") << Typo([](Document &d) { d.partner = QStringLiteral("东方商厂"); });
         // A document typed and given up, then another saved in the same form.
-        QTest::newRow("abandoned document") << 2001 << 1005 << QStringLiteral("放弃的货")
-                                            << Typo([](Document &d) {
-                                                   d.partner = QStringLiteral("放弃的供应商");
-                                                   d.lines = {goodsLine(QStringLiteral("放弃的货"), QStringLiteral("1"), QStringLiteral("1"),
-                                                                        QStringLiteral("放弃的库"))};
-                                               });
+        QTest::newRow("abandoned document") << 2001 << 1005 << QStringLiteral("放弃的货") << Typo([](Document &d) {
+            d.partner = QStringLiteral("放弃的供应商");
+            d.lines = {goodsLine(QStringLiteral("放弃的货"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("放弃的库"))};
+        });
     }
     void onlyNamesTheSavedDocumentUsesBecomeMasterData()
     {
@@ -175,7 +177,8 @@ private Q_SLOTS:
         if (code == 2001 || code == 2002 || code == 8002)
             d.lines = {goodsLine(QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("甲仓"))};
         else if (code == 2012)
-            d.lines = {transferLine(QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("甲仓"), QStringLiteral("乙仓"))};
+            d.lines = {transferLine(QStringLiteral("茶杯"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("甲仓"),
+                                    QStringLiteral("乙仓"))};
         else
             d.amount = QStringLiteral("10");
 
@@ -214,14 +217,17 @@ private Q_SLOTS:
     {
         DocumentSet set;
         LookupLists &lists = set.session().lists();
-        Document first = newDocument(2001, QStringLiteral("华丰公司"), {goodsLine(QStringLiteral("茶杯"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("甲仓"))});
+        Document first = newDocument(2001, QStringLiteral("华丰公司"),
+                                     {goodsLine(QStringLiteral("茶杯"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("甲仓"))});
         Document typed = first;
         typed.lines[0].goods = QStringLiteral("茶壶");
         addNewNames(lists, typed);
         QVERIFY(!set.saveOk(first).isEmpty());
         QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("name='茶壶'")), 0);
 
-        Document second = newDocument(2001, QStringLiteral("华丰公司"), {goodsLine(QStringLiteral("茶壶"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("甲仓"))});
+        Document second =
+            newDocument(2001, QStringLiteral("华丰公司"),
+                        {goodsLine(QStringLiteral("茶壶"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("甲仓"))});
         QVERIFY(!set.saveOk(second).isEmpty());
         QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=1005 and name='茶壶'")), 1);
         QCOMPARE(lists.goods.pendingCount(), 0);

@@ -69,8 +69,9 @@ private Q_SLOTS:
         QCOMPARE(other.s.lists().goods.idOfName(QStringLiteral("螺丝")), set.idOf(1005, QStringLiteral("螺丝")));
         // All 20 lie in one stock row: a sale of 15 is not short.
         QCOMPARE(set.stock(QStringLiteral("一号库"), QStringLiteral("螺丝")), 20.0);
-        Document sale = newDocument(2002, QStringLiteral("西城商店"),
-                                    {goodsLine(QStringLiteral("螺丝"), QStringLiteral("15"), QStringLiteral("3"), QStringLiteral("一号库"))});
+        Document sale =
+            newDocument(2002, QStringLiteral("西城商店"),
+                        {goodsLine(QStringLiteral("螺丝"), QStringLiteral("15"), QStringLiteral("3"), QStringLiteral("一号库"))});
         addNewNames(other.s.lists(), sale);
         const CheckResult check = checkDocument(other.s, sale);
         QVERIFY(check.passed());
@@ -97,13 +98,18 @@ private Q_SLOTS:
     {
         TestAccountSet set;
         appendRow(set.db(), QStringLiteral("t_basedata"),
-                  {{QStringLiteral("billtype"), 1005}, {QStringLiteral("id"), QStringLiteral("GB1")}, {QStringLiteral("name"), QStringLiteral("螺丝")}});
+                  {{QStringLiteral("billtype"), 1005},
+                   {QStringLiteral("id"), QStringLiteral("GB1")},
+                   {QStringLiteral("name"), QStringLiteral("螺丝")}});
         QVERIFY_THROWS_EXCEPTION(DbError, appendRow(set.db(), QStringLiteral("t_basedata"),
-                                                    {{QStringLiteral("billtype"), 1005}, {QStringLiteral("id"), QStringLiteral("GB2")},
+                                                    {{QStringLiteral("billtype"), 1005},
+                                                     {QStringLiteral("id"), QStringLiteral("GB2")},
                                                      {QStringLiteral("name"), QStringLiteral("螺丝")}}));
         // The same name in another kind of list is another record.
         appendRow(set.db(), QStringLiteral("t_basedata"),
-                  {{QStringLiteral("billtype"), 1006}, {QStringLiteral("id"), QStringLiteral("UB1")}, {QStringLiteral("name"), QStringLiteral("螺丝")}});
+                  {{QStringLiteral("billtype"), 1006},
+                   {QStringLiteral("id"), QStringLiteral("UB1")},
+                   {QStringLiteral("name"), QStringLiteral("螺丝")}});
     }
 
     // An account set from before the key, with twins written by two clients: a goods, a warehouse, a
@@ -124,12 +130,16 @@ private Q_SLOTS:
             setAccountParam(set.db(), costingParamName(), QLatin1String(costingMethodInfo(CostingMethod::MovingAverage).stored));
         Document a = purchase(QStringLiteral("螺丝"), QStringLiteral("10"));
         const QString first = set.saveOk(a);
-        Document b = newDocument(2001, QStringLiteral("东方五金"),
-                                 {goodsLine(QStringLiteral("螺丝X"), QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("一号库X"))});
+        Document b =
+            newDocument(2001, QStringLiteral("东方五金"),
+                        {goodsLine(QStringLiteral("螺丝X"), QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("一号库X"))});
         const QString second = set.saveOk(b);
         QVERIFY(!first.isEmpty() && !second.isEmpty());
         // Remembered prices: one pair collides once the twins are one, one only changes its goods.
-        const struct { const char *customer, *goods, *warehouse, *quantity, *price; } sales[] = {
+        const struct
+        {
+            const char *customer, *goods, *warehouse, *quantity, *price;
+        } sales[] = {
             {"客户甲", "螺丝", "一号库", "2", "6"}, {"客户甲X", "螺丝X", "一号库X", "5", "7"}, {"客户乙", "螺丝X", "一号库X", "1", "8"}};
         for (const auto &sale : sales) {
             Document d = newDocument(2002, QString::fromUtf8(sale.customer),
@@ -141,12 +151,17 @@ private Q_SLOTS:
         set.db().exec(QStringLiteral("drop index ux_basedata_name"));
         for (const char *twin : {"螺丝X", "一号库X", "客户甲X"})
             Query(set.db(), QStringLiteral("update t_basedata set name=:to where name=:from"))
-                .bind(QStringLiteral("to"), QString::fromUtf8(twin).chopped(1)).bind(QStringLiteral("from"), QString::fromUtf8(twin)).exec();
+                .bind(QStringLiteral("to"), QString::fromUtf8(twin).chopped(1))
+                .bind(QStringLiteral("from"), QString::fromUtf8(twin))
+                .exec();
         appendRow(set.db(), QStringLiteral("t_basedata"),
-                  {{QStringLiteral("billtype"), 1009}, {QStringLiteral("id"), QStringLiteral("IT01")}, {QStringLiteral("name"), QStringLiteral("收入货款")}});
+                  {{QStringLiteral("billtype"), 1009},
+                   {QStringLiteral("id"), QStringLiteral("IT01")},
+                   {QStringLiteral("name"), QStringLiteral("收入货款")}});
         const QString keptGoods = set.scalar(QStringLiteral("select min(id) from t_basedata where billtype=1005")).toString();
         const QString keptStore = set.scalar(QStringLiteral("select min(id) from t_basedata where billtype=1007")).toString();
-        const QString keptCustomer = set.scalar(QStringLiteral("select min(id) from t_basedata where billtype=1004 and name='客户甲'")).toString();
+        const QString keptCustomer =
+            set.scalar(QStringLiteral("select min(id) from t_basedata where billtype=1004 and name='客户甲'")).toString();
         const QString otherCustomer = set.idOf(1004, QStringLiteral("客户乙"));
 
         const QStringList before = checkAccountSet(set.db());
@@ -184,12 +199,17 @@ private Q_SLOTS:
         // customer's under the kept goods.
         QCOMPARE(set.count(QStringLiteral("t_saleprice")), 2);
         QCOMPARE(set.scalar(QStringLiteral("select price from t_saleprice where customer='%1' and goods='%2'").arg(keptCustomer, keptGoods))
-                     .toDouble(), 6.0);
-        QCOMPARE(set.scalar(QStringLiteral("select price from t_saleprice where customer='%1' and goods='%2'").arg(otherCustomer, keptGoods))
-                     .toDouble(), 8.0);
+                     .toDouble(),
+                 6.0);
+        QCOMPARE(
+            set.scalar(QStringLiteral("select price from t_saleprice where customer='%1' and goods='%2'").arg(otherCustomer, keptGoods))
+                .toDouble(),
+            8.0);
         if (averaging) {
             // 10 at 2 and 10 at 4 are one holding now: every sale leaves at the average of 3.
-            QCOMPARE(set.count(QStringLiteral("t_inoutd"), QStringLiteral("id in (select id from t_inout where billtype=2002) and abs(cost-3)>0.000001")), 0);
+            QCOMPARE(set.count(QStringLiteral("t_inoutd"),
+                               QStringLiteral("id in (select id from t_inout where billtype=2002) and abs(cost-3)>0.000001")),
+                     0);
         }
         // Upgraded once: a second call finds the key.
         QVERIFY(!ensureUniqueNames(set.db()).added);

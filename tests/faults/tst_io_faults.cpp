@@ -26,10 +26,7 @@ namespace {
 class Fault
 {
 public:
-    Fault(const char *point, int error) : m_point(point)
-    {
-        fiu_enable(m_point, 1, reinterpret_cast<void *>(long(error)), 0);
-    }
+    Fault(const char *point, int error) : m_point(point) { fiu_enable(m_point, 1, reinterpret_cast<void *>(long(error)), 0); }
     ~Fault() { fiu_disable(m_point); }
 
 private:
@@ -180,7 +177,8 @@ private Q_SLOTS:
         }
         QVERIFY(gridSaved ? gridNow.contains("1=120") : gridNow == grid);
         // No temporary file is left behind.
-        QCOMPARE(QDir(appDir).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("config.ini"), QStringLiteral("grid.ini")}));
+        QCOMPARE(QDir(appDir).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("config.ini"), QStringLiteral("grid.ini")}));
         // Cleared: both are written.
         QVERIFY(renameAccountSet(appDir, QStringLiteral("001"), QStringLiteral("再改")).ok);
         QVERIFY(saveGridWidths(appDir + QStringLiteral("grid.ini"), 1001, {140}));

@@ -3,8 +3,8 @@
 
 #include "data/schema.h"
 #include "data/schema_upgrade.h"
-#include "documents/integrity.h"
 #include "data/server_admin.h"
+#include "documents/integrity.h"
 #include "maintenance/auto_backup.h"
 #include "maintenance/maintenance.h"
 #include "maintenance/pg_tools.h"
@@ -61,8 +61,8 @@ void enterBusiness(DocumentSet &set)
     QVERIFY(!set.saveOk(a).isEmpty());
     Document b = purchase(QStringLiteral("南方纸业"), QStringLiteral("复印纸"), QStringLiteral("20"), QStringLiteral("25"));
     QVERIFY(!set.saveOk(b).isEmpty());
-    Document sale = newDocument(2002, QStringLiteral("光明小学"), {goodsLine(QStringLiteral("铅笔"), QStringLiteral("30"), QStringLiteral("3"),
-                                                                         QStringLiteral("一号库"))});
+    Document sale = newDocument(2002, QStringLiteral("光明小学"),
+                                {goodsLine(QStringLiteral("铅笔"), QStringLiteral("30"), QStringLiteral("3"), QStringLiteral("一号库"))});
     sale.date = QDate(2026, 3, 12);
     QVERIFY(!set.saveOk(sale).isEmpty());
     set.db().exec(QStringLiteral("insert into t_pwd(userid,username,userpass,prompt) values('002','张三','x','')"));
@@ -105,7 +105,8 @@ int leftoverDatabases()
     int count = 0;
     while (q.next()) {
         const QString name = q.value(0).toString();
-        if ((name.startsWith(QLatin1String("velmora_restore_")) || name.startsWith(QLatin1String("velmora_replaced_"))) && name.endsWith(ours))
+        if ((name.startsWith(QLatin1String("velmora_restore_")) || name.startsWith(QLatin1String("velmora_replaced_")))
+            && name.endsWith(ours))
             ++count;
     }
     return count;
@@ -204,12 +205,12 @@ private Q_SLOTS:
         QTest::newRow("text file") << QStringLiteral("text") << QStringLiteral("不是本系统的备份文件");
         QTest::newRow("bytes overwritten in the middle") << QStringLiteral("damaged") << QStringLiteral("损坏");
         QTest::newRow("cut off half way") << QStringLiteral("truncated") << QStringLiteral("损坏");
-        QTest::newRow("another program's SQLite database") << QStringLiteral("foreign")
-                                                          << (onPostgres() ? QStringLiteral("不能恢复到服务器账套")
-                                                                           : QStringLiteral("不是本系统账套的备份"));
-        QTest::newRow("plain copy of an account file") << QStringLiteral("plain")
-                                                      << (onPostgres() ? QStringLiteral("不能恢复到服务器账套")
-                                                                       : QStringLiteral("没有注明它来自哪个账套"));
+        QTest::newRow("another program's SQLite database")
+            << QStringLiteral("foreign")
+            << (onPostgres() ? QStringLiteral("不能恢复到服务器账套") : QStringLiteral("不是本系统账套的备份"));
+        QTest::newRow("plain copy of an account file")
+            << QStringLiteral("plain")
+            << (onPostgres() ? QStringLiteral("不能恢复到服务器账套") : QStringLiteral("没有注明它来自哪个账套"));
     }
 
     void restoreRefusesWhatIsNoBackup()
@@ -459,7 +460,8 @@ private Q_SLOTS:
             QCOMPARE(chosen, tool);
         } catch (const UserError &e) {
             QVERIFY2(!found, qPrintable(e.message()));
-            QVERIFY2(e.message().contains(QStringLiteral("版本太旧")) && e.message().contains(QStringLiteral("pgbin=")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("版本太旧")) && e.message().contains(QStringLiteral("pgbin=")),
+                     qPrintable(e.message()));
         }
     }
 

@@ -14,12 +14,12 @@ namespace velmora::test {
 
 struct FixtureLine
 {
-    QString goods;      // goods id
-    QString storage;    // warehouse id
-    double num = 0;     // as typed (positive); returns are stored negative
+    QString goods;   // goods id
+    QString storage; // warehouse id
+    double num = 0;  // as typed (positive); returns are stored negative
     double unitprice = 0;
-    double cost = 0;    // unit cost of sales lines; the unit value a transfer line moves
-    QString storage1;   // destination of a transfer
+    double cost = 0;  // unit cost of sales lines; the unit value a transfer line moves
+    QString storage1; // destination of a transfer
     QString unit = QStringLiteral("UB1");
 };
 
@@ -33,7 +33,9 @@ public:
     void base(int billtype, const QString &id, const QString &name, const QString &type = QString())
     {
         appendRow(m_db, QStringLiteral("t_basedata"),
-                  {{QStringLiteral("billtype"), billtype}, {QStringLiteral("id"), id}, {QStringLiteral("name"), name},
+                  {{QStringLiteral("billtype"), billtype},
+                   {QStringLiteral("id"), id},
+                   {QStringLiteral("name"), name},
                    {QStringLiteral("type"), type}});
     }
 
@@ -47,16 +49,26 @@ public:
             const double amount = l.num * l.unitprice;
             total += amount;
             appendRow(m_db, QStringLiteral("t_inoutd"),
-                      {{QStringLiteral("id"), id}, {QStringLiteral("name"), l.goods}, {QStringLiteral("unit"), l.unit},
-                       {QStringLiteral("storage"), l.storage}, {QStringLiteral("storage1"), l.storage1},
-                       {QStringLiteral("unitprice"), l.unitprice}, {QStringLiteral("num"), l.num * sign},
-                       {QStringLiteral("price"), amount * sign}, {QStringLiteral("cost"), l.cost},
+                      {{QStringLiteral("id"), id},
+                       {QStringLiteral("name"), l.goods},
+                       {QStringLiteral("unit"), l.unit},
+                       {QStringLiteral("storage"), l.storage},
+                       {QStringLiteral("storage1"), l.storage1},
+                       {QStringLiteral("unitprice"), l.unitprice},
+                       {QStringLiteral("num"), l.num * sign},
+                       {QStringLiteral("price"), amount * sign},
+                       {QStringLiteral("cost"), l.cost},
                        {QStringLiteral("remark"), QString()}});
         }
         appendRow(m_db, QStringLiteral("t_inout"),
-                  {{QStringLiteral("billtype"), billtype}, {QStringLiteral("id"), id}, {QStringLiteral("makedate"), date},
-                   {QStringLiteral("depa"), partner}, {QStringLiteral("total"), total}, {QStringLiteral("give"), give},
-                   {QStringLiteral("maker"), maker}, {QStringLiteral("usages"), QString()}});
+                  {{QStringLiteral("billtype"), billtype},
+                   {QStringLiteral("id"), id},
+                   {QStringLiteral("makedate"), date},
+                   {QStringLiteral("depa"), partner},
+                   {QStringLiteral("total"), total},
+                   {QStringLiteral("give"), give},
+                   {QStringLiteral("maker"), maker},
+                   {QStringLiteral("usages"), QString()}});
         BalanceRow row;
         if (BalanceRowFor(billtype, row, partner, total, give)) {
             row.id = id;
@@ -70,8 +82,8 @@ public:
     void money(int billtype, const QString &id, const QDate &date, const QString &partner, const QString &type, double amount,
                const QString &maker = QStringLiteral("HB1"))
     {
-        QVariantMap f{{QStringLiteral("billtype"), billtype}, {QStringLiteral("id"), id}, {QStringLiteral("makedate"), date},
-                      {QStringLiteral("depa"), partner}, {QStringLiteral("type"), type}, {QStringLiteral("maker"), maker},
+        QVariantMap f{{QStringLiteral("billtype"), billtype}, {QStringLiteral("id"), id},     {QStringLiteral("makedate"), date},
+                      {QStringLiteral("depa"), partner},      {QStringLiteral("type"), type}, {QStringLiteral("maker"), maker},
                       {QStringLiteral("remark"), QString()}};
         switch (billtype) {
         case 2003:
@@ -129,28 +141,32 @@ public:
                       {{QStringLiteral("GB1"), QStringLiteral("TB1"), 10, 5}, {QStringLiteral("GB3"), QStringLiteral("TB2"), 100, 0.5}});
         money(8004, QStringLiteral("QW1"), d(2025, 11, 20), QStringLiteral("SB1"), QStringLiteral("期初债务"), 500);
         money(8003, QStringLiteral("QR1"), d(2025, 11, 20), QStringLiteral("CB1"), QStringLiteral("期初债权"), 300);
-        goodsDocument(2001, QStringLiteral("RU1"), d(2025, 12, 5), QStringLiteral("SB1"), {{QStringLiteral("GB1"), QStringLiteral("TB1"), 100, 10}},
-                      300);
-        goodsDocument(9201, QStringLiteral("RT1"), d(2025, 12, 10), QStringLiteral("SB1"), {{QStringLiteral("GB1"), QStringLiteral("TB1"), 20, 10}});
+        goodsDocument(2001, QStringLiteral("RU1"), d(2025, 12, 5), QStringLiteral("SB1"),
+                      {{QStringLiteral("GB1"), QStringLiteral("TB1"), 100, 10}}, 300);
+        goodsDocument(9201, QStringLiteral("RT1"), d(2025, 12, 10), QStringLiteral("SB1"),
+                      {{QStringLiteral("GB1"), QStringLiteral("TB1"), 20, 10}});
         money(2004, QStringLiteral("PV1"), d(2025, 12, 15), QStringLiteral("SB1"), QStringLiteral("支付货款"), 500);
-        goodsDocument(2002, QStringLiteral("SU1"), d(2025, 12, 18), QStringLiteral("CB1"),
-                      {{QStringLiteral("GB1"), QStringLiteral("TB1"), 30, 15, 10}, {QStringLiteral("GB3"), QStringLiteral("TB2"), 10, 1, 0.5}},
-                      200, QStringLiteral("HB2"));
+        goodsDocument(
+            2002, QStringLiteral("SU1"), d(2025, 12, 18), QStringLiteral("CB1"),
+            {{QStringLiteral("GB1"), QStringLiteral("TB1"), 30, 15, 10}, {QStringLiteral("GB3"), QStringLiteral("TB2"), 10, 1, 0.5}}, 200,
+            QStringLiteral("HB2"));
         money(2004, QStringLiteral("PV2"), d(2025, 12, 20), QStringLiteral("SB1"), QStringLiteral("运费"), 80);
-        goodsDocument(9202, QStringLiteral("ST1"), d(2026, 1, 5), QStringLiteral("CB1"), {{QStringLiteral("GB1"), QStringLiteral("TB1"), 5, 15, 10}},
-                      75);
-        goodsDocument(2001, QStringLiteral("RU2"), d(2026, 1, 8), QStringLiteral("SB2"), {{QStringLiteral("GB2"), QStringLiteral("TB2"), 50, 4}},
-                      200);
+        goodsDocument(9202, QStringLiteral("ST1"), d(2026, 1, 5), QStringLiteral("CB1"),
+                      {{QStringLiteral("GB1"), QStringLiteral("TB1"), 5, 15, 10}}, 75);
+        goodsDocument(2001, QStringLiteral("RU2"), d(2026, 1, 8), QStringLiteral("SB2"),
+                      {{QStringLiteral("GB2"), QStringLiteral("TB2"), 50, 4}}, 200);
         money(2003, QStringLiteral("RC1"), d(2026, 1, 10), QStringLiteral("CB1"), QStringLiteral("收入货款"), 150);
         money(2003, QStringLiteral("RC2"), d(2026, 1, 12), QStringLiteral("CB2"), QStringLiteral("其他收入"), 40);
-        goodsDocument(2002, QStringLiteral("SU2"), d(2026, 1, 15), QStringLiteral("CB2"), {{QStringLiteral("GB2"), QStringLiteral("TB2"), 8, 6.5, 4}});
+        goodsDocument(2002, QStringLiteral("SU2"), d(2026, 1, 15), QStringLiteral("CB2"),
+                      {{QStringLiteral("GB2"), QStringLiteral("TB2"), 8, 6.5, 4}});
         goodsDocument(2012, QStringLiteral("MV1"), d(2026, 1, 20), QString(),
                       {{QStringLiteral("GB1"), QStringLiteral("TB1"), 20, 10, 10, QStringLiteral("TB2")}});
-        goodsDocument(2002, QStringLiteral("SU5"), d(2026, 1, 25), QStringLiteral("CB3"), {{QStringLiteral("GB3"), QStringLiteral("TB2"), 20, 1.25, 0.5}});
-        goodsDocument(2002, QStringLiteral("SU3"), d(2026, 2, 3), QStringLiteral("CB1"), {{QStringLiteral("GB1"), QStringLiteral("TB2"), 10, 16, 10}},
-                      160);
-        goodsDocument(2002, QStringLiteral("SU4"), d(2026, 2, 10), QStringLiteral("CB2"), {{QStringLiteral("GB2"), QStringLiteral("TB2"), 10, 6.5, 4}},
-                      65, QStringLiteral("HB2"));
+        goodsDocument(2002, QStringLiteral("SU5"), d(2026, 1, 25), QStringLiteral("CB3"),
+                      {{QStringLiteral("GB3"), QStringLiteral("TB2"), 20, 1.25, 0.5}});
+        goodsDocument(2002, QStringLiteral("SU3"), d(2026, 2, 3), QStringLiteral("CB1"),
+                      {{QStringLiteral("GB1"), QStringLiteral("TB2"), 10, 16, 10}}, 160);
+        goodsDocument(2002, QStringLiteral("SU4"), d(2026, 2, 10), QStringLiteral("CB2"),
+                      {{QStringLiteral("GB2"), QStringLiteral("TB2"), 10, 6.5, 4}}, 65, QStringLiteral("HB2"));
         money(2004, QStringLiteral("PV3"), d(2026, 2, 14), QStringLiteral("SB2"), QStringLiteral("房租"), 1000);
     }
 

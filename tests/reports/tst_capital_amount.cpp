@@ -50,7 +50,7 @@ private Q_SLOTS:
     void fromText_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");   // empty: the conversion must fail
+        QTest::addColumn<QString>("expected"); // empty: the conversion must fail
         QTest::newRow("plain") << QStringLiteral("1234567.89") << QStringLiteral("壹佰贰拾叁万肆仟伍佰陆拾柒元捌角玖分");
         QTest::newRow("blanks around") << QStringLiteral(" 10000 ") << QStringLiteral("壹万元整");
         QTest::newRow("negative text") << QStringLiteral("-0.5") << QStringLiteral("负伍角");

@@ -47,7 +47,7 @@ private Q_SLOTS:
                                              "46001 | 进货退货 | 华丰公司 | -200 | 张三", "46006 | 支付货款 | 华丰公司 | -500 | 张三",
                                              "合计 |  |  | 500"}));
         QVERIFY(sheet.rows.at(3).at(3).number);
-        QVERIFY(sheet.rows.at(3).at(0).number);   // a date cell
+        QVERIFY(sheet.rows.at(3).at(0).number); // a date cell
         QVERIFY(!sheet.rows.at(3).at(1).number);
     }
 
@@ -67,22 +67,25 @@ private Q_SLOTS:
 
         ReportConditions c;
         c.goods = QStringLiteral("苹果");
-        const QJsonArray opening = QJsonDocument::fromJson(reportJson(runReport(set.db(), 3012, c))).object()
-                                       .value(QStringLiteral("rows")).toArray().at(0).toArray();
-        QCOMPARE(opening.at(2), QJsonValue(QJsonValue::Null));   // no partner on opening stock
+        const QJsonArray opening = QJsonDocument::fromJson(reportJson(runReport(set.db(), 3012, c)))
+                                       .object()
+                                       .value(QStringLiteral("rows"))
+                                       .toArray()
+                                       .at(0)
+                                       .toArray();
+        QCOMPARE(opening.at(2), QJsonValue(QJsonValue::Null)); // no partner on opening stock
     }
 
     void csvShowsTheVisibleGrid()
     {
         TestAccountSet set;
         ReportFixture(set.db()).business();
-        QCOMPARE(QString::fromUtf8(reportCsv(payableDetail(set.db()))),
-                 QStringLiteral("日期,活动类型,往来单位,债务金额,经手人,说明\r\n"
-                                "2025-11-20,期初债务,华丰公司,500,张三,\r\n"
-                                "2025-12-05,进货,华丰公司,700,张三,\r\n"
-                                "2025-12-10,进货退货,华丰公司,-200,张三,\r\n"
-                                "2025-12-15,支付货款,华丰公司,-500,张三,\r\n"
-                                "合计,,,500,,\r\n"));
+        QCOMPARE(QString::fromUtf8(reportCsv(payableDetail(set.db()))), QStringLiteral("日期,活动类型,往来单位,债务金额,经手人,说明\r\n"
+                                                                                       "2025-11-20,期初债务,华丰公司,500,张三,\r\n"
+                                                                                       "2025-12-05,进货,华丰公司,700,张三,\r\n"
+                                                                                       "2025-12-10,进货退货,华丰公司,-200,张三,\r\n"
+                                                                                       "2025-12-15,支付货款,华丰公司,-500,张三,\r\n"
+                                                                                       "合计,,,500,,\r\n"));
     }
 };
 

@@ -57,8 +57,7 @@ private Q_SLOTS:
         TestAccountSet set;
         ReportFixture f(set.db());
         f.masterData();
-        f.goodsDocument(2002, QStringLiteral("SU1"), QDate(2026, 3, 2), QStringLiteral("CB1"), {{QStringLiteral("GB1"), A, 4, 25, 10}},
-                        30);
+        f.goodsDocument(2002, QStringLiteral("SU1"), QDate(2026, 3, 2), QStringLiteral("CB1"), {{QStringLiteral("GB1"), A, 4, 25, 10}}, 30);
         const ReportResult r = runLedger(set.db(), 3023, ledgerPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("东方商场")));
         QCOMPARE(resultLines(r), (QStringList{"交易日期 | 类型 | 品名 | 数量 | 单价 | 应付 | 已付 | 仍欠 | 往来单位 | 凭证号",
                                               "∅ | 期初数 | ∅ | ∅ | ∅ | 0 | 0 | ∅ | ∅ | ∅",
@@ -101,9 +100,9 @@ private Q_SLOTS:
         const ReportResult r = runLedger(set.db(), 3025, ledgerPeriod(QDate(2026, 1, 1), QDate(2026, 1, 31)));
         // 东方商场: 300 opening claim + 460 sold − 200 taken in December; January: a return of 75
         // refunded at once and a receipt of 150. 李四超市's receipt of type 其他收入 is no payment for goods.
-        QCOMPARE(resultLines(r), (QStringList{"往来单位 | 数量 | 期初余额 | 本期货款 | 本期收款 | 期末结余",
-                                              "东方商场 | -5 | 560 | -75 | 75 | 410", "李四超市 | 8 | 0 | 52 | 0 | 52",
-                                              "王家小店 | 20 | 0 | 25 | 0 | 25", "合计 | 23 | 560 | 2 | 75 | 487"}));
+        QCOMPARE(resultLines(r),
+                 (QStringList{"往来单位 | 数量 | 期初余额 | 本期货款 | 本期收款 | 期末结余", "东方商场 | -5 | 560 | -75 | 75 | 410",
+                              "李四超市 | 8 | 0 | 52 | 0 | 52", "王家小店 | 20 | 0 | 25 | 0 | 25", "合计 | 23 | 560 | 2 | 75 | 487"}));
     }
 
     // A payment or receipt of another type than 支付货款 / 收入货款 belongs to neither the opening
@@ -125,9 +124,8 @@ private Q_SLOTS:
         QFETCH(QString, partner);
         TestAccountSet set;
         ReportFixture(set.db()).business();
-        const QList<QPair<QDate, QDate>> periods{{QDate(2025, 11, 1), QDate(2025, 12, 31)},
-                                                 {QDate(2026, 1, 1), QDate(2026, 1, 31)},
-                                                 {QDate(2026, 2, 1), QDate(2026, 2, 28)}};
+        const QList<QPair<QDate, QDate>> periods{
+            {QDate(2025, 11, 1), QDate(2025, 12, 31)}, {QDate(2026, 1, 1), QDate(2026, 1, 31)}, {QDate(2026, 2, 1), QDate(2026, 2, 28)}};
         double previousClosing = 0;
         for (const auto &p : periods) {
             const ReportResult d = runLedger(set.db(), detail, ledgerPeriod(p.first, p.second, partner));

@@ -91,8 +91,10 @@ private Q_SLOTS:
         QTest::newRow("date field") << QStringLiteral("[交易日期]") << QStringLiteral("2026-01-05");
         QTest::newRow("num_str") << QStringLiteral("[num_str(H.\"总金额\")]") << QStringLiteral("壹仟贰佰壹拾元伍角");
         QTest::newRow("smalltobig of text") << QStringLiteral("[smalltobig('105.5')]") << QStringLiteral("壹佰零伍元伍角");
-        QTest::newRow("smalltobig of formatted") << QStringLiteral("[smalltobig(format(总金额, '0.00'))]") << QStringLiteral("壹仟贰佰壹拾元伍角");
-        QTest::newRow("ReportInfo call") << QStringLiteral("[ReportInfo('x')]") << QStringLiteral("开始日期：2026-01-01 结束日期：2026-01-31");
+        QTest::newRow("smalltobig of formatted")
+            << QStringLiteral("[smalltobig(format(总金额, '0.00'))]") << QStringLiteral("壹仟贰佰壹拾元伍角");
+        QTest::newRow("ReportInfo call") << QStringLiteral("[ReportInfo('x')]")
+                                         << QStringLiteral("开始日期：2026-01-01 结束日期：2026-01-31");
         QTest::newRow("ReportInfo bare") << QStringLiteral("[reportinfo]") << QStringLiteral("开始日期：2026-01-01 结束日期：2026-01-31");
         QTest::newRow("title") << QStringLiteral("[Title]") << QStringLiteral("销售出库单");
         QTest::newRow("page n of m") << QStringLiteral("第 [Page] 页 共 [Pages] 页") << QStringLiteral("第 2 页 共 3 页");
@@ -162,11 +164,13 @@ private Q_SLOTS:
         QTest::newRow("not well-formed") << QByteArray("<template>\n<band type=\"detail\">\n<text>x</band>\n</template>") << 3
                                          << QStringLiteral("不是格式正确的 XML");
         QTest::newRow("wrong root") << QByteArray("<report/>") << 1 << QStringLiteral("<template>");
-        QTest::newRow("unknown band") << QByteArray("<template>\n\n<band type=\"summary\"/></template>") << 3 << QStringLiteral("不认识的带区");
+        QTest::newRow("unknown band") << QByteArray("<template>\n\n<band type=\"summary\"/></template>") << 3
+                                      << QStringLiteral("不认识的带区");
         QTest::newRow("unknown element") << QByteArray("<template>\n<band type=\"detail\">\n<memo/></band></template>") << 3
                                          << QStringLiteral("不认识的元素 <memo>");
-        QTest::newRow("unknown function") << QByteArray("<template>\n<band type=\"detail\">\n\n<text>[money(金额)]</text></band></template>") << 4
-                                          << QStringLiteral("不认识的函数 money");
+        QTest::newRow("unknown function") << QByteArray(
+            "<template>\n<band type=\"detail\">\n\n<text>[money(金额)]</text></band></template>")
+                                          << 4 << QStringLiteral("不认识的函数 money");
         QTest::newRow("bad number") << QByteArray("<template>\n<band type=\"detail\" height=\"abc\"/></template>") << 2
                                     << QStringLiteral("height 应是数字");
         QTest::newRow("unknown paper") << QByteArray("<template><page size=\"B5\"/></template>") << 1 << QStringLiteral("不认识的纸张");
@@ -191,8 +195,9 @@ private Q_SLOTS:
 
     void unknownFieldStopsThePrint()
     {
-        const QByteArray xml = billTemplate(QStringLiteral("<band type=\"detail\" height=\"9\">\n<text w=\"50\" h=\"9\">[H.\"品名\"]</text>\n"
-                                                           "<text w=\"50\" h=\"9\">[H.\"规格\"]</text></band>"));
+        const QByteArray xml =
+            billTemplate(QStringLiteral("<band type=\"detail\" height=\"9\">\n<text w=\"50\" h=\"9\">[H.\"品名\"]</text>\n"
+                                        "<text w=\"50\" h=\"9\">[H.\"规格\"]</text></band>"));
         const PrintTemplate t = parseTemplate(xml, QStringLiteral("2002.xml"));
         try {
             layoutPrint(t, billData(), QStringLiteral("2002.xml"));
@@ -210,9 +215,10 @@ private Q_SLOTS:
     // A missing image prints the rest and warns.
     void missingImageWarns()
     {
-        const PrintTemplate t = parseTemplate(billTemplate(QStringLiteral("<band type=\"header\" height=\"20\"><image w=\"20\" h=\"10\" src=\"logo.png\"/>"
-                                                                          "<text y=\"10\" w=\"50\" h=\"6\">[Title]</text></band>")),
-                                              QStringLiteral("2002.xml"));
+        const PrintTemplate t =
+            parseTemplate(billTemplate(QStringLiteral("<band type=\"header\" height=\"20\"><image w=\"20\" h=\"10\" src=\"logo.png\"/>"
+                                                      "<text y=\"10\" w=\"50\" h=\"6\">[Title]</text></band>")),
+                          QStringLiteral("2002.xml"));
         const LaidOutDocument doc = layoutPrint(t, billData(), QStringLiteral("2002.xml"), QStringLiteral("/nonexistent"));
         QCOMPARE(doc.warnings.size(), 1);
         QVERIFY(doc.warnings.first().contains(QStringLiteral("logo.png")));
@@ -242,12 +248,18 @@ private Q_SLOTS:
         QFETCH(int, emptyLinesOnLastPage);
         PrintData data = billData(lines);
         ReportResult full(2002, data.title,
-                          {{QStringLiteral("凭证编号"), ColumnType::Text}, {QStringLiteral("品名"), ColumnType::Text},
-                           {QStringLiteral("单位"), ColumnType::Text},     {QStringLiteral("数量"), ColumnType::Number},
-                           {QStringLiteral("单价"), ColumnType::Number},   {QStringLiteral("金额"), ColumnType::Number},
-                           {QStringLiteral("备注"), ColumnType::Text},     {QStringLiteral("总金额"), ColumnType::Number},
-                           {QStringLiteral("经手人"), ColumnType::Text},   {QStringLiteral("往来单位"), ColumnType::Text},
-                           {QStringLiteral("交易日期"), ColumnType::Date}, {QStringLiteral("自定义编号"), ColumnType::Text}});
+                          {{QStringLiteral("凭证编号"), ColumnType::Text},
+                           {QStringLiteral("品名"), ColumnType::Text},
+                           {QStringLiteral("单位"), ColumnType::Text},
+                           {QStringLiteral("数量"), ColumnType::Number},
+                           {QStringLiteral("单价"), ColumnType::Number},
+                           {QStringLiteral("金额"), ColumnType::Number},
+                           {QStringLiteral("备注"), ColumnType::Text},
+                           {QStringLiteral("总金额"), ColumnType::Number},
+                           {QStringLiteral("经手人"), ColumnType::Text},
+                           {QStringLiteral("往来单位"), ColumnType::Text},
+                           {QStringLiteral("交易日期"), ColumnType::Date},
+                           {QStringLiteral("自定义编号"), ColumnType::Text}});
         for (int i = 0; i < lines; ++i) {
             const int r = full.appendRow();
             full.setText(r, 0, QStringLiteral("SU2601010001"));
@@ -341,18 +353,21 @@ private Q_SLOTS:
         for (int code : {3022, 3024}) {
             const ReportResult r = runLedger(set.db(), code, c);
             used << reportTemplateName(code);
-            const LaidOutDocument doc = preparePrint(set.appDir(), reportTemplateName(code), reportPrintData(r, ledgerHead(code, c), QStringLiteral("Jit")));
+            const LaidOutDocument doc =
+                preparePrint(set.appDir(), reportTemplateName(code), reportPrintData(r, ledgerHead(code, c), QStringLiteral("Jit")));
             QVERIFY(texts(doc.pages.first()).contains(ledgerHead(code, c)));
         }
         c.partner = QStringLiteral("东方商场");
         for (int code : {3023, 3025}) {
             const ReportResult r = runLedger(set.db(), code, c);
             used << reportTemplateName(code);
-            QVERIFY(!preparePrint(set.appDir(), reportTemplateName(code), reportPrintData(r, ledgerHead(code, c), QStringLiteral("Jit"))).pages.isEmpty());
+            QVERIFY(!preparePrint(set.appDir(), reportTemplateName(code), reportPrintData(r, ledgerHead(code, c), QStringLiteral("Jit")))
+                         .pages.isEmpty());
         }
         const ReportResult statement = runPerformanceStatement(set.db(), QDate(2026, 1, 20));
         used << reportTemplateName(3015);
-        const LaidOutDocument deal = preparePrint(set.appDir(), reportTemplateName(3015), reportPrintData(statement, QString(), QStringLiteral("Jit")));
+        const LaidOutDocument deal =
+            preparePrint(set.appDir(), reportTemplateName(3015), reportPrintData(statement, QString(), QStringLiteral("Jit")));
         QVERIFY(texts(deal.pages.first()).contains(QStringLiteral("经 营 业 绩 表")));
         QVERIFY(texts(deal.pages.first()).contains(QStringLiteral("现金收入")));
         const QStringList names = defaultTemplateNames();
@@ -433,7 +448,8 @@ private Q_SLOTS:
         QDir().mkpath(set.appDir() + QStringLiteral("reports"));
         QFile f(set.appDir() + QStringLiteral("reports/2002.xml"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(billTemplate(QStringLiteral("<band type=\"footer\" height=\"10\"><text w=\"100\" h=\"10\">共 [Count] 行 [num_str(sum(H.\"金额\"))]</text></band>")));
+        f.write(billTemplate(QStringLiteral(
+            "<band type=\"footer\" height=\"10\"><text w=\"100\" h=\"10\">共 [Count] 行 [num_str(sum(H.\"金额\"))]</text></band>")));
         f.close();
         const DocumentPrint p = documentPrint(set.db(), QStringLiteral("SU1"));
         const LaidOutDocument doc = preparePrint(set.appDir(), p.templateName, p.data);

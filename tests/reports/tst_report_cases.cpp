@@ -20,8 +20,8 @@ Q_DECLARE_METATYPE(velmora::reports::ReportConditions)
 
 namespace {
 
-const QString A = QStringLiteral("TB1");   // 东库
-const QString B = QStringLiteral("TB2");   // 西库
+const QString A = QStringLiteral("TB1"); // 东库
+const QString B = QStringLiteral("TB2"); // 西库
 
 ReportConditions period(const QDate &from, const QDate &to)
 {
@@ -87,15 +87,13 @@ private Q_SLOTS:
         QTest::newRow("3003 does not move with a transfer")
             << Scenario(transferFourFromAToB) << 3003 << wholeYear()
             << QStringList{"品名 | 存货数量 | 存货金额", "苹果 | 10 | 25", "footer: 合计 | 10 | 25"};
-        QTest::newRow("3005 moves 4 from A to B")
-            << Scenario(transferFourFromAToB) << 3005 << wholeYear()
-            << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "苹果 | 东库 | 6 | 15", "苹果 | 西库 | 4 | 10",
-                           "footer: 合计 |  | 10 | 25"};
+        QTest::newRow("3005 moves 4 from A to B") << Scenario(transferFourFromAToB) << 3005 << wholeYear()
+                                                  << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "苹果 | 东库 | 6 | 15",
+                                                                 "苹果 | 西库 | 4 | 10", "footer: 合计 |  | 10 | 25"};
         // The transferred goods leave the warehouse they left in 3004 and 3016 too, as in 3005.
-        QTest::newRow("3004 reads the transfer like 3005")
-            << Scenario(transferFourFromAToB) << 3004 << wholeYear()
-            << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "苹果 | 东库 | 6 | 15", "苹果 | 西库 | 4 | 10",
-                           "footer: 合计 |  | 10 | 25"};
+        QTest::newRow("3004 reads the transfer like 3005") << Scenario(transferFourFromAToB) << 3004 << wholeYear()
+                                                           << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "苹果 | 东库 | 6 | 15",
+                                                                          "苹果 | 西库 | 4 | 10", "footer: 合计 |  | 10 | 25"};
         QTest::newRow("3016 reads the transfer like 3005")
             << Scenario(transferFourFromAToB) << 3016 << wholeYear()
             << QStringList{"商品类别 | 品名 | 货位 | 存货数量 | 存货金额", "水果 | 苹果 | 东库 | 6 | 15", "水果 | 苹果 | 西库 | 4 | 10",
@@ -115,19 +113,23 @@ private Q_SLOTS:
             << QStringList{"仓库 | 品名 | 单位 | 期初数量 | 期初金额 | 进货数量 | 进货金额 | 销售数量 | 销售金额 | 期末数量 | 期末金额",
                            "东库 | 苹果 | 个 | 6 | 30 | -2 | -10 | 0 | 0 | 4 | 20", "西库 | 苹果 | 个 | 0 | 0 | 2 | 10 | 0 | 0 | 2 | 10",
                            "footer: 合计 |  |  | 6 | 30 | 0 | 0 | 0 | 0 | 6 | 30"};
-        QTest::newRow("3003 buy, sell, move")
-            << Scenario(buySellMove) << 3003 << wholeYear()
-            << QStringList{"品名 | 存货数量 | 存货金额", "苹果 | 6 | 30", "footer: 合计 | 6 | 30"};
+        QTest::newRow("3003 buy, sell, move") << Scenario(buySellMove) << 3003 << wholeYear()
+                                              << QStringList{"品名 | 存货数量 | 存货金额", "苹果 | 6 | 30", "footer: 合计 | 6 | 30"};
 
-        QTest::newRow("3012 goods with only opening stock")
-            << Scenario([](ReportFixture &f) {
-                   f.masterData();
-                   f.goodsDocument(8002, QStringLiteral("QC1"), QDate(2026, 1, 2), QString(), {{QStringLiteral("GB2"), A, 12, 3}});
-                   f.goodsDocument(2001, QStringLiteral("RU1"), QDate(2026, 3, 1), QStringLiteral("SB1"), {{QStringLiteral("GB1"), A, 5, 10}});
-               })
-            << 3012 << [] { ReportConditions c = wholeYear(); c.goods = QStringLiteral("香蕉"); return c; }()
-            << QStringList{"交易日期 | 交易类型 | 往来单位 | 进货单价 | 进货数量 | 进货金额 | 销售单价 | 销售数量 | 销售金额",
-                           "2026-01-02 | 期初存货 | ∅ | 3 | 12 | 36 | 0 | 0 | 0", "footer: 合计 |  |  |  | 12 | 36 |  | 0 | 0"};
+        QTest::newRow("3012 goods with only opening stock") << Scenario([](ReportFixture &f) {
+            f.masterData();
+            f.goodsDocument(8002, QStringLiteral("QC1"), QDate(2026, 1, 2), QString(), {{QStringLiteral("GB2"), A, 12, 3}});
+            f.goodsDocument(2001, QStringLiteral("RU1"), QDate(2026, 3, 1), QStringLiteral("SB1"), {{QStringLiteral("GB1"), A, 5, 10}});
+        }) << 3012 <<
+            [] {
+                ReportConditions c = wholeYear();
+                c.goods = QStringLiteral("香蕉");
+                return c;
+            }()
+                                                            << QStringList{"交易日期 | 交易类型 | 往来单位 | 进货单价 | 进货数量 | "
+                                                                           "进货金额 | 销售单价 | 销售数量 | 销售金额",
+                                                                           "2026-01-02 | 期初存货 | ∅ | 3 | 12 | 36 | 0 | 0 | 0",
+                                                                           "footer: 合计 |  |  |  | 12 | 36 |  | 0 | 0"};
 
         const Scenario quotedGoods = [](ReportFixture &f) {
             f.masterData();
@@ -135,30 +137,42 @@ private Q_SLOTS:
             f.goodsDocument(2001, QStringLiteral("RU1"), QDate(2026, 3, 1), QStringLiteral("SB1"),
                             {{QStringLiteral("GB9"), A, 7, 2}, {QStringLiteral("GB1"), A, 1, 1}});
         };
-        QTest::newRow("3004 goods name with a quote")
-            << quotedGoods << 3004 << [] { ReportConditions c; c.goods = QStringLiteral("老王's 茶"); return c; }()
-            << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "老王's 茶 | 东库 | 7 | 14", "footer: 合计 |  | 7 | 14"};
+        QTest::newRow("3004 goods name with a quote") << quotedGoods << 3004 << [] {
+            ReportConditions c;
+            c.goods = QStringLiteral("老王's 茶");
+            return c;
+        }() << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "老王's 茶 | 东库 | 7 | 14", "footer: 合计 |  | 7 | 14"};
         QTest::newRow("3012 goods name with a quote")
-            << quotedGoods << 3012 << [] { ReportConditions c; c.goods = QStringLiteral("老王's 茶"); return c; }()
+            << quotedGoods << 3012 <<
+            [] {
+                ReportConditions c;
+                c.goods = QStringLiteral("老王's 茶");
+                return c;
+            }()
             << QStringList{"交易日期 | 交易类型 | 往来单位 | 进货单价 | 进货数量 | 进货金额 | 销售单价 | 销售数量 | 销售金额",
                            "2026-03-01 | 进货 | 华丰公司 | 2 | 7 | 14 | 0 | 0 | 0", "footer: 合计 |  |  |  | 7 | 14 |  | 0 | 0"};
 
-        QTest::newRow("3006 by category: no category, margin of a zero sum is 0")
-            << Scenario([](ReportFixture &f) {
-                   f.masterData();
-                   f.goodsDocument(2002, QStringLiteral("SU1"), QDate(2026, 3, 1), QStringLiteral("CB1"),
-                                   {{QStringLiteral("GB3"), A, 4, 5, 3}});
-                   f.goodsDocument(9202, QStringLiteral("ST1"), QDate(2026, 3, 2), QStringLiteral("CB1"),
-                                   {{QStringLiteral("GB3"), A, 4, 5, 3}});
-                   f.goodsDocument(2002, QStringLiteral("SU2"), QDate(2026, 3, 3), QStringLiteral("CB1"),
-                                   {{QStringLiteral("GB1"), A, 3, 10, 6}});
-               })
-            << 3006 << [] { ReportConditions c = wholeYear(); c.kind = QStringLiteral("按类别"); return c; }()
-            << QStringList{"商品种类 | 品名 | 销售数量 | 销售金额 | 销售成本 | 销售毛利 | 毛利率%", "∅ | 大米 | 0 | 0 | 0 | 0 | 0",
-                           "水果 | 苹果 | 3 | 30 | 18 | 12 | 40", "footer: 合计 |  | 3 | 30 | 18 | 12 | "};
-        QTest::newRow("3006 a kind that is no entry reads 按货品")
-            << Scenario(purchaseFiveReturnTwo) << 3006 << [] { ReportConditions c = wholeYear(); c.kind = QStringLiteral("随便"); return c; }()
-            << QStringList{"品名 | 销售数量 | 销售金额 | 销售成本 | 销售毛利 | 毛利率%", "footer: 合计 | 0 | 0 | 0 | 0 | "};
+        QTest::newRow("3006 by category: no category, margin of a zero sum is 0") << Scenario([](ReportFixture &f) {
+            f.masterData();
+            f.goodsDocument(2002, QStringLiteral("SU1"), QDate(2026, 3, 1), QStringLiteral("CB1"), {{QStringLiteral("GB3"), A, 4, 5, 3}});
+            f.goodsDocument(9202, QStringLiteral("ST1"), QDate(2026, 3, 2), QStringLiteral("CB1"), {{QStringLiteral("GB3"), A, 4, 5, 3}});
+            f.goodsDocument(2002, QStringLiteral("SU2"), QDate(2026, 3, 3), QStringLiteral("CB1"), {{QStringLiteral("GB1"), A, 3, 10, 6}});
+        }) << 3006 <<
+            [] {
+                ReportConditions c = wholeYear();
+                c.kind = QStringLiteral("按类别");
+                return c;
+            }()
+                                                                                  << QStringList{"商品种类 | 品名 | 销售数量 | 销售金额 | "
+                                                                                                 "销售成本 | 销售毛利 | 毛利率%",
+                                                                                                 "∅ | 大米 | 0 | 0 | 0 | 0 | 0",
+                                                                                                 "水果 | 苹果 | 3 | 30 | 18 | 12 | 40",
+                                                                                                 "footer: 合计 |  | 3 | 30 | 18 | 12 | "};
+        QTest::newRow("3006 a kind that is no entry reads 按货品") << Scenario(purchaseFiveReturnTwo) << 3006 << [] {
+            ReportConditions c = wholeYear();
+            c.kind = QStringLiteral("随便");
+            return c;
+        }() << QStringList{"品名 | 销售数量 | 销售金额 | 销售成本 | 销售毛利 | 毛利率%", "footer: 合计 | 0 | 0 | 0 | 0 | "};
 
         QTest::newRow("3009 start after every movement: all opening, no period figures")
             << Scenario(purchaseFiveReturnTwo) << 3009 << period(QDate(2026, 4, 1), QDate(2026, 4, 30))
@@ -208,7 +222,7 @@ private Q_SLOTS:
         TestAccountSet set;
         ReportFixture f(set.db());
         f.masterData();
-        const QString supplier = QStringLiteral("SB2");   // 王'记商行
+        const QString supplier = QStringLiteral("SB2"); // 王'记商行
         f.goodsDocument(2001, QStringLiteral("RU1"), QDate(2026, 3, 1), supplier, {{QStringLiteral("GB1"), A, 100, 10}}, 300);
         f.goodsDocument(9201, QStringLiteral("RT1"), QDate(2026, 3, 2), supplier, {{QStringLiteral("GB1"), A, 20, 10}});
         f.money(2004, QStringLiteral("PV1"), QDate(2026, 3, 3), supplier, QStringLiteral("支付货款"), 500);

@@ -58,8 +58,10 @@ class TestReportEngines : public QObject
             c.warehouse = QStringLiteral("西库");
         });
         with(3012, QStringLiteral("goods 苹果"), [](ReportConditions &c) { c.goods = QStringLiteral("苹果"); });
-        with(3013, QStringLiteral("华丰公司"), [](ReportConditions &c) { c.drillDownFilter = partnerDrillDownFilter(false, QStringLiteral("华丰公司")); });
-        with(3014, QStringLiteral("东方商场"), [](ReportConditions &c) { c.drillDownFilter = partnerDrillDownFilter(true, QStringLiteral("东方商场")); });
+        with(3013, QStringLiteral("华丰公司"),
+             [](ReportConditions &c) { c.drillDownFilter = partnerDrillDownFilter(false, QStringLiteral("华丰公司")); });
+        with(3014, QStringLiteral("东方商场"),
+             [](ReportConditions &c) { c.drillDownFilter = partnerDrillDownFilter(true, QStringLiteral("东方商场")); });
         with(3019, QStringLiteral("东方商场, whole period"), [](ReportConditions &c) {
             c.partner = QStringLiteral("东方商场");
             c.from = QDate(2025, 1, 1);
@@ -109,8 +111,8 @@ private Q_SLOTS:
         const QStringList actual = allLines(set.db());
 
         const QString dataDir = qEnvironmentVariable("VELMORA_TEST_DATA");
-        const QString expectedPath = dataDir.isEmpty() ? QFINDTESTDATA("expected/catalogue.txt")
-                                                       : dataDir + QStringLiteral("/expected/catalogue.txt");
+        const QString expectedPath =
+            dataDir.isEmpty() ? QFINDTESTDATA("expected/catalogue.txt") : dataDir + QStringLiteral("/expected/catalogue.txt");
         QFile f(expectedPath);
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(QStringLiteral("missing expected/catalogue.txt")));
         const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -52,47 +52,40 @@ private Q_SLOTS:
         const auto sale = [](ReportFixture &f, const QDate &day) {
             f.goodsDocument(2002, QStringLiteral("SU1"), day, QStringLiteral("CB1"), {{QStringLiteral("GB1"), A, 100, 10, 6}}, 400);
         };
-        QTest::newRow("sale of 1000, 400 taken")
-            << march << Scenario([=](ReportFixture &f) { f.masterData(); sale(f, QDate(2026, 3, 5)); })
-            << QStringList{"销售=400/0", "现金收入=400/0", "净收入=400/0", "增加债权=600/0", "净债权=600/0"};
-        QTest::newRow("and a receipt of 600 for goods")
-            << march << Scenario([=](ReportFixture &f) {
-                   f.masterData();
-                   sale(f, QDate(2026, 3, 5));
-                   f.money(2003, QStringLiteral("RC1"), QDate(2026, 3, 6), QStringLiteral("CB1"), QStringLiteral("收入货款"), 600);
-               })
-            << QStringList{"销售=400/0", "收入货款=600/0", "现金收入=1000/0", "净收入=1000/0"};
-        QTest::newRow("purchase return refunded 200, last month")
-            << march << Scenario([](ReportFixture &f) {
-                   f.masterData();
-                   f.goodsDocument(9201, QStringLiteral("RT1"), QDate(2026, 2, 27), QStringLiteral("SB1"), {{QStringLiteral("GB1"), A, 20, 10}},
-                                   200);
-               })
-            << QStringList{"进货退货=0/200", "现金收入=0/200", "净收入=0/200"};
-        QTest::newRow("January takes December of the year before")
-            << QDate(2026, 1, 15) << Scenario([=](ReportFixture &f) { f.masterData(); sale(f, QDate(2025, 12, 31)); })
-            << QStringList{"销售=0/400", "现金收入=0/400", "净收入=0/400", "增加债权=0/600", "净债权=0/600"};
-        QTest::newRow("expenses, purchases and a sales return")
-            << march << Scenario([](ReportFixture &f) {
-                   f.masterData();
-                   f.money(2004, QStringLiteral("PV1"), QDate(2026, 3, 2), QStringLiteral("SB1"), QStringLiteral("运费"), 80);
-                   f.goodsDocument(2001, QStringLiteral("RU1"), QDate(2026, 3, 3), QStringLiteral("SB1"), {{QStringLiteral("GB1"), A, 50, 10}},
-                                   100);
-                   f.goodsDocument(9202, QStringLiteral("ST1"), QDate(2026, 3, 4), QStringLiteral("CB1"), {{QStringLiteral("GB1"), A, 2, 15, 10}},
-                                   30);
-               })
-            << QStringList{"进货=100/0", "运费=80/0", "销售退货=30/0", "现金支出=210/0", "净收入=-210/0", "增加债务=320/0",
-                           "净债权=-320/0"};
-        QTest::newRow("two income types of one name both show, totals count once")
-            << march << Scenario([](ReportFixture &f) {
-                   f.masterData();
-                   // Twins are kept out by the unique key now; an account set written before it is read
-                   // the same way.
-                   f.db().exec(QStringLiteral("drop index ux_basedata_name"));
-                   f.base(1009, QStringLiteral("IT03"), QStringLiteral("其他收入"));
-                   f.money(2003, QStringLiteral("RC1"), QDate(2026, 3, 6), QStringLiteral("CB1"), QStringLiteral("其他收入"), 50);
-               })
-            << QStringList{"其他收入=50/0", "其他收入=50/0", "现金收入=50/0", "净收入=50/0", "增加债权=-50/0", "净债权=-50/0"};
+        QTest::newRow("sale of 1000, 400 taken") << march << Scenario([=](ReportFixture &f) {
+            f.masterData();
+            sale(f, QDate(2026, 3, 5));
+        }) << QStringList{"销售=400/0", "现金收入=400/0", "净收入=400/0", "增加债权=600/0", "净债权=600/0"};
+        QTest::newRow("and a receipt of 600 for goods") << march << Scenario([=](ReportFixture &f) {
+            f.masterData();
+            sale(f, QDate(2026, 3, 5));
+            f.money(2003, QStringLiteral("RC1"), QDate(2026, 3, 6), QStringLiteral("CB1"), QStringLiteral("收入货款"), 600);
+        }) << QStringList{"销售=400/0", "收入货款=600/0", "现金收入=1000/0", "净收入=1000/0"};
+        QTest::newRow("purchase return refunded 200, last month") << march << Scenario([](ReportFixture &f) {
+            f.masterData();
+            f.goodsDocument(9201, QStringLiteral("RT1"), QDate(2026, 2, 27), QStringLiteral("SB1"), {{QStringLiteral("GB1"), A, 20, 10}},
+                            200);
+        }) << QStringList{"进货退货=0/200", "现金收入=0/200", "净收入=0/200"};
+        QTest::newRow("January takes December of the year before") << QDate(2026, 1, 15) << Scenario([=](ReportFixture &f) {
+            f.masterData();
+            sale(f, QDate(2025, 12, 31));
+        }) << QStringList{"销售=0/400", "现金收入=0/400", "净收入=0/400", "增加债权=0/600", "净债权=0/600"};
+        QTest::newRow("expenses, purchases and a sales return") << march << Scenario([](ReportFixture &f) {
+            f.masterData();
+            f.money(2004, QStringLiteral("PV1"), QDate(2026, 3, 2), QStringLiteral("SB1"), QStringLiteral("运费"), 80);
+            f.goodsDocument(2001, QStringLiteral("RU1"), QDate(2026, 3, 3), QStringLiteral("SB1"), {{QStringLiteral("GB1"), A, 50, 10}},
+                            100);
+            f.goodsDocument(9202, QStringLiteral("ST1"), QDate(2026, 3, 4), QStringLiteral("CB1"), {{QStringLiteral("GB1"), A, 2, 15, 10}},
+                            30);
+        }) << QStringList{"进货=100/0", "运费=80/0", "销售退货=30/0", "现金支出=210/0", "净收入=-210/0", "增加债务=320/0", "净债权=-320/0"};
+        QTest::newRow("two income types of one name both show, totals count once") << march << Scenario([](ReportFixture &f) {
+            f.masterData();
+            // Twins are kept out by the unique key now; an account set written before it is read
+            // the same way.
+            f.db().exec(QStringLiteral("drop index ux_basedata_name"));
+            f.base(1009, QStringLiteral("IT03"), QStringLiteral("其他收入"));
+            f.money(2003, QStringLiteral("RC1"), QDate(2026, 3, 6), QStringLiteral("CB1"), QStringLiteral("其他收入"), 50);
+        }) << QStringList{"其他收入=50/0", "其他收入=50/0", "现金收入=50/0", "净收入=50/0", "增加债权=-50/0", "净债权=-50/0"};
     }
 
     void performanceStatement()

@@ -44,8 +44,9 @@ inline void refuseStatements(TestAccountSet &set, const QString &table, const QS
         set.db().exec(QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 for each row when (%3) execute function velmora_refuse()")
                           .arg(table, event, when));
     } else {
-        set.db().exec(QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 when %3 begin select raise(abort, 'refused by the test'); end")
-                          .arg(table, event, when));
+        set.db().exec(
+            QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 when %3 begin select raise(abort, 'refused by the test'); end")
+                .arg(table, event, when));
     }
 }
 

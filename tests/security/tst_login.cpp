@@ -60,8 +60,8 @@ private Q_SLOTS:
                                           << QString();
         QTest::newRow("letter case differs") << Attempts{{zs, "pW 1"}} << QStringList{wrong} << QString();
         QTest::newRow("trailing space") << Attempts{{zs, "Pw 1 "}} << QStringList{wrong} << QString();
-        QTest::newRow("empty name is not counted") << Attempts{{"", ""}, {"", ""}, {zs, "x"}, {zs, "y"}, {zs, pw}}
-                                                   << QStringList{empty, empty, wrong, wrong, QString()} << zs;
+        QTest::newRow("empty name is not counted")
+            << Attempts{{"", ""}, {"", ""}, {zs, "x"}, {zs, "y"}, {zs, pw}} << QStringList{empty, empty, wrong, wrong, QString()} << zs;
         QTest::newRow("unknown name ends at once") << Attempts{{"王五", pw}, {zs, pw}} << QStringList{unknown, unknown} << QString();
         QTest::newRow("name is not trimmed") << Attempts{{" 张三", pw}} << QStringList{unknown} << QString();
     }

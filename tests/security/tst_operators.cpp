@@ -51,17 +51,39 @@ private Q_SLOTS:
         const QString taken = QStringLiteral("此操作编号或姓名已存在！");
         const QString required = QStringLiteral("操作员编号、姓名、密码均不能为空！");
         const QString digits = QStringLiteral("操作员编号只能是1到3位数字！");
-        QTest::newRow("number 5, name with spaces") << " 5" << " 张三 " << " pw " << QString() << "005";
-        QTest::newRow("three digits") << "123" << "张三" << "pw" << QString() << "123";
-        QTest::newRow("number 0 is the super user's") << "0" << "张三" << "pw" << taken << QString();
-        QTest::newRow("number of another operator") << "01" << "张三" << "pw" << taken << QString();
-        QTest::newRow("name of another operator") << "7" << "王五" << "pw" << taken << QString();
-        QTest::newRow("super user's name") << "7" << "超级用户 " << "pw" << taken << QString();
-        QTest::newRow("blank name") << "7" << "  " << "pw" << required << QString();
-        QTest::newRow("blank password") << "7" << "张三" << "  " << required << QString();
-        QTest::newRow("no number") << "" << "张三" << "pw" << required << QString();
-        QTest::newRow("four digits") << "1234" << "张三" << "pw" << digits << QString();
-        QTest::newRow("not a number") << "1a" << "张三" << "pw" << digits << QString();
+        QTest::newRow("number 5, name with spaces") << " 5"
+                                                    << " 张三 "
+                                                    << " pw " << QString() << "005";
+        QTest::newRow("three digits") << "123"
+                                      << "张三"
+                                      << "pw" << QString() << "123";
+        QTest::newRow("number 0 is the super user's") << "0"
+                                                      << "张三"
+                                                      << "pw" << taken << QString();
+        QTest::newRow("number of another operator") << "01"
+                                                    << "张三"
+                                                    << "pw" << taken << QString();
+        QTest::newRow("name of another operator") << "7"
+                                                  << "王五"
+                                                  << "pw" << taken << QString();
+        QTest::newRow("super user's name") << "7"
+                                           << "超级用户 "
+                                           << "pw" << taken << QString();
+        QTest::newRow("blank name") << "7"
+                                    << "  "
+                                    << "pw" << required << QString();
+        QTest::newRow("blank password") << "7"
+                                        << "张三"
+                                        << "  " << required << QString();
+        QTest::newRow("no number") << ""
+                                   << "张三"
+                                   << "pw" << required << QString();
+        QTest::newRow("four digits") << "1234"
+                                     << "张三"
+                                     << "pw" << digits << QString();
+        QTest::newRow("not a number") << "1a"
+                                      << "张三"
+                                      << "pw" << digits << QString();
     }
 
     void addOperator()
@@ -112,8 +134,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("modifyRefusal");
         QTest::addColumn<QString>("deleteRefusal");
-        QTest::newRow("super user") << "超级用户" << "不能修改超级用户信息！" << "不能删除超级用户！";
-        QTest::newRow("trailing spaces") << "超级用户  " << "不能修改超级用户信息！" << "不能删除超级用户！";
+        QTest::newRow("super user") << "超级用户"
+                                    << "不能修改超级用户信息！"
+                                    << "不能删除超级用户！";
+        QTest::newRow("trailing spaces") << "超级用户  "
+                                         << "不能修改超级用户信息！"
+                                         << "不能删除超级用户！";
         QTest::newRow("longer name") << "超级用户甲" << QString() << QString();
         QTest::newRow("ordinary") << "张三" << QString() << QString();
     }
@@ -135,13 +161,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("table");
 
         const QStringList unchanged{"000 超级用户", "001 张三", "002 李四"};
-        QTest::newRow("rename") << "001" << " 张三丰 " << QString() << QStringList{"000 超级用户", "001 张三丰", "002 李四"};
-        QTest::newRow("same name") << "001" << "张三" << QString() << unchanged;
-        QTest::newRow("empty name") << "001" << "  " << "操作员姓名不能为空！" << unchanged;
-        QTest::newRow("another operator's name") << "001" << "李四 " << "此操作员姓名已存在！" << unchanged;
-        QTest::newRow("super user's name") << "001" << "超级用户" << "此操作员姓名已存在！" << unchanged;
-        QTest::newRow("the super user") << "000" << "老板" << "不能修改超级用户信息！" << unchanged;
-        QTest::newRow("unknown number") << "009" << "老板" << "此操作员不存在！" << unchanged;
+        QTest::newRow("rename") << "001"
+                                << " 张三丰 " << QString() << QStringList{"000 超级用户", "001 张三丰", "002 李四"};
+        QTest::newRow("same name") << "001"
+                                   << "张三" << QString() << unchanged;
+        QTest::newRow("empty name") << "001"
+                                    << "  "
+                                    << "操作员姓名不能为空！" << unchanged;
+        QTest::newRow("another operator's name") << "001"
+                                                 << "李四 "
+                                                 << "此操作员姓名已存在！" << unchanged;
+        QTest::newRow("super user's name") << "001"
+                                           << "超级用户"
+                                           << "此操作员姓名已存在！" << unchanged;
+        QTest::newRow("the super user") << "000"
+                                        << "老板"
+                                        << "不能修改超级用户信息！" << unchanged;
+        QTest::newRow("unknown number") << "009"
+                                        << "老板"
+                                        << "此操作员不存在！" << unchanged;
     }
 
     void modifyOperator()
@@ -191,8 +229,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("table");
         QTest::addColumn<int>("rightsLeft");
         QTest::newRow("ordinary operator") << "001" << QString() << QStringList{"000 超级用户", "002 李四"} << 46;
-        QTest::newRow("the super user") << "000" << "不能删除超级用户！" << QStringList{"000 超级用户", "001 张三", "002 李四"} << 92;
-        QTest::newRow("unknown number") << "003" << "此操作员不存在！" << QStringList{"000 超级用户", "001 张三", "002 李四"} << 92;
+        QTest::newRow("the super user") << "000"
+                                        << "不能删除超级用户！" << QStringList{"000 超级用户", "001 张三", "002 李四"} << 92;
+        QTest::newRow("unknown number") << "003"
+                                        << "此操作员不存在！" << QStringList{"000 超级用户", "001 张三", "002 李四"} << 92;
     }
 
     void deleteOperator()
@@ -224,9 +264,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("event");
-        QTest::newRow("add: rights rows refused") << "add" << "t_right" << "insert";
-        QTest::newRow("rename: operator row refused") << "rename" << "t_pwd" << "update";
-        QTest::newRow("delete: operator row refused") << "delete" << "t_pwd" << "delete";
+        QTest::newRow("add: rights rows refused") << "add"
+                                                  << "t_right"
+                                                  << "insert";
+        QTest::newRow("rename: operator row refused") << "rename"
+                                                      << "t_pwd"
+                                                      << "update";
+        QTest::newRow("delete: operator row refused") << "delete"
+                                                      << "t_pwd"
+                                                      << "delete";
     }
 
     void commandsAreAllOrNothing()
@@ -276,12 +322,24 @@ private Q_SLOTS:
         const QString saved = QStringLiteral("新密码已经保存。谢谢！");
         const QString oldWrong = QStringLiteral("操作员密码错误,请重新输入!");
         const QString differ = QStringLiteral("两次输入的密码不同，不能保存！");
-        QTest::newRow("saved") << "Pw" << true << "Pw" << "new1" << "new1" << QStringList{QString(), saved} << "new1";
-        QTest::newRow("old password in other case") << "Pw" << false << "pw" << "new1" << "new1" << QStringList{oldWrong, oldWrong} << "Pw";
-        QTest::newRow("confirmation differs") << "Pw" << false << "Pw" << "new1" << "new2" << QStringList{QString(), differ} << "Pw";
-        QTest::newRow("compared trimmed, stored as typed") << "Pw" << true << "Pw" << " ab" << "ab " << QStringList{QString(), saved} << " ab";
-        QTest::newRow("two empty passwords") << "Pw" << false << "Pw" << "" << "" << QStringList{QString(), saved} << "";
-        QTest::newRow("plain-text old password") << "old" << false << "old" << "new1" << "new1" << QStringList{QString(), saved} << "new1";
+        QTest::newRow("saved") << "Pw" << true << "Pw"
+                               << "new1"
+                               << "new1" << QStringList{QString(), saved} << "new1";
+        QTest::newRow("old password in other case") << "Pw" << false << "pw"
+                                                    << "new1"
+                                                    << "new1" << QStringList{oldWrong, oldWrong} << "Pw";
+        QTest::newRow("confirmation differs") << "Pw" << false << "Pw"
+                                              << "new1"
+                                              << "new2" << QStringList{QString(), differ} << "Pw";
+        QTest::newRow("compared trimmed, stored as typed") << "Pw" << true << "Pw"
+                                                           << " ab"
+                                                           << "ab " << QStringList{QString(), saved} << " ab";
+        QTest::newRow("two empty passwords") << "Pw" << false << "Pw"
+                                             << ""
+                                             << "" << QStringList{QString(), saved} << "";
+        QTest::newRow("plain-text old password") << "old" << false << "old"
+                                                 << "new1"
+                                                 << "new1" << QStringList{QString(), saved} << "new1";
     }
 
     void changePassword()

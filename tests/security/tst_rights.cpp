@@ -15,16 +15,21 @@ private Q_SLOTS:
     void hasRight_data()
     {
         QTest::addColumn<QString>("operatorName");
-        QTest::addColumn<QString>("priority");   // of 张三's row for 3002; "<none>": no row
+        QTest::addColumn<QString>("priority"); // of 张三's row for 3002; "<none>": no row
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("granted");
 
         const QString zs = QStringLiteral("张三");
-        QTest::newRow("super user without rows") << "超级用户" << "<none>" << 9 << true;
-        QTest::newRow("super user, any kind") << "超级用户" << "<none>" << 8 << true;
-        QTest::newRow("super user with trailing space") << "超级用户 " << "<none>" << 1 << true;
-        QTest::newRow("longer name is not the super user") << "超级用户甲" << "<none>" << 9 << false;
-        QTest::newRow("nobody logged in") << "" << "11111111" << 9 << false;
+        QTest::newRow("super user without rows") << "超级用户"
+                                                 << "<none>" << 9 << true;
+        QTest::newRow("super user, any kind") << "超级用户"
+                                              << "<none>" << 8 << true;
+        QTest::newRow("super user with trailing space") << "超级用户 "
+                                                        << "<none>" << 1 << true;
+        QTest::newRow("longer name is not the super user") << "超级用户甲"
+                                                           << "<none>" << 9 << false;
+        QTest::newRow("nobody logged in") << ""
+                                          << "11111111" << 9 << false;
         QTest::newRow("no row") << zs << "<none>" << 9 << false;
         QTest::newRow("eight zeros cannot open") << zs << "00000000" << 9 << false;
         QTest::newRow("seven zeros: every right removed, cannot open") << zs << "0000000" << 9 << false;
@@ -64,7 +69,7 @@ private Q_SLOTS:
     void defaultRows_data()
     {
         QTest::addColumn<int>("billType");
-        QTest::addColumn<QString>("row");   // id|flag|modal|seqn
+        QTest::addColumn<QString>("row"); // id|flag|modal|seqn
 
         QTest::newRow("first group") << 2 << "002|0|业务处理|2";
         QTest::newRow("transfer between returns and receipts") << 2012 << "002008|0|调拨单|20041";
@@ -105,16 +110,30 @@ private Q_SLOTS:
 
         const QString yes = QStringLiteral("具有操作此模块的权限");
         const QString no = QStringLiteral("不具有操作此模块的权限");
-        QTest::newRow("report, all eight") << "11111111" << "1" << yes;
-        QTest::newRow("report, default seven") << "1111111" << "1" << yes;
-        QTest::newRow("report, seven zeros") << "0000000" << "1" << no;
-        QTest::newRow("report, eight zeros") << "00000000" << "1" << no;
-        QTest::newRow("document, kinds 1-3") << "11100000" << "0" << "新增修改删除";
-        QTest::newRow("document, default") << "1111111" << "0" << "新增修改删除查询打印审核反审核";
-        QTest::newRow("document, all") << "11111111" << "0" << "新增修改删除查询打印审核反审核查看成本价";
-        QTest::newRow("document, cost price only") << "00000001" << "0" << "查看成本价";
-        QTest::newRow("document, none") << "00000000" << "0" << no;
-        QTest::newRow("document, empty") << "" << "0" << no;
+        QTest::newRow("report, all eight") << "11111111"
+                                           << "1" << yes;
+        QTest::newRow("report, default seven") << "1111111"
+                                               << "1" << yes;
+        QTest::newRow("report, seven zeros") << "0000000"
+                                             << "1" << no;
+        QTest::newRow("report, eight zeros") << "00000000"
+                                             << "1" << no;
+        QTest::newRow("document, kinds 1-3") << "11100000"
+                                             << "0"
+                                             << "新增修改删除";
+        QTest::newRow("document, default") << "1111111"
+                                           << "0"
+                                           << "新增修改删除查询打印审核反审核";
+        QTest::newRow("document, all") << "11111111"
+                                       << "0"
+                                       << "新增修改删除查询打印审核反审核查看成本价";
+        QTest::newRow("document, cost price only") << "00000001"
+                                                   << "0"
+                                                   << "查看成本价";
+        QTest::newRow("document, none") << "00000000"
+                                        << "0" << no;
+        QTest::newRow("document, empty") << ""
+                                         << "0" << no;
     }
 
     void describeRights()

@@ -92,9 +92,12 @@ private Q_SLOTS:
         QStringList shape;
         for (const RightNode &n : model.nodes()) {
             if (n.modal == QStringLiteral("业务处理") || n.modal == QStringLiteral("调拨单") || n.modal == QStringLiteral("收款收据")
-                || n.modal == QStringLiteral("经营报告") || n.modal == QStringLiteral("存货明细表") || n.modal == QStringLiteral("调拨明细表")
-                || n.modal == QStringLiteral("债务明细表"))
-                shape << QStringLiteral("%1:%2<%3").arg(n.modal).arg(n.level).arg(n.parent < 0 ? QStringLiteral("权限树") : model.nodes().at(n.parent).modal);
+                || n.modal == QStringLiteral("经营报告") || n.modal == QStringLiteral("存货明细表")
+                || n.modal == QStringLiteral("调拨明细表") || n.modal == QStringLiteral("债务明细表"))
+                shape << QStringLiteral("%1:%2<%3")
+                             .arg(n.modal)
+                             .arg(n.level)
+                             .arg(n.parent < 0 ? QStringLiteral("权限树") : model.nodes().at(n.parent).modal);
         }
         QCOMPARE(shape, (QStringList{"业务处理:1<权限树", "调拨单:2<业务处理", "收款收据:2<业务处理", "经营报告:1<权限树",
                                      "存货明细表:2<经营报告", "调拨明细表:2<经营报告", "债务明细表:2<经营报告"}));
@@ -131,7 +134,7 @@ private Q_SLOTS:
     void toggles_data()
     {
         QTest::addColumn<QString>("modal");
-        QTest::addColumn<QStringList>("commands");   // "kN" toggles kind N, "all" 赋于全部权限
+        QTest::addColumn<QStringList>("commands"); // "kN" toggles kind N, "all" 赋于全部权限
         QTest::addColumn<QString>("priority");
         QTest::addColumn<QString>("status");
 
@@ -141,13 +144,16 @@ private Q_SLOTS:
                                                 << "权限：修改删除查询打印审核反审核查看成本价";
         QTest::newRow("remove kind 1 from the default") << "进货单" << QStringList{"k1"} << "0111111"
                                                         << "权限：修改删除查询打印审核反审核";
-        QTest::newRow("all toggles off") << "收款收据" << QStringList{"all", "all"} << "00000000" << "权限：不具有操作此模块的权限";
+        QTest::newRow("all toggles off") << "收款收据" << QStringList{"all", "all"} << "00000000"
+                                         << "权限：不具有操作此模块的权限";
         QTest::newRow("all toggles on again") << "收款收据" << QStringList{"all", "all", "all"} << "11111111"
                                               << "权限：新增修改删除查询打印审核反审核查看成本价";
         QTest::newRow("report takes no single kinds") << "存货一览表" << QStringList{"k1", "k8"} << "1111111"
                                                       << "权限：具有操作此模块的权限";
-        QTest::newRow("report withdrawn") << "存货一览表" << QStringList{"all", "all"} << "00000000" << "权限：不具有操作此模块的权限";
-        QTest::newRow("group takes nothing") << "业务处理" << QStringList{"all", "k8"} << "1111111" << "权限：新增修改删除查询打印审核反审核";
+        QTest::newRow("report withdrawn") << "存货一览表" << QStringList{"all", "all"} << "00000000"
+                                          << "权限：不具有操作此模块的权限";
+        QTest::newRow("group takes nothing") << "业务处理" << QStringList{"all", "k8"} << "1111111"
+                                             << "权限：新增修改删除查询打印审核反审核";
     }
 
     void toggles()
@@ -179,7 +185,8 @@ private Q_SLOTS:
         QVERIFY(!model.editMode());
         QVERIFY(!model.modified());
         QCOMPARE(storedPriority(set, QStringLiteral("张三"), billType), priority);
-        QCOMPARE(set.count(QStringLiteral("t_right"), QStringLiteral("priority='1111111'")), priority == QLatin1String("1111111") ? 46 : 45);
+        QCOMPARE(set.count(QStringLiteral("t_right"), QStringLiteral("priority='1111111'")),
+                 priority == QLatin1String("1111111") ? 46 : 45);
     }
 
     // 销售退换明细表 and 存货明细表, and the two rows that share the id 003019, keep rights of their own.
@@ -212,16 +219,15 @@ private Q_SLOTS:
     // only in edit mode; a module whose rights were all taken away one by one no longer opens.
     void bulkGrantAndRevoke_data()
     {
-        QTest::addColumn<QString>("node");   // modal of the node, "" for the root
+        QTest::addColumn<QString>("node"); // modal of the node, "" for the root
         QTest::addColumn<bool>("grant");
         QTest::addColumn<int>("changed");
-        QTest::addColumn<QList<int>>("opens");    // codes 张三 may open afterwards
-        QTest::addColumn<QList<int>>("closed");   // codes he may not
+        QTest::addColumn<QList<int>>("opens");  // codes 张三 may open afterwards
+        QTest::addColumn<QList<int>>("closed"); // codes he may not
         QTest::newRow("revoke everything") << QString() << false << 42 << QList<int>{} << QList<int>{2001, 3002, 4001, 8002};
-        QTest::newRow("revoke the reports group") << QStringLiteral("经营报告") << false << 27 << QList<int>{2001, 4001, 8002}
-                                                  << QList<int>{3001, 3015, 3025};
-        QTest::newRow("revoke one module") << QStringLiteral("销售出库单") << false << 1 << QList<int>{2001, 9202}
-                                           << QList<int>{2002};
+        QTest::newRow("revoke the reports group")
+            << QStringLiteral("经营报告") << false << 27 << QList<int>{2001, 4001, 8002} << QList<int>{3001, 3015, 3025};
+        QTest::newRow("revoke one module") << QStringLiteral("销售出库单") << false << 1 << QList<int>{2001, 9202} << QList<int>{2002};
         QTest::newRow("grant everything") << QString() << true << 42 << QList<int>{2001, 3002, 4001, 8004} << QList<int>{};
     }
 
@@ -238,7 +244,7 @@ private Q_SLOTS:
         model.open();
         const int target = node.isEmpty() ? -1 : nodeOf(model, node);
         QVERIFY(node.isEmpty() || target >= 0);
-        QCOMPARE(model.setAllUnder(target, grant), 0);   // browsing: nothing changes
+        QCOMPARE(model.setAllUnder(target, grant), 0); // browsing: nothing changes
         model.beginEdit();
         QCOMPARE(model.setAllUnder(target, grant), changed);
         QCOMPARE(model.modified(), true);

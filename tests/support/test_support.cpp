@@ -15,7 +15,11 @@ namespace velmora::test {
 namespace {
 QAtomicInt databaseCounter;
 
-struct Entry { const char *name; TestFactory factory; };
+struct Entry
+{
+    const char *name;
+    TestFactory factory;
+};
 QList<Entry> &registry()
 {
     static QList<Entry> r;
@@ -77,7 +81,8 @@ TestCodes::~TestCodes()
 QString TestCodes::next()
 {
     static QAtomicInt counter;
-    const QString code = QStringLiteral("%1_%2_%3").arg(m_prefix).arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+    const QString code =
+        QStringLiteral("%1_%2_%3").arg(m_prefix).arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
     m_codes << code;
     if (onPostgres())
         dropPostgresDatabase(postgresServer(), code);

@@ -79,7 +79,10 @@ int runRegisteredTests(int argc, char **argv);
 template <typename T>
 struct Registrar
 {
-    explicit Registrar(const char *name) { registerTest(name, [] { return new T; }); }
+    explicit Registrar(const char *name)
+    {
+        registerTest(name, [] { return new T; });
+    }
 };
 
 } // namespace velmora::test

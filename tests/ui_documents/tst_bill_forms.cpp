@@ -8,11 +8,11 @@
 #include "documents/row_sink_grid_widget.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStatusBar>
-#include <QHeaderView>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QToolButton>
 
 using namespace velmora;
@@ -23,8 +23,7 @@ namespace {
 // A browser list of the code, registered as the browser does before it opens a form.
 struct ListGrid
 {
-    explicit ListGrid(int code, int columns, bool append)
-        : table(1, columns), sink(&table)
+    explicit ListGrid(int code, int columns, bool append) : table(1, columns), sink(&table)
     {
         RowSink &entry = session().rowSinks().Register(code, &sink);
         entry.appendRow = append;
@@ -51,9 +50,9 @@ void enterLine(const QString &goods, const QString &unit, const QString &qty, co
     field(unit);
     field(qty);
     field(price);
-    enter();              // the amount is computed
+    enter(); // the amount is computed
     field(warehouse);
-    enter();              // no remark
+    enter(); // no remark
 }
 
 // Each value is typed and followed by Enter; an empty value is Enter alone.
@@ -85,7 +84,7 @@ private Q_SLOTS:
         set.select(2001, 1);
         ListGrid list(2001, 11, true);
         MessageBoxAnswerer answers;
-        answers.queueButton(2);   // 新增成功，是否继续？ 否
+        answers.queueButton(2); // 新增成功，是否继续？ 否
 
         TInOutFrm form;
         QVERIFY(showAndActivate(&form));
@@ -113,19 +112,32 @@ private Q_SLOTS:
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("新增成功，是否继续？")});
         const QString id = form.EdtID->text();
         QVERIFY(id.startsWith(QStringLiteral("RU260315")));
-        QCOMPARE(set.count(QStringLiteral("t_inout"), QStringLiteral("billtype=2001 and billid='V001' and total=55 and give=20 and usages='备货'")), 1);
+        QCOMPARE(set.count(QStringLiteral("t_inout"),
+                           QStringLiteral("billtype=2001 and billid='V001' and total=55 and give=20 and usages='备货'")),
+                 1);
         QCOMPARE(set.count(QStringLiteral("t_inoutd"), QStringLiteral("num=10 and unitprice=5.5 and price=55")), 1);
         QCOMPARE(set.number(QStringLiteral("select num from t_stock")), 10.0);
-        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=2001 and type='进货' and mustprice=55 and outprice=20")), 1);
-        for (const auto &[billtype, name] : QList<QPair<int, QString>>{{1001, QStringLiteral("联想供应商")}, {1005, QStringLiteral("笔记本")},
-                                                                      {1006, QStringLiteral("台")}, {1007, QStringLiteral("一号库")},
-                                                                      {1008, QStringLiteral("李四")}})
+        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=2001 and type='进货' and mustprice=55 and outprice=20")),
+                 1);
+        for (const auto &[billtype, name] : QList<QPair<int, QString>>{{1001, QStringLiteral("联想供应商")},
+                                                                       {1005, QStringLiteral("笔记本")},
+                                                                       {1006, QStringLiteral("台")},
+                                                                       {1007, QStringLiteral("一号库")},
+                                                                       {1008, QStringLiteral("李四")}})
             QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=%1 and name='%2'").arg(billtype).arg(name)), 1);
         // The line refers to the new records by id.
         QCOMPARE(set.text(QStringLiteral("select b.name from t_inoutd a join t_basedata b on a.storage=b.id")), QStringLiteral("一号库"));
 
-        const QStringList expected{id, QStringLiteral("V001"), QStringLiteral("2026-03-15"), QStringLiteral("联想供应商"), QStringLiteral("55"),
-                                   QStringLiteral("20"), QStringLiteral("李四"), QStringLiteral("备货"), QStringLiteral("首批"), SuperUserName()};
+        const QStringList expected{id,
+                                   QStringLiteral("V001"),
+                                   QStringLiteral("2026-03-15"),
+                                   QStringLiteral("联想供应商"),
+                                   QStringLiteral("55"),
+                                   QStringLiteral("20"),
+                                   QStringLiteral("李四"),
+                                   QStringLiteral("备货"),
+                                   QStringLiteral("首批"),
+                                   SuperUserName()};
         QCOMPARE(list.row(0), expected);
         // Answered 否: the form now changes the document it saved.
         QCOMPARE(session().CurrentFunction.editMode, 2);
@@ -168,7 +180,7 @@ private Q_SLOTS:
         set.select(2001, 1);
         ListGrid list(2001, 11, true);
         MessageBoxAnswerer answers;
-        answers.queueButton(2);   // 新增成功，是否继续？ 否
+        answers.queueButton(2); // 新增成功，是否继续？ 否
         LookupList &suppliers = session().lists().suppliers;
 
         TInOutFrm form;
@@ -179,7 +191,7 @@ private Q_SLOTS:
         form.cbDepa->setFocus();
         form.cbDepa->setText(QString());
         field(QStringLiteral("华丰公司"));
-        field(QString());   // no purpose
+        field(QString()); // no purpose
         QCOMPARE(focused(), form.cbGoods);
         enterLine(QStringLiteral("茶杯"), QStringLiteral("个"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("甲仓"));
         form.cbMaker->setFocus();
@@ -210,7 +222,7 @@ private Q_SLOTS:
         type(QStringLiteral("-"));
         QCOMPARE(form.markedCells(), (QList<QPair<int, int>>{{0, 3}}));
         QVERIFY(answers.calls().isEmpty());
-        type(QStringLiteral("2x"));   // the letter is dropped, and the status bar says so
+        type(QStringLiteral("2x")); // the letter is dropped, and the status bar says so
         QCOMPARE(form.statusPanel(3)->text(), QStringLiteral("【数量】只能输入数字、小数点和负号，“x”未输入"));
         enter();
         field(QStringLiteral("3"));
@@ -237,15 +249,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("header");
         QTest::addColumn<QStringList>("line");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("purchase bill") << 2001 << QStringList{QString(), QString(), QStringLiteral("甲公司"), QString()}
-                                       << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("2"), QStringLiteral("3"), QString(), QStringLiteral("一号库")}
-                                       << QStringLiteral("RU");
+        QTest::newRow("purchase bill")
+            << 2001 << QStringList{QString(), QString(), QStringLiteral("甲公司"), QString()}
+            << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("2"), QStringLiteral("3"), QString(),
+                           QStringLiteral("一号库")}
+            << QStringLiteral("RU");
         QTest::newRow("transfer") << 2012 << QStringList{QString(), QString()}
-                                  << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("A库"), QStringLiteral("B库"), QStringLiteral("3")}
+                                  << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("A库"),
+                                                 QStringLiteral("B库"), QStringLiteral("3")}
                                   << QString();
-        QTest::newRow("opening stock") << 8002 << QStringList{QString(), QString()}
-                                       << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("3"), QStringLiteral("2"), QString(), QStringLiteral("一号库")}
-                                       << QString();
+        QTest::newRow("opening stock")
+            << 8002 << QStringList{QString(), QString()}
+            << QStringList{QStringLiteral("笔记本"), QStringLiteral("个"), QStringLiteral("3"), QStringLiteral("2"), QString(),
+                           QStringLiteral("一号库")}
+            << QString();
     }
     void continuingEmptiesTheFormForTheNextDocument()
     {
@@ -270,7 +287,7 @@ private Q_SLOTS:
             } else {
                 form->dtTradeDate->setDate(QDate(2026, 3, 10));
             }
-            answers.queueButton(1);   // 是
+            answers.queueButton(1); // 是
             pressSave(answers);
             QCOMPARE(answers.lastText(), QStringLiteral("新增成功，是否继续？"));
             numbers << cell(&list.table, i, 1);
@@ -312,7 +329,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, expected);
         UiSet set;
-        MessageBoxAnswerer answers;   // a typed form asks before it closes
+        MessageBoxAnswerer answers; // a typed form asks before it closes
         set.select(code, 1);
         std::unique_ptr<TMultiFrm> form(newLinesForm(code));
         QVERIFY(showAndActivate(form.get()));
@@ -332,25 +349,26 @@ private Q_SLOTS:
     void rowCommandsOfTheGrid()
     {
         UiSet set;
-        MessageBoxAnswerer answers;   // a typed form asks before it closes
+        MessageBoxAnswerer answers; // a typed form asks before it closes
         set.select(2001, 1);
         TInOutFrm form;
         QVERIFY(showAndActivate(&form));
         enterAll({QString(), QString(), QStringLiteral("甲公司"), QString()});
         for (const QString &qty : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")})
-            enterAll({QStringLiteral("货") + qty, QStringLiteral("个"), qty, QStringLiteral("1"), QString(), QStringLiteral("一号库"), QString()});
+            enterAll({QStringLiteral("货") + qty, QStringLiteral("个"), qty, QStringLiteral("1"), QString(), QStringLiteral("一号库"),
+                      QString()});
         QCOMPARE(form.edtTotal->text(), QStringLiteral("7"));
         form.Grid->setFocus();
         form.Grid->setCurrentCell(1, 3);
-        press(Qt::Key_Delete, Qt::ControlModifier);          // 删除一行
+        press(Qt::Key_Delete, Qt::ControlModifier); // 删除一行
         QCOMPARE(cell(form.Grid, 1, 1), QStringLiteral("货4"));
         QCOMPARE(form.edtTotal->text(), QStringLiteral("5"));
-        press(Qt::Key_Insert, Qt::ControlModifier);          // 插入一行
+        press(Qt::Key_Insert, Qt::ControlModifier); // 插入一行
         QCOMPARE(cell(form.Grid, 1, 1), QString());
         QCOMPARE(cell(form.Grid, 2, 1), QStringLiteral("货4"));
         QCOMPARE(form.Grid->currentRow(), 1);
         const int rows = form.Grid->rowCount();
-        press(Qt::Key_Return, Qt::ControlModifier);          // 添加一行
+        press(Qt::Key_Return, Qt::ControlModifier); // 添加一行
         QCOMPARE(form.Grid->rowCount(), rows + 1);
         QCOMPARE(form.Grid->currentRow(), rows);
         // Clicking a title reads the stored lines again: a document never saved has none.
@@ -377,7 +395,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QStringList, offered);
         UiSet set;
-        MessageBoxAnswerer answers;   // a typed form asks before it closes
+        MessageBoxAnswerer answers; // a typed form asks before it closes
         LookupList &suppliers = session().lists().suppliers;
         for (const QString &name : {QStringLiteral("笔记本"), QStringLiteral("长城"), QStringLiteral("银行")})
             suppliers.Add(QStringLiteral("SB%1").arg(suppliers.Count()), name, true);

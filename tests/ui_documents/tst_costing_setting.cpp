@@ -18,7 +18,8 @@ private Q_SLOTS:
     void switchingAsksThenRecosts()
     {
         UiSet set;
-        Document b = newDocument(2001, QStringLiteral("华丰公司"), {goodsLine(QStringLiteral("茶杯"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("甲仓"))});
+        Document b = newDocument(2001, QStringLiteral("华丰公司"),
+                                 {goodsLine(QStringLiteral("茶杯"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("甲仓"))});
         QVERIFY(!set.seed(b).isEmpty());
         MessageBoxAnswerer answers;
         {
@@ -29,7 +30,8 @@ private Q_SLOTS:
             answers.queueYesNo(false);
             form.btnOk->click();
             QCOMPARE(costingMethod(set.db()), CostingMethod::LastPrice);
-            QCOMPARE(answers.texts(), QStringList{QStringLiteral("改为“移动加权平均”将先备份账套，再按该方法重新计算所有单据的成本，是否继续？")});
+            QCOMPARE(answers.texts(),
+                     QStringList{QStringLiteral("改为“移动加权平均”将先备份账套，再按该方法重新计算所有单据的成本，是否继续？")});
 
             answers.clear();
             answers.queueYesNo(true);

@@ -1,5 +1,6 @@
 #include "ui_fixture.h"
 
+#include "app/config.h"
 #include "documents/balance_form.h"
 #include "documents/browser_form.h"
 #include "documents/condition_dialog.h"
@@ -9,7 +10,6 @@
 #include "documents/move_form.h"
 #include "documents/partner_balance.h"
 #include "documents/pick_list_widget.h"
-#include "app/config.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -51,7 +51,7 @@ private Q_SLOTS:
         MessageBoxAnswerer &answers = opened.answers;
         TInOutFrm &form = opened.form;
         QVERIFY(opened.shown());
-        QVERIFY(!form.Grid->isColumnHidden(8));   // the super user sees cost prices
+        QVERIFY(!form.Grid->isColumnHidden(8)); // the super user sees cost prices
         typeBillHeader(QStringLiteral("客户乙"));
         // Pinyin initials find the goods; Enter takes the first match.
         type(QStringLiteral("bjb"));
@@ -64,7 +64,7 @@ private Q_SLOTS:
         field(QStringLiteral("8"));
         enter();
         field(store);
-        QCOMPARE(cell(form.Grid, 0, 8), QStringLiteral("5"));   // the warehouse's unit value is the cost
+        QCOMPARE(cell(form.Grid, 0, 8), QStringLiteral("5")); // the warehouse's unit value is the cost
         // Enter from 备注 starts the next line instead of landing in 成本价.
         enter();
         QCOMPARE(focused(), form.cbGoods);
@@ -74,7 +74,7 @@ private Q_SLOTS:
         answers.queueYesNo(false);
         pressSave(answers);
         QCOMPARE(answers.texts(), QStringList{question});
-        QCOMPARE(answers.calls().at(0).defaultButton, 2);   // Enter answers 否
+        QCOMPARE(answers.calls().at(0).defaultButton, 2); // Enter answers 否
         QCOMPARE(form.statusPanel(2)->text(), question);
         QCOMPARE(set.count(QStringLiteral("t_inout"), QStringLiteral("billtype=2002")), 0);
         QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("name='客户乙'")), 0);
@@ -113,7 +113,7 @@ private Q_SLOTS:
         form.edtcost->setFocus(Qt::TabFocusReason);
         type(QStringLiteral("50"));
         QCOMPARE(form.edtbalance->text(), QStringLiteral("12.5"));
-        type(QStringLiteral("x"));   // not a number character: dropped
+        type(QStringLiteral("x")); // not a number character: dropped
         QCOMPARE(form.edtcost->text(), QStringLiteral("50"));
         form.close();
     }
@@ -122,7 +122,8 @@ private Q_SLOTS:
     {
         UiSet set;
         QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("5"))).isEmpty());
-        Document sale = newDocument(2002, QStringLiteral("客户乙"), {goodsLine(notebook, QStringLiteral("1"), QStringLiteral("12.5"), store)});
+        Document sale =
+            newDocument(2002, QStringLiteral("客户乙"), {goodsLine(notebook, QStringLiteral("1"), QStringLiteral("12.5"), store)});
         QVERIFY(!set.seed(sale).isEmpty());
         NewDocument<TInOutFrm> opened(set, 2002);
         MessageBoxAnswerer &answers = opened.answers;
@@ -157,7 +158,9 @@ private Q_SLOTS:
         QCOMPARE(answers.lastText(), QStringLiteral("新增成功，是否继续？"));
         QCOMPARE(set.count(QStringLiteral("t_inoutd"), QStringLiteral("num=-5 and price=-50")), 1);
         QCOMPARE(stockOf(set, store), 5.0);
-        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=9201 and mustprice=-50 and mode='收入' and type='进货退货'")), 1);
+        QCOMPARE(
+            set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=9201 and mustprice=-50 and mode='收入' and type='进货退货'")),
+            1);
         // Shown again, the return reads as positive numbers.
         form.LoadLines(false);
         QCOMPARE(cell(form.Grid, 0, 3), QStringLiteral("5"));
@@ -270,14 +273,14 @@ private Q_SLOTS:
             });
         }
         TBaseFrm browser;
-        browser.exec();   // closes by itself
+        browser.exec(); // closes by itself
         QCOMPARE(viewed, exists);
-        QCOMPARE(session().DrillDownFilter.isEmpty(), false);   // the report restores it, not the browser
+        QCOMPARE(session().DrillDownFilter.isEmpty(), false); // the report restores it, not the browser
     }
 
     void commandsNeedTheirRights()
     {
-        UiSet set(QStringLiteral("新来的"));   // an operator without any right
+        UiSet set(QStringLiteral("新来的")); // an operator without any right
         set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("2"), QStringLiteral("10")));
         set.select(2001, 0);
         MessageBoxAnswerer answers;
@@ -311,7 +314,7 @@ private Q_SLOTS:
         };
         ctrlClick(0);
         ctrlClick(1);
-        ctrlClick(1);   // twice: unmarked again
+        ctrlClick(1); // twice: unmarked again
         ctrlClick(2);
         QCOMPARE(browser.markedIds(), (QStringList{ids[2], ids[0]}));
         QCOMPARE(browser.condition->edt1->text(), QStringLiteral("7"));
@@ -333,7 +336,8 @@ private Q_SLOTS:
     void transferMovesStockBetweenWarehouses()
     {
         UiSet set;
-        QVERIFY(!set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("A库"))).isEmpty());
+        QVERIFY(
+            !set.seed(purchase(QStringLiteral("甲公司"), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("A库"))).isEmpty());
         NewDocument<TMoveFrm> opened(set, 2012);
         MessageBoxAnswerer &answers = opened.answers;
         TMoveFrm &form = opened.form;
@@ -345,14 +349,14 @@ private Q_SLOTS:
         field(notebook);
         field(piece);
         field(QStringLiteral("A库"));
-        QCOMPARE(cell(form.Grid, 0, 5), QStringLiteral("2.5"));   // the leaving warehouse's unit value
+        QCOMPARE(cell(form.Grid, 0, 5), QStringLiteral("2.5")); // the leaving warehouse's unit value
         field(QStringLiteral("B库"));
         // Enter passes the filled-in unit price: the quantity typed next never overwrites it.
         QCOMPARE(form.Grid->currentColumn(), 6);
         field(QStringLiteral("4"));
         QCOMPARE(cell(form.Grid, 0, 5), QStringLiteral("2.5"));
         QCOMPARE(cell(form.Grid, 0, 6), QStringLiteral("4"));
-        QCOMPARE(form.Grid->currentColumn(), 8);   // past the computed amount, into 备注
+        QCOMPARE(form.Grid->currentColumn(), 8); // past the computed amount, into 备注
         field(QStringLiteral("A-01"));
         // 备注 ends the line: the next one starts in its goods cell.
         QCOMPARE(focused(), form.cbGoods);
@@ -415,7 +419,8 @@ private Q_SLOTS:
     void receiptShowsTheCustomersBalance()
     {
         UiSet set;
-        Document sale = newDocument(2002, QStringLiteral("丙商店"), {goodsLine(notebook, QStringLiteral("10"), QStringLiteral("100"), store)});
+        Document sale =
+            newDocument(2002, QStringLiteral("丙商店"), {goodsLine(notebook, QStringLiteral("10"), QStringLiteral("100"), store)});
         QVERIFY(!set.seed(sale).isEmpty());
         NewDocument<TBalanceFrm> opened(set, 2003);
         MessageBoxAnswerer &answers = opened.answers;
@@ -431,7 +436,9 @@ private Q_SLOTS:
         field(QStringLiteral("1300"));
         pressSave(answers);
         QCOMPARE(answers.lastText(), QStringLiteral("新增成功，是否继续？"));
-        QCOMPARE(set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=2003 and inprice=1300 and type='收入货款' and mode='收入'")), 1);
+        QCOMPARE(
+            set.count(QStringLiteral("t_balance"), QStringLiteral("billtype=2003 and inprice=1300 and type='收入货款' and mode='收入'")),
+            1);
         // Leaving the partner again shows what the customer now owes: less than nothing, in red.
         form.cbDepa->setFocus();
         enter();

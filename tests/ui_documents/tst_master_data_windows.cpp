@@ -31,8 +31,10 @@ private Q_SLOTS:
     void goodsAreMovedIntoANewCategory()
     {
         UiSet set;
-        Document bill = newDocument(2001, QStringLiteral("甲公司"), {goodsLine(QStringLiteral("笔记本"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("一号库")),
-                                                                 goodsLine(QStringLiteral("鼠标"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("一号库"))});
+        Document bill =
+            newDocument(2001, QStringLiteral("甲公司"),
+                        {goodsLine(QStringLiteral("笔记本"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("一号库")),
+                         goodsLine(QStringLiteral("鼠标"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("一号库"))});
         QVERIFY(!set.seed(bill).isEmpty());
         set.select(2014, 0);
         MessageBoxAnswerer answers;
@@ -42,7 +44,7 @@ private Q_SLOTS:
         form.TBSave->click();
         QCOMPARE(answers.lastText(), QStringLiteral("请把左边网格数据向右边网格转移！"));
 
-        form.FlatSpeedButton1->click();   // goods without a category
+        form.FlatSpeedButton1->click(); // goods without a category
         QCOMPARE(names(form.Source).size(), 2);
         form.Bt1->click();
         QCOMPARE(names(form.Dest).size(), 2);
@@ -71,7 +73,10 @@ private Q_SLOTS:
     void unknownFilterCategoryListsNothing()
     {
         UiSet set;
-        QVERIFY(!set.seed(newDocument(2001, QStringLiteral("甲公司"), {goodsLine(QStringLiteral("笔记本"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("一号库"))})).isEmpty());
+        QVERIFY(!set.seed(newDocument(
+                              2001, QStringLiteral("甲公司"),
+                              {goodsLine(QStringLiteral("笔记本"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("一号库"))}))
+                     .isEmpty());
         set.select(2014, 0);
         MessageBoxAnswerer answers;
         TGoodsSetFrm form;
@@ -103,7 +108,10 @@ private Q_SLOTS:
     void clearingDeletesOnlyUnusedRecordsAndEndsTheProgram()
     {
         UiSet set;
-        QVERIFY(!set.seed(newDocument(2001, QStringLiteral("甲公司"), {goodsLine(QStringLiteral("笔记本"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("一号库"))})).isEmpty());
+        QVERIFY(!set.seed(newDocument(
+                              2001, QStringLiteral("甲公司"),
+                              {goodsLine(QStringLiteral("笔记本"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("一号库"))}))
+                     .isEmpty());
         LookupList &goods = session().lists().goods;
         goods.AddPending(QStringLiteral("旧货"));
         goods.SavePending(set.db());

@@ -102,7 +102,7 @@ private Q_SLOTS:
             TInOutFrm form;
             QVERIFY(showAndActivate(&form));
             typeBill();
-            answers.queueButton(2);   // 新增成功，是否继续？ 否
+            answers.queueButton(2); // 新增成功，是否继续？ 否
             pressSave(answers);
             QVERIFY(!form.hasUnsavedChanges());
             press(Qt::Key_Escape);
@@ -114,7 +114,7 @@ private Q_SLOTS:
             QVERIFY(showAndActivate(&form));
             enter();
             enter();
-            type(QStringLiteral("乙"));   // the supplier pick list is still open
+            type(QStringLiteral("乙")); // the supplier pick list is still open
             QVERIFY(form.hasUnsavedChanges());
         }
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("新增成功，是否继续？")});
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(opened.shown());
         enter();
         enter();
-        enter();   // no supplier
+        enter(); // no supplier
         enter();
         field(QStringLiteral("笔记本"));
         answers.queueButton(1);

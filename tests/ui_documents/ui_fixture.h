@@ -152,10 +152,7 @@ class NewDocument
     };
 
 public:
-    NewDocument(UiSet &set, int code)
-        : m_selected(set, code)
-    {
-    }
+    NewDocument(UiSet &set, int code) : m_selected(set, code) {}
 
     bool shown() { return showAndActivate(&form); }
 

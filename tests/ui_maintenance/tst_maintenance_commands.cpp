@@ -9,11 +9,11 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 using namespace velmora;
@@ -46,8 +46,9 @@ public:
 void enterBills(DocumentSet &set, int n, int from = 0)
 {
     for (int i = from; i < from + n; ++i) {
-        Document d = newDocument(2001, QStringLiteral("东方文具"),
-                                 {goodsLine(QStringLiteral("货品%1").arg(i), QStringLiteral("4"), QStringLiteral("2.5"), QStringLiteral("一号库"))});
+        Document d =
+            newDocument(2001, QStringLiteral("东方文具"),
+                        {goodsLine(QStringLiteral("货品%1").arg(i), QStringLiteral("4"), QStringLiteral("2.5"), QStringLiteral("一号库"))});
         QVERIFY(!set.saveOk(d).isEmpty());
     }
 }
@@ -104,12 +105,13 @@ private Q_SLOTS:
         const QString written = withBackupExtension(file, set.db().engine());
         QVERIFY(QFileInfo::exists(written));
         QCOMPARE(dialogs.offered.size(), 1);
-        QVERIFY2(dialogs.offered.first().contains(set.session().CurrentAccountSet.code + QLatin1Char('_')), qPrintable(dialogs.offered.first()));
+        QVERIFY2(dialogs.offered.first().contains(set.session().CurrentAccountSet.code + QLatin1Char('_')),
+                 qPrintable(dialogs.offered.first()));
 
         enterBills(set, 2, 3);
         answers.clear();
         dialogs.answer = written;
-        answers.queueButton(2);   // 否 at the question: nothing changes
+        answers.queueButton(2); // 否 at the question: nothing changes
         w.action(QStringLiteral("ATRestore"))->trigger();
         QCOMPARE(answers.calls().size(), 1);
         QVERIFY2(answers.lastText().contains(QStringLiteral("单据数：3")), qPrintable(answers.lastText()));
@@ -177,9 +179,9 @@ private Q_SLOTS:
         TMainFrm w;
         w.action(action)->trigger();
         const QString question = clear ? QStringLiteral("真的清除数据(保留基础信息)吗？\r\n清除后将不能恢复,请谨重!!!")
-                                       : QStringLiteral("警告！此操作将删除所有已输入数据，强烈建议您首先备份系统数据所在目录:") +
-                                             QDir::toNativeSeparators(set.appDir() + QStringLiteral("data/")) +
-                                             QStringLiteral("下的文件再执行初始化操作！\r\n");
+                                       : QStringLiteral("警告！此操作将删除所有已输入数据，强烈建议您首先备份系统数据所在目录:")
+                                             + QDir::toNativeSeparators(set.appDir() + QStringLiteral("data/"))
+                                             + QStringLiteral("下的文件再执行初始化操作！\r\n");
         QVERIFY(!answers.calls().isEmpty());
         QCOMPARE(answers.calls().first().text, question);
         QCOMPARE(answers.calls().first().kind, MessageKind::YesNo);

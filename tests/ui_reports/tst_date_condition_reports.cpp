@@ -38,16 +38,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("panelHeight");
         QTest::addColumn<QString>("box1After");
         QTest::addColumn<int>("rows");
-        QTest::addColumn<QStringList>("footer");   // footer cells of the shown columns that are not empty
+        QTest::addColumn<QStringList>("footer"); // footer cells of the shown columns that are not empty
 
-        QTest::newRow("3010 one supplier's purchases") << 3010 << QStringLiteral("华丰公司") << 70 << QStringLiteral("华丰公司") << 1
-                                                       << QStringList{"合计", "100", "1000"};
-        QTest::newRow("3019 one customer's statement") << 3019 << QStringLiteral("东方商场") << 70 << QStringLiteral("东方商场") << 9
-                                                       << QStringList{"合计", "845", "435"};
-        QTest::newRow("3006 an unknown query kind reads as 按货品") << 3006 << QStringLiteral("乱写") << 83 << QStringLiteral("按货品") << 3
-                                                             << QStringList{"合计", "83", "687"};
-        QTest::newRow("3009 a warehouse not in the list is cleared") << 3009 << QStringLiteral("北库") << 83 << QString() << 4
-                                                               << QStringList{"合计"};
+        QTest::newRow("3010 one supplier's purchases")
+            << 3010 << QStringLiteral("华丰公司") << 70 << QStringLiteral("华丰公司") << 1 << QStringList{"合计", "100", "1000"};
+        QTest::newRow("3019 one customer's statement")
+            << 3019 << QStringLiteral("东方商场") << 70 << QStringLiteral("东方商场") << 9 << QStringList{"合计", "845", "435"};
+        QTest::newRow("3006 an unknown query kind reads as 按货品")
+            << 3006 << QStringLiteral("乱写") << 83 << QStringLiteral("按货品") << 3 << QStringList{"合计", "83", "687"};
+        QTest::newRow("3009 a warehouse not in the list is cleared")
+            << 3009 << QStringLiteral("北库") << 83 << QString() << 4 << QStringList{"合计"};
     }
 
     void boxesByCode()

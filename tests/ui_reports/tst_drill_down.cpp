@@ -104,20 +104,18 @@ private Q_SLOTS:
             filterAfterDocument = session().DrillDownFilter;
             QCOMPARE(session().CurrentFunction.code, 3013);
             // A payment recorded meanwhile shows when the summary runs again.
-            ReportFixture(data.set.db()).money(2004, QStringLiteral("PV9"), QDate(2026, 1, 30), QStringLiteral("SB1"),
-                                               QStringLiteral("支付货款"), 100);
+            ReportFixture(data.set.db())
+                .money(2004, QStringLiteral("PV9"), QDate(2026, 1, 30), QStringLiteral("SB1"), QStringLiteral("支付货款"), 100);
         });
         doubleClickRow(frm.get(), 0, QStringLiteral("华丰公司"));
 
         QCOMPARE(filterSeenByDetail, QStringLiteral(" where 往来单位='华丰公司' and (活动类型='进货' or 活动类型='进货退货' or "
                                                     "活动类型='支付货款' or 活动类型='期初债务')"));
         // The detail's footer equals the summary row that was double-clicked.
-        QCOMPARE(detailLines, (QStringList{"日期 | 活动类型 | 往来单位 | 债务金额 | 经手人 | 说明",
-                                           "2025-11-20 | 期初债务 | 华丰公司 | 500 | 张三 | ",
-                                           "2025-12-05 | 进货 | 华丰公司 | 700 | 张三 | ",
-                                           "2025-12-10 | 进货退货 | 华丰公司 | -200 | 张三 | ",
-                                           "2025-12-15 | 支付货款 | 华丰公司 | -500 | 张三 | ",
-                                           "footer: 合计 |  |  | 500 |  | "}));
+        QCOMPARE(detailLines,
+                 (QStringList{"日期 | 活动类型 | 往来单位 | 债务金额 | 经手人 | 说明", "2025-11-20 | 期初债务 | 华丰公司 | 500 | 张三 | ",
+                              "2025-12-05 | 进货 | 华丰公司 | 700 | 张三 | ", "2025-12-10 | 进货退货 | 华丰公司 | -200 | 张三 | ",
+                              "2025-12-15 | 支付货款 | 华丰公司 | -500 | 张三 | ", "footer: 合计 |  |  | 500 |  | "}));
         QCOMPARE(browser.visits.size(), 1);
         QCOMPARE(browser.visits[0].code, 2001);
         QCOMPARE(browser.visits[0].filter, QStringLiteral(" where 单号='RU1'"));
@@ -158,8 +156,8 @@ private Q_SLOTS:
         session().CurrentOperator = QStringLiteral("新来的");
         auto frm = openReport(3002);
         frm->TBSearch->trigger();
-        ReportFixture(data.set.db()).money(2003, QStringLiteral("RC9"), QDate(2026, 1, 30), QStringLiteral("CB2"),
-                                           QStringLiteral("收入货款"), 7);
+        ReportFixture(data.set.db())
+            .money(2003, QStringLiteral("RC9"), QDate(2026, 1, 30), QStringLiteral("CB2"), QStringLiteral("收入货款"), 7);
         frm->drillDown(0);
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("您不具有操作【应收账款明细表】的权限！")});
         QCOMPARE(session().CurrentFunction.code, 3002);

@@ -169,11 +169,10 @@ private Q_SLOTS:
         SelectFunction(3015);
         TDealInFrm frm;
         frm.show();
-        QCOMPARE(stringGridLines(frm.Grid),
-                 (QStringList{"销售 | 0 | 200", "收入货款 | 150 | 0", "其他收入 | 40 | 0", "进货退货 | 0 | 0", "现金收入 | 190 | 200",
-                              "进货 | 200 | 300", "支付货款 | 0 | 500", "运费 | 0 | 80", "房租 | 0 | 0", "销售退货 | 75 | 0",
-                              "现金支出 | 275 | 880", "净收入 | -85 | -680", "增加债权 | -113 | 460", "增加债务 | 0 | 120",
-                              "净债权 | -113 | 340"}));
+        QCOMPARE(stringGridLines(frm.Grid), (QStringList{"销售 | 0 | 200", "收入货款 | 150 | 0", "其他收入 | 40 | 0", "进货退货 | 0 | 0",
+                                                         "现金收入 | 190 | 200", "进货 | 200 | 300", "支付货款 | 0 | 500", "运费 | 0 | 80",
+                                                         "房租 | 0 | 0", "销售退货 | 75 | 0", "现金支出 | 275 | 880", "净收入 | -85 | -680",
+                                                         "增加债权 | -113 | 460", "增加债务 | 0 | 120", "净债权 | -113 | 340"}));
         QStringList drawnAsTotals;
         for (int r = 0; r < frm.Grid->rowCount(); ++r) {
             const QTableWidgetItem *figure = frm.Grid->item(r, 2);
@@ -200,8 +199,7 @@ private Q_SLOTS:
             << 4001 << QStringLiteral("月份现金收支图") << QStringList{"2025年11月", "2025年12月", "2026年1月", "2026年2月"}
             << QStringList{"现金收入 #008000 0,200,115,225", "现金支出 #ff0000 100,880,200,1000"};
         QTest::newRow("4004 expenses other than payments for goods")
-            << 4004 << QStringLiteral("费用趋势图") << QStringList{"2025年12月", "2026年2月"}
-            << QStringList{"费用支出 #008000 80,1000"};
+            << 4004 << QStringLiteral("费用趋势图") << QStringList{"2025年12月", "2026年2月"} << QStringList{"费用支出 #008000 80,1000"};
     }
 
     void barCharts()

@@ -48,7 +48,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<Arrange>("arrange");
         QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<int>("widenedColumn");   // shown position whose width was set to 150 pixels
+        QTest::addColumn<int>("widenedColumn"); // shown position whose width was set to 150 pixels
 
         QTest::newRow("3004 moved, sorted and widened")
             << 3004 << Arrange([](TQueryFrm &f) {

@@ -60,14 +60,13 @@ private Q_SLOTS:
             << 3001 << none << 63 << QStringLiteral("应付账款汇总表") << QList<int>{0, 0}
             << QStringList{"往来单位 | 债务金额", "王'记商行 | 0", "华丰公司 | 500", "footer: 合计 | 500"};
         QTest::newRow("3004 one goods, by warehouse")
-            << 3004 << Setup([](TQueryFrm &f) { typeInto(static_cast<TConFrm *>(f.condition)->cb1, QStringLiteral("苹果")); })
-            << 50 << QString() << QList<int>{1}
+            << 3004 << Setup([](TQueryFrm &f) { typeInto(static_cast<TConFrm *>(f.condition)->cb1, QStringLiteral("苹果")); }) << 50
+            << QString() << QList<int>{1}
             << QStringList{"品名 | 货位 | 存货数量 | 存货金额", "苹果 | 东库 | 45 | 400", "苹果 | 西库 | 10 | 100",
                            "footer: 合计 |  | 55 | 500"};
         QTest::newRow("3016 a category nobody has")
-            << 3016 << Setup([](TQueryFrm &f) { typeInto(static_cast<TConFrm *>(f.condition)->cb1, QStringLiteral("蔬菜")); })
-            << 50 << QString() << QList<int>{}
-            << QStringList{"商品类别 | 品名 | 货位 | 存货数量 | 存货金额", "footer: 合计 |  |  | 0 | 0"};
+            << 3016 << Setup([](TQueryFrm &f) { typeInto(static_cast<TConFrm *>(f.condition)->cb1, QStringLiteral("蔬菜")); }) << 50
+            << QString() << QList<int>{} << QStringList{"商品类别 | 品名 | 货位 | 存货数量 | 存货金额", "footer: 合计 |  |  | 0 | 0"};
         QTest::newRow("3007 hides billtype and id, 合计 under the date")
             << 3007 << none << 63 << QStringLiteral("收支明细表") << QList<int>{2}
             << QStringList{"日期 | 活动类型 | 往来单位 | 收入金额 | 支出金额 | 经手人 | 说明",
@@ -83,10 +82,13 @@ private Q_SLOTS:
                            "2026-02-10 | 销售 | 李四超市 | 65 | 0 | 赵明 | ",
                            "2026-02-14 | 房租 | 王'记商行 | 0 | 1,000 | 张三 | ",
                            "footer: 合计 |  |  | 540 | 2080 |  | "};
-        QTest::newRow("3008 months, caption without hint")
-            << 3008 << none << 33 << QStringLiteral("月份收支汇总表") << QList<int>{}
-            << QStringList{"月份 | 收入金额 | 支出金额 | 收支净额", "2025-11 | 0 | 100 | -100", "2025-12 | 200 | 880 | -680",
-                           "2026-1 | 115 | 200 | -85", "2026-2 | 225 | 1,000 | -775", "footer: 合计 | 540 | 2180 | -1640"};
+        QTest::newRow("3008 months, caption without hint") << 3008 << none << 33 << QStringLiteral("月份收支汇总表") << QList<int>{}
+                                                           << QStringList{"月份 | 收入金额 | 支出金额 | 收支净额",
+                                                                          "2025-11 | 0 | 100 | -100",
+                                                                          "2025-12 | 200 | 880 | -680",
+                                                                          "2026-1 | 115 | 200 | -85",
+                                                                          "2026-2 | 225 | 1,000 | -775",
+                                                                          "footer: 合计 | 540 | 2180 | -1640"};
     }
 
     // A report opened from the menu is empty until 查找; then it shows the rows, titles and footer.

@@ -23,8 +23,8 @@ struct XlsxCell
 
 struct XlsxSheet
 {
-    QList<QList<XlsxCell>> rows;   // dense: missing cells are empty texts
-    QMap<int, double> widths;      // column (0-based) -> width in characters
+    QList<QList<XlsxCell>> rows; // dense: missing cells are empty texts
+    QMap<int, double> widths;    // column (0-based) -> width in characters
 
     // Each row as its cells joined by " | "; numbers in their stored form.
     QStringList lines() const
@@ -42,8 +42,14 @@ struct XlsxSheet
 
 namespace xlsx_detail {
 
-inline quint32 u32(const QByteArray &b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-inline quint16 u16(const QByteArray &b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+inline quint32 u32(const QByteArray &b, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+inline quint16 u16(const QByteArray &b, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
 
 // The entries of a zip file by name, inflated.
 inline QHash<QString, QByteArray> unzip(const QByteArray &zip)

@@ -106,8 +106,7 @@ private Q_SLOTS:
             // A double click is a press and release followed by the double-click press.
             QTest::mouseClick(w.Grid->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(w.Grid->viewport(), Qt::LeftButton, {}, at);
-        }
-        else
+        } else
             w.TBOk->click();
         QCOMPARE(answers.texts(), QStringList{});
         QCOMPARE(w.result(), int(TAccountFrm::Entered));

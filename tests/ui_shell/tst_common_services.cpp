@@ -164,9 +164,9 @@ private Q_SLOTS:
         answers.queueButton(2);
         answers.queueText(QStringLiteral("甲"));
         answers.queueYesNo(false);
-        QCOMPARE(ShowMessageBox(QStringLiteral("不能删除超级用户！"), 1), 1);   // OK boxes leave the queue alone
+        QCOMPARE(ShowMessageBox(QStringLiteral("不能删除超级用户！"), 1), 1); // OK boxes leave the queue alone
         QCOMPARE(ShowMessageBox(QStringLiteral("真的退出吗？"), 5), 2);
-        QCOMPARE(ShowMessageBox(QStringLiteral("真的退出吗？"), 5), 1);         // default 是
+        QCOMPARE(ShowMessageBox(QStringLiteral("真的退出吗？"), 5), 1); // default 是
         QCOMPARE(AskText(QStringLiteral("请输入账套名称:")), QStringLiteral("甲"));
         QCOMPARE(AskText(QStringLiteral("请输入账套名称:")), QString());
         QCOMPARE(AskYesNoInfo(QStringLiteral("库存不足")), false);
@@ -242,7 +242,8 @@ private Q_SLOTS:
         auto *grid = gridWithRows(form.body(), 3, 3);
         auto *ok = new QPushButton(QStringLiteral("确定"), form.body());
         ok->setDefault(true);
-        for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(combo), static_cast<QWidget *>(grid), static_cast<QWidget *>(ok)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(first), static_cast<QWidget *>(combo), static_cast<QWidget *>(grid), static_cast<QWidget *>(ok)})
             layout->addWidget(w);
         int clicks = 0;
         connect(ok, &QPushButton::clicked, [&] { ++clicks; });
@@ -352,7 +353,7 @@ private Q_SLOTS:
         ClearInputs(&form);
         QCOMPARE(edit->text(), QString());
         QCOMPARE(pick->currentText(), QString());
-        QCOMPARE(pick->count(), 2);   // the list itself stays
+        QCOMPARE(pick->count(), 2); // the list itself stays
         QCOMPARE(fixed->currentText(), QString());
         QCOMPARE(tick->isChecked(), false);
     }
@@ -373,7 +374,7 @@ private Q_SLOTS:
         HideWait();
         QVERIFY(!currentWaitWindow());
         QVERIFY(!QApplication::overrideCursor());
-        HideWait();   // a second HideWait is harmless
+        HideWait(); // a second HideWait is harmless
         QVERIFY(!QApplication::overrideCursor());
     }
 };

@@ -57,12 +57,10 @@ private Q_SLOTS:
         const QString fatal = QStringLiteral("您无权使用本系统，请与系统管理员联系！");
         QTest::newRow("right at once") << QStringList{QStringLiteral("abc")} << QStringList{} << int(TLoginFrm::LoggedIn)
                                        << QStringLiteral("张三");
-        QTest::newRow("wrong twice then right")
-            << QStringList{QStringLiteral("x"), QStringLiteral("ABC"), QStringLiteral("abc")} << QStringList{wrong, wrong}
-            << int(TLoginFrm::LoggedIn) << QStringLiteral("张三");
-        QTest::newRow("three wrong end the program")
-            << QStringList{QStringLiteral("x"), QStringLiteral("abc "), QStringLiteral("y")} << QStringList{wrong, wrong, fatal}
-            << int(TLoginFrm::EndProgram) << QString();
+        QTest::newRow("wrong twice then right") << QStringList{QStringLiteral("x"), QStringLiteral("ABC"), QStringLiteral("abc")}
+                                                << QStringList{wrong, wrong} << int(TLoginFrm::LoggedIn) << QStringLiteral("张三");
+        QTest::newRow("three wrong end the program") << QStringList{QStringLiteral("x"), QStringLiteral("abc "), QStringLiteral("y")}
+                                                     << QStringList{wrong, wrong, fatal} << int(TLoginFrm::EndProgram) << QString();
     }
 
     void attempts()
@@ -93,9 +91,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("result");
         QTest::newRow("unknown name ends at once")
-            << QStringLiteral("李四") << QStringLiteral("此用户不存在，您无权使用本系统，请与系统管理员联系！") << int(TLoginFrm::EndProgram);
+            << QStringLiteral("李四") << QStringLiteral("此用户不存在，您无权使用本系统，请与系统管理员联系！")
+            << int(TLoginFrm::EndProgram);
         QTest::newRow("name with a trailing space is unknown")
-            << QStringLiteral("张三 ") << QStringLiteral("此用户不存在，您无权使用本系统，请与系统管理员联系！") << int(TLoginFrm::EndProgram);
+            << QStringLiteral("张三 ") << QStringLiteral("此用户不存在，您无权使用本系统，请与系统管理员联系！")
+            << int(TLoginFrm::EndProgram);
         QTest::newRow("empty name keeps waiting") << QString() << QStringLiteral("用户名不能为空,请选择再重试!") << -1;
     }
 

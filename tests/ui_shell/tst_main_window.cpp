@@ -10,8 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTextBrowser>
-#include <QTimer>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -20,6 +18,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -125,7 +125,6 @@ void reloginAs(TMainFrm &w, const QString &name, const QString &password)
 
 } // namespace
 
-
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -135,17 +134,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("items");
-        QTest::newRow("业务处理") << QStringLiteral("业务处理(&B)")
-                              << QStringLiteral("进货单 进货退货单 销售单 销售退货单 - 调拨单 - 收款收据 支出凭证 - 商品类别设置 - 期初存货 期初债权 期初债务");
-        QTest::newRow("经营报告") << QStringLiteral("经营报告(&R)")
-                              << QStringLiteral("应收账款汇总表 应收账款总帐 应收账款明细帐 应收对账单 应付账款汇总表 应付账款总帐 应付账款明细账 应付对账单 "
-                                                "经营业绩表 费用明细表 - 存货一览表 存货查询(按货名) 存货查询(按货位) 存货查询(按类别) - 销售排行榜 "
-                                                "收支明细表 月份收支汇总表 货品进销一览表 - 货品进销明细表 进货明细表 进货退换明细表 销售明细表 "
-                                                "销售退换明细表 - 调拨明细表");
-        QTest::newRow("分析图表") << QStringLiteral("分析图表(&C)") << QStringLiteral("现金收支图 费用趋势图 货品进销趋势图 客户销售趋势图");
-        QTest::newRow("系统管理") << QStringLiteral("系统管理(&S)")
-                              << QStringLiteral("操作员管理 密码管理 权限管理 - 系统参数设置 设置输入法 "
-                                                "数据管理(&D)(初始化系统 清除无效数据 清除数据(保留基础信息) 备份数据 恢复数据) - 重新登录 - 退出系统");
+        QTest::newRow("业务处理")
+            << QStringLiteral("业务处理(&B)")
+            << QStringLiteral(
+                   "进货单 进货退货单 销售单 销售退货单 - 调拨单 - 收款收据 支出凭证 - 商品类别设置 - 期初存货 期初债权 期初债务");
+        QTest::newRow("经营报告")
+            << QStringLiteral("经营报告(&R)")
+            << QStringLiteral("应收账款汇总表 应收账款总帐 应收账款明细帐 应收对账单 应付账款汇总表 应付账款总帐 应付账款明细账 应付对账单 "
+                              "经营业绩表 费用明细表 - 存货一览表 存货查询(按货名) 存货查询(按货位) 存货查询(按类别) - 销售排行榜 "
+                              "收支明细表 月份收支汇总表 货品进销一览表 - 货品进销明细表 进货明细表 进货退换明细表 销售明细表 "
+                              "销售退换明细表 - 调拨明细表");
+        QTest::newRow("分析图表") << QStringLiteral("分析图表(&C)")
+                                  << QStringLiteral("现金收支图 费用趋势图 货品进销趋势图 客户销售趋势图");
+        QTest::newRow("系统管理")
+            << QStringLiteral("系统管理(&S)")
+            << QStringLiteral("操作员管理 密码管理 权限管理 - 系统参数设置 设置输入法 "
+                              "数据管理(&D)(初始化系统 清除无效数据 清除数据(保留基础信息) 备份数据 恢复数据) - 重新登录 - 退出系统");
         QTest::newRow("帮助") << QStringLiteral("帮助(&H)") << QStringLiteral("帮助 - 关于...");
     }
 
@@ -192,8 +196,8 @@ private Q_SLOTS:
             widths.append(w.statusPanel(i)->minimumWidth());
         }
         QCOMPARE(panels, (QStringList{QStringLiteral("Velmora账务管理信息系统"), QStringLiteral("当前操作员:超级用户"),
-                                      QStringLiteral("当前账套:[") + set.session().CurrentAccountSet.code + QStringLiteral("]"),
-                                      QString(), QStringLiteral("版本号:Ver4.0"), QString()}));
+                                      QStringLiteral("当前账套:[") + set.session().CurrentAccountSet.code + QStringLiteral("]"), QString(),
+                                      QStringLiteral("版本号:Ver4.0"), QString()}));
         QCOMPARE(widths, (QList<int>{180, 120, 150, 300, 100, 100}));
         QCOMPARE(w.action(QStringLiteral("ATHelp"))->shortcut(), QKeySequence(Qt::Key_F1));
     }
@@ -215,8 +219,8 @@ private Q_SLOTS:
         QFETCH(bool, superUser);
         TestAccountSet set;
         // Plain-text passwords of an older account set still log in.
-        set.db().exec(QStringLiteral("insert into t_pwd(userid,username,userpass,prompt) values('001','") + storedName +
-                      QStringLiteral("','pw','')"));
+        set.db().exec(QStringLiteral("insert into t_pwd(userid,username,userpass,prompt) values('001','") + storedName
+                      + QStringLiteral("','pw','')"));
         set.session().CurrentOperator = QStringLiteral("超级用户");
         MessageBoxAnswerer answers;
         TMainFrm w;
@@ -282,16 +286,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("priority");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("super user needs no row") << QStringLiteral("atMustGet") << QStringLiteral("超级用户") << QString() << QString()
-                                               << QStringLiteral("应收账款汇总表");
+        QTest::newRow("super user needs no row")
+            << QStringLiteral("atMustGet") << QStringLiteral("超级用户") << QString() << QString() << QStringLiteral("应收账款汇总表");
         QTest::newRow("no rights row") << QStringLiteral("atMustGet") << QStringLiteral("张三") << QString()
                                        << QStringLiteral("您不具有操作【应收账款汇总表】的权限！") << QString();
         QTest::newRow("all zeros") << QStringLiteral("atMustGet") << QStringLiteral("张三") << QStringLiteral("00000000")
                                    << QStringLiteral("您不具有操作【应收账款汇总表】的权限！") << QString();
-        QTest::newRow("granted row") << QStringLiteral("atMustGet") << QStringLiteral("张三") << QStringLiteral("1111111")
-                                     << QString() << QStringLiteral("应收账款汇总表");
-        QTest::newRow("menu 进货退货单 opens 进货退换单") << QStringLiteral("atInT") << QStringLiteral("超级用户") << QString() << QString()
-                                                  << QStringLiteral("进货退换单");
+        QTest::newRow("granted row") << QStringLiteral("atMustGet") << QStringLiteral("张三") << QStringLiteral("1111111") << QString()
+                                     << QStringLiteral("应收账款汇总表");
+        QTest::newRow("menu 进货退货单 opens 进货退换单")
+            << QStringLiteral("atInT") << QStringLiteral("超级用户") << QString() << QString() << QStringLiteral("进货退换单");
         QTest::newRow("browser refused") << QStringLiteral("atIn") << QStringLiteral("张三") << QString()
                                          << QStringLiteral("您不具有操作【进货单】的权限！") << QString();
     }

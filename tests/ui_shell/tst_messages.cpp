@@ -125,9 +125,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kind");
-        auto row = [](const char *scenario, const char *text, int kind) {
-            QTest::newRow(scenario) << QString::fromUtf8(text) << kind;
-        };
+        auto row = [](const char *scenario, const char *text, int kind) { QTest::newRow(scenario) << QString::fromUtf8(text) << kind; };
         row("login empty name", "用户名不能为空,请选择再重试!", 1);
         row("login unknown name", "此用户不存在，您无权使用本系统，请与系统管理员联系！", 1);
         row("login wrong password", "密码错误,请重输或退出", 1);

@@ -68,7 +68,7 @@ private Q_SLOTS:
         TestAccountSet set;
         EnsureSuperUser();
         MessageBoxAnswerer answers;
-        answers.queueButton(2);   // 还要继续增加吗? 否
+        answers.queueButton(2); // 还要继续增加吗? 否
         TOperinfoFrm list;
         TNewOperFrm edit(TNewOperFrm::New, OperatorRow(), &list);
         QCOMPARE(edit.windowTitle(), QStringLiteral("新增操作员窗口"));
@@ -91,7 +91,7 @@ private Q_SLOTS:
         TestAccountSet set;
         EnsureSuperUser();
         MessageBoxAnswerer answers;
-        answers.queueButton(1);   // 是
+        answers.queueButton(1); // 是
         TNewOperFrm edit(TNewOperFrm::New);
         edit.show();
         edit.Edit1->setText(QStringLiteral("7"));
@@ -203,7 +203,7 @@ private Q_SLOTS:
         w.Edit2->setFocus();
         QTest::keyClick(w.Edit2, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w.BTNext);
-        QTest::keyClick(w.BTNext, Qt::Key_Return);   // the empty old password is right
+        QTest::keyClick(w.BTNext, Qt::Key_Return); // the empty old password is right
         QCOMPARE(w.step(), 2);
         QCOMPARE(QApplication::focusWidget(), w.Edit3);
         QTest::keyClick(w.Edit3, Qt::Key_Return);
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(w.allAction->isChecked());
         QCOMPARE(w.statusPanels[2]->text(), QStringLiteral("权限：新增修改删除查询打印审核反审核查看成本价"));
         set.session().CurrentOperator = QStringLiteral("张三");
-        QVERIFY(!HasRight(2002, RightCostPrice));   // nothing is written before 保存
+        QVERIFY(!HasRight(2002, RightCostPrice)); // nothing is written before 保存
         w.CmdSave->click();
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("保存成功！")});
         QVERIFY(HasRight(2002, RightCostPrice));

@@ -35,14 +35,14 @@ namespace {
 
 struct Reading
 {
-    QString syllable;   // a-z, ü as "v"
-    int tone = 5;       // 1-4, 5 for the neutral tone
+    QString syllable; // a-z, ü as "v"
+    int tone = 5;     // 1-4, 5 for the neutral tone
 };
 
 struct HanInfo
 {
     QList<Reading> mandarin;
-    QList<Reading> others;   // kHanyuPinyin, then kXHC1983
+    QList<Reading> others; // kHanyuPinyin, then kXHC1983
     int strokes = 99;
     int radical = 999;
     int simplifiedRadical = 0;
@@ -112,7 +112,7 @@ struct SortContraction
     const char *reading;
 };
 const SortContraction kContractions[] = {
-    {0x91CD, 0x5E86, "chóng"},   // 重庆
+    {0x91CD, 0x5E86, "chóng"}, // 重庆
 };
 
 // Characters whose place in the ICU order follows another reading than their preferred one.
@@ -122,7 +122,7 @@ struct SortReading
     const char *reading;
 };
 const SortReading kSortReadings[] = {
-    {0x5452, "fǔ"},   // 呒
+    {0x5452, "fǔ"}, // 呒
 };
 
 QString cString(const QString &s)
@@ -176,8 +176,8 @@ int main(int argc, char **argv)
     }
     // A missing or truncated input must fail the build, not produce an empty table.
     if (mandarinLines < 20000 || strokeLines < 20000) {
-        std::fprintf(stderr, "pinyin_table_gen: incomplete Unihan input (%d kMandarin, %d kTotalStrokes lines)\n",
-                     mandarinLines, strokeLines);
+        std::fprintf(stderr, "pinyin_table_gen: incomplete Unihan input (%d kMandarin, %d kTotalStrokes lines)\n", mandarinLines,
+                     strokeLines);
         return 1;
     }
 
@@ -246,7 +246,7 @@ int main(int argc, char **argv)
         base.replace(QLatin1Char('v'), QLatin1Char('u'));
         return Key{0, base, hasV, r.tone, info.strokes, info.radical, info.simplifiedRadical * 1000 + info.residual, 0, cp};
     };
-    std::vector<std::pair<Key, char32_t>> order;     // second: code point, or 0x110000+i for contraction i
+    std::vector<std::pair<Key, char32_t>> order; // second: code point, or 0x110000+i for contraction i
     for (const auto &[cp, info] : han) {
         if (canonical.count(cp))
             continue;
@@ -273,7 +273,7 @@ int main(int argc, char **argv)
             return 1;
         }
         Key k = pinyinKey(r, han[c.first], c.first);
-        std::get<7>(k) = 1;   // after the single character with the same key
+        std::get<7>(k) = 1; // after the single character with the same key
         order.push_back({k, char32_t(0x110000 + i)});
     }
     std::sort(order.begin(), order.end());
@@ -317,7 +317,11 @@ int main(int argc, char **argv)
     const char32_t limit = (readings.rbegin()->first | 0xFF) + 1;
     const int pageSlots = int(limit >> 8);
     std::vector<int> pageIndex(size_t(pageSlots), 0xFFFF);
-    struct Page { quint32 bits[8] = {}; quint32 base = 0; };
+    struct Page
+    {
+        quint32 bits[8] = {};
+        quint32 base = 0;
+    };
     std::vector<Page> pages;
     std::vector<quint32> entries;
     for (const auto &[cp, list] : readings) {
@@ -377,8 +381,10 @@ int main(int argc, char **argv)
     emitArray(QStringLiteral("extern const std::uint32_t entries[%1]").arg(entries.size()), entries);
     out += QStringLiteral("extern const int contractionCount = %1;\nextern const char32_t contractions[][3] = {\n").arg(contractionCount);
     for (int i = 0; i < contractionCount; ++i)
-        out += QStringLiteral("{0x%1, 0x%2, %3},\n").arg(quint32(kContractions[i].first), 0, 16)
-                   .arg(quint32(kContractions[i].second), 0, 16).arg(contractionRank[size_t(i)]);
+        out += QStringLiteral("{0x%1, 0x%2, %3},\n")
+                   .arg(quint32(kContractions[i].first), 0, 16)
+                   .arg(quint32(kContractions[i].second), 0, 16)
+                   .arg(contractionRank[size_t(i)]);
     out += QStringLiteral("};\n\n} // namespace velmora::pinyin::table\n");
 
     QFile file(QString::fromLocal8Bit(argv[1]));
