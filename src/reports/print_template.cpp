@@ -193,10 +193,12 @@ private:
 
     void readFont(PrintFont &f) const
     {
-        if (has("font"))
-            f.family = attr("font");
-        if (has("family"))
-            f.family = attr("family");
+        // An empty family names no font: the inherited one stays (the writer leaves it out, so reading
+        // back what was written must give the same font).
+        if (has("font") && !attr("font").trimmed().isEmpty())
+            f.family = attr("font").trimmed();
+        if (has("family") && !attr("family").trimmed().isEmpty())
+            f.family = attr("family").trimmed();
         if (has("size")) {
             f.size = number("size", f.size);
             if (f.size < 3 || f.size > 200)

@@ -314,6 +314,20 @@ private Q_SLOTS:
         QCOMPARE(writeTemplate(parseTemplate(written, name)), written);
     }
 
+    // An empty font family (a hand-edited file) names no font: the template keeps its default face, so
+    // the print has Chinese glyphs and the file written back reads as the same template.
+    void emptyFontFamilyKeepsTheDefault()
+    {
+        const PrintTemplate t = parseTemplate(billTemplate(QStringLiteral("<font family=\" \" size=\"12\"/>"
+                                                                          "<band type=\"header\" height=\"10\"><text w=\"50\" h=\"6\" "
+                                                                          "family=\"\">[Title]</text></band>")),
+                                              QStringLiteral("2002.xml"));
+        QCOMPARE(t.font.family, PrintTemplate().font.family);
+        QCOMPARE(t.font.size, 12.0);
+        QVERIFY(t.bands.first().elements.first().font.family.isEmpty()); // inherits the template's
+        QCOMPARE(parseTemplate(writeTemplate(t), QStringLiteral("2002.xml")), t);
+    }
+
     // Every default template prints its data on both engines: documents of every kind and every report.
     void everyDefaultTemplatePrints()
     {
