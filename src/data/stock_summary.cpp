@@ -215,6 +215,20 @@ bool ensureStockSummary(Database &db)
     return true;
 }
 
+double heldStockValue(Database &db, const QString &goodsName)
+{
+    // Transfers only move value between warehouses, so the goods-document sums alone give the total.
+    QString sql = QStringLiteral("select ") + db.dialect().round(QStringLiteral("coalesce(sum(stockvalue),0)"), 7)
+                  + QStringLiteral(" as v from t_stocksum");
+    if (!goodsName.isEmpty())
+        sql += QStringLiteral(" where name in (select id from t_basedata where name=:name)");
+    Query q(db, sql);
+    if (!goodsName.isEmpty())
+        q.bind(QStringLiteral("name"), goodsName);
+    q.exec();
+    return q.next() ? q.number(QStringLiteral("v")) : 0.0;
+}
+
 QStringList stockSummaryMismatches(Database &db)
 {
     const QString sql =

@@ -38,6 +38,10 @@ void correctStockValues(Database &db, const QString &goods);
 // is there or the database holds no documents tables. Returns true when it was added.
 bool ensureStockSummary(Database &db);
 
+// The stock value of the goods named `goodsName` (every goods when empty) over all warehouses, as
+// 存货一览表 shows it: the goods-document value sums, rounded to 7 places; 0 when nothing is held.
+double heldStockValue(Database &db, const QString &goodsName);
+
 // One text per (goods, warehouse, unit) whose stored sums differ from the sums of the lines.
 QStringList stockSummaryMismatches(Database &db);
 

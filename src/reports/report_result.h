@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -50,6 +51,10 @@ public:
     // The footer cell: "合计", the sum (NULLs count 0) or an invalid QVariant.
     QVariant footer(int c) const;
     double footerSum(int c) const;
+
+    // The stock value 存货明细表's strip shows when its rows cannot give it: under 移动加权平均 a purchase
+    // return leaves stock at the average, not at the amount its row shows. Read with the rows.
+    std::optional<double> heldStockValue;
 
     bool isNull(int row, int c) const;
     QVariant value(int row, int c) const; // QString, double or QDate; invalid for NULL

@@ -1,6 +1,8 @@
 #include "reports/report_runner.h"
 
+#include "data/costing.h"
 #include "data/database.h"
+#include "data/stock_summary.h"
 #include "reports/report_sql.h"
 
 namespace velmora::reports {
@@ -19,6 +21,9 @@ ReportResult runReport(Database &db, int code, const ReportConditions &condition
     q.prepare(reportSql(code, conditions, db.dialect()));
     q.exec();
     result.readAll(q);
+    const ReportDefinition *def = findReport(code);
+    if (def && def->info == InfoRule::StockStrip && costingMethod(db) == CostingMethod::MovingAverage)
+        result.heldStockValue = heldStockValue(db, conditions.goods);
     return result;
 }
 
@@ -66,7 +71,7 @@ StockDetailStrip stockDetailStrip(const ReportResult &result, const QString &goo
         return s;
     auto sum = [&](const QString &title) { return result.footerSum(result.columnIndex(title)); };
     s.quantity = sum(QStringLiteral("进货数量")) - sum(QStringLiteral("销售数量"));
-    s.value = sum(QStringLiteral("进货金额")) - sum(QStringLiteral("销售金额"));
+    s.value = result.heldStockValue.value_or(sum(QStringLiteral("进货金额")) - sum(QStringLiteral("销售金额")));
     return s;
 }
 

@@ -28,7 +28,8 @@ QString partnerDrillDownFilter(bool receivable, const QString &partner);
 // The selection that opens one document in the browser.
 QString documentDrillDownFilter(const QString &id);
 
-// The information strip of 存货明细表: the goods, quantity and value left (incoming minus outgoing).
+// The information strip of 存货明细表: the goods, quantity and value left (incoming minus outgoing; the
+// value the stock summary holds when the result carries it, see ReportResult::heldStockValue).
 struct StockDetailStrip
 {
     QString goods;

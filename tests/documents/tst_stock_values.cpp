@@ -3,8 +3,10 @@
 #include "../reports/report_text.h"
 
 #include "data/account_params.h"
+#include "data/costing.h"
 #include "data/schema_upgrade.h"
 #include "data/stock_summary.h"
+#include "maintenance/costing_switch.h"
 #include "reports/report_runner.h"
 #include "reports/stock_value_check.h"
 
@@ -87,6 +89,53 @@ private Q_SLOTS:
                  (QStringList{"品名 | 货位 | 存货数量 | 存货金额", "茶杯 | 甲仓 | 3 | 13.5", "茶杯 | 乙仓 | 3 | 16.5",
                               "footer: 合计 |  | 6 | 30"}));
         QCOMPARE(stockValueMismatches(set.db()), QStringList());
+    }
+
+    // 存货明细表's strip tells what is left of the goods, the figure 存货一览表 shows for it. Under
+    // 移动加权平均 a purchase return leaves at the average, not at the amount its row shows, so the rows'
+    // sums alone would be off by (return price - average) x returned quantity.
+    void stockDetailStripAgreesWithStockOnHand_data()
+    {
+        QTest::addColumn<bool>("averaging");
+        QTest::addColumn<bool>("sellAfterwards");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("value");
+        // Bought 10 at 5 and 10 at 7, 5 returned at 8: under 最近进价 every line is valued at its price.
+        QTest::newRow("last price, return at its price") << false << false << 15.0 << 80.0;
+        QTest::newRow("moving average, return above the average") << true << false << 15.0 << 90.0;
+        QTest::newRow("moving average, sale after the return") << true << true << 10.0 << 60.0;
+    }
+    void stockDetailStripAgreesWithStockOnHand()
+    {
+        QFETCH(bool, averaging);
+        QFETCH(bool, sellAfterwards);
+        DocumentSet set;
+        if (averaging)
+            QVERIFY(switchCostingMethod(set.session(), CostingMethod::MovingAverage).ok);
+        const QString cups = QStringLiteral("茶杯"), depot = QStringLiteral("甲仓");
+        for (const auto &[code, quantity, price] :
+             QList<std::tuple<int, QString, QString>>{{2001, QStringLiteral("10"), QStringLiteral("5")},
+                                                      {2001, QStringLiteral("10"), QStringLiteral("7")},
+                                                      {9201, QStringLiteral("5"), QStringLiteral("8")}}) {
+            Document d = newDocument(code, QStringLiteral("华丰公司"), {goodsLine(cups, quantity, price, depot)});
+            QVERIFY(!set.saveOk(d).isEmpty());
+        }
+        if (sellAfterwards) {
+            Document sale =
+                newDocument(2002, QStringLiteral("东方商场"), {goodsLine(cups, QStringLiteral("5"), QStringLiteral("9"), depot)});
+            fillCostPrices(set.session(), sale);
+            QVERIFY(!set.saveOk(sale).isEmpty());
+        }
+        ReportConditions one;
+        one.goods = cups;
+        const StockDetailStrip strip = stockDetailStrip(runReport(set.db(), 3012, one), cups);
+        QFETCH(double, quantity);
+        QFETCH(double, value);
+        QCOMPARE(strip.quantity, quantity);
+        QCOMPARE(strip.value, value);
+        const ReportResult onHand = runReport(set.db(), 3003, ReportConditions());
+        QCOMPARE(onHand.number(0, onHand.columnIndex(QStringLiteral("存货金额"))), value);
+        QCOMPARE(stockDetailStrip(runReport(set.db(), 3012, ReportConditions()), QString()).value, value);
     }
 
     // An account set written before transfers stored their cost reports the same after its upgrade,
