@@ -17,30 +17,62 @@ QString byName(const QString &column)
     return QStringLiteral("coalesce(") + column + QStringLiteral(",'') collate pinyin");
 }
 
-// Name columns that are grouped and listed in pinyin order. An inner select gives each name as a
-// collated key (a missing name as empty); the outer one groups and sorts by those keys, so the engine
-// does both with one sort, and shows a missing name (master data never has an empty one) as NULL.
+// Name columns that are grouped and listed in pinyin order. An inner select gives each name as a key
+// (a missing name as empty); the outer one groups by those keys, and shows a missing name (master data
+// never has an empty one) as NULL. The pinyin order is the program's (reportNameOrder): it ranks each
+// distinct name once, where the engine would compare names by the collation for every row it sorts.
+// The collation never holds two different names equal, so grouping by the plain names is the same.
 struct NameKeys
 {
     QStringList keys;
     QStringList shown;
     QStringList aliases;
+    QStringList titles;
 
     NameKeys &add(const QString &column, const QString &alias, const QString &title)
     {
-        keys << byName(column) + QStringLiteral(" as ") + alias;
+        keys << QStringLiteral("coalesce(") + column + QStringLiteral(",'') as ") + alias;
         shown << QStringLiteral("nullif(%1,'') as %2").arg(alias, title);
         aliases << alias;
+        titles << title;
         return *this;
     }
     QString keyColumns() const { return keys.join(QLatin1Char(',')); }
     QString columns() const { return shown.join(QLatin1Char(',')); }
-    QString groupAndOrder(const QString &having = QString()) const
+    QString group(const QString &having = QString()) const
     {
-        const QString t = aliases.join(QLatin1Char(','));
-        return QStringLiteral(" group by ") + t + having + QStringLiteral(" order by ") + t;
+        return QStringLiteral(" group by ") + aliases.join(QLatin1Char(',')) + having;
     }
 };
+
+// The names of the stock reports, from the outermost grouping in.
+NameKeys stockOnHandNames()
+{
+    return NameKeys().add(QStringLiteral("c.name"), QStringLiteral("goodsname"), QStringLiteral("品名"));
+}
+
+NameKeys stockByWarehouseNames()
+{
+    return NameKeys()
+        .add(QStringLiteral("c.name"), QStringLiteral("name"), QStringLiteral("品名"))
+        .add(QStringLiteral("d.name"), QStringLiteral("storage"), QStringLiteral("货位"));
+}
+
+NameKeys stockByCategoryNames()
+{
+    return NameKeys()
+        .add(QStringLiteral("e.name"), QStringLiteral("typename"), QStringLiteral("商品类别"))
+        .add(QStringLiteral("c.name"), QStringLiteral("name"), QStringLiteral("品名"))
+        .add(QStringLiteral("d.name"), QStringLiteral("storage"), QStringLiteral("货位"));
+}
+
+NameKeys goodsInOutNames()
+{
+    return NameKeys()
+        .add(QStringLiteral("s.name"), QStringLiteral("storagename"), QStringLiteral("仓库"))
+        .add(QStringLiteral("g.name"), QStringLiteral("goodsname"), QStringLiteral("品名"))
+        .add(QStringLiteral("u.name"), QStringLiteral("unitname"), QStringLiteral("单位"));
+}
 
 QString quoted(const QString &value)
 {
@@ -80,41 +112,35 @@ QString stockByKeys(const QString &goods = QString(), const QString &warehouse =
 QString stockOnHand(const Dialect &d)
 {
     // Transfers only move stock between warehouses: the goods-document columns alone give the total.
-    NameKeys keys;
-    keys.add(QStringLiteral("c.name"), QStringLiteral("goodsname"), QStringLiteral("品名"));
+    const NameKeys keys = stockOnHandNames();
     return QStringLiteral("select ") + keys.columns() + QStringLiteral(",sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
            + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns()
            + QStringLiteral(",t.num,t.price from (select name as goods,sum(num) as num,sum(stockvalue) as price from t_stocksum "
                             "group by name having sum(lines)>0 union all select null,0,0")
            + documentsWithoutLines(QStringLiteral("2001,9201,8002,2002,9202"))
-           + QStringLiteral(") t left join t_basedata c on t.goods=c.id) u") + keys.groupAndOrder();
+           + QStringLiteral(") t left join t_basedata c on t.goods=c.id) u") + keys.group();
 }
 
 // The condition window's text filters the inner names `name`, `storage` and `typename`.
 QString stockByWarehouse(const QString &condition, const ReportConditions &c, const Dialect &d)
 {
-    NameKeys keys;
-    keys.add(QStringLiteral("c.name"), QStringLiteral("name"), QStringLiteral("品名"))
-        .add(QStringLiteral("d.name"), QStringLiteral("storage"), QStringLiteral("货位"));
+    const NameKeys keys = stockByWarehouseNames();
     return QStringLiteral("select ") + keys.columns() + QStringLiteral(",sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
            + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns() + QStringLiteral(",t.num,t.price from (")
            + stockByKeys(c.goods, c.warehouse)
            + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id) u") + condition
-           + keys.groupAndOrder();
+           + keys.group();
 }
 
 QString stockByCategory(const QString &condition, const QString &category, const Dialect &d)
 {
-    NameKeys keys;
-    keys.add(QStringLiteral("e.name"), QStringLiteral("typename"), QStringLiteral("商品类别"))
-        .add(QStringLiteral("c.name"), QStringLiteral("name"), QStringLiteral("品名"))
-        .add(QStringLiteral("d.name"), QStringLiteral("storage"), QStringLiteral("货位"));
+    const NameKeys keys = stockByCategoryNames();
     return QStringLiteral("select ") + keys.columns() + QStringLiteral(",sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
            + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns() + QStringLiteral(",t.num,t.price from (")
            + stockByKeys(QString(), QString(), category)
            + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id "
                             "left join t_basedata e on c.type=e.id) u")
-           + condition + keys.groupAndOrder();
+           + condition + keys.group();
 }
 
 // Every movement of one goods: opening stock, purchases and their returns at the purchase price,
@@ -186,10 +212,7 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
     auto total = [&](const QString &expr, const char *title) -> QString {
         return d.round(expr, 7) + QStringLiteral(" as ") + QLatin1String(title);
     };
-    NameKeys names;
-    names.add(QStringLiteral("s.name"), QStringLiteral("storagename"), QStringLiteral("仓库"))
-        .add(QStringLiteral("g.name"), QStringLiteral("goodsname"), QStringLiteral("品名"))
-        .add(QStringLiteral("u.name"), QStringLiteral("unitname"), QStringLiteral("单位"));
+    const NameKeys names = goodsInOutNames();
     return QStringLiteral("select ") + names.columns() + QLatin1Char(',') + total(QStringLiteral("sum(n0)"), "期初数量") + QLatin1Char(',')
            + total(QStringLiteral("sum(v0)"), "期初金额") + QLatin1Char(',') + total(QStringLiteral("sum(n1)"), "进货数量")
            + QLatin1Char(',') + total(QStringLiteral("sum(v1)"), "进货金额") + QLatin1Char(',')
@@ -200,7 +223,7 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
            + QStringLiteral(") t left join t_basedata s on s.id=t.storage left join t_basedata g on g.id=t.name "
                             "left join t_basedata u on u.id=t.unit")
            + (narrow.isEmpty() ? QString() : QStringLiteral(" where ") + narrow.join(QStringLiteral(" and "))) + QStringLiteral(") m")
-           + names.groupAndOrder(QStringLiteral(" having sum(k)>0"));
+           + names.group(QStringLiteral(" having sum(k)>0"));
 }
 
 // Every goods movement line with its activity; a transfer line shows twice, leaving (negated) and
@@ -285,6 +308,18 @@ QString salesRanking(const ReportConditions &c, const QString &condition, const 
 }
 
 } // namespace
+
+QStringList goodsReportNameOrder(int code)
+{
+    switch (code) {
+    case 3003: return stockOnHandNames().titles;
+    case 3004:
+    case 3005: return stockByWarehouseNames().titles;
+    case 3016: return stockByCategoryNames().titles;
+    case 3009: return goodsInOutNames().titles;
+    default: return {};
+    }
+}
 
 QString goodsReportSql(int code, const ReportConditions &c, const Dialect &d)
 {

@@ -2,10 +2,14 @@
 
 #include "app/text_format.h"
 #include "data/database.h"
+#include "data/pinyin.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace velmora::reports {
 
@@ -168,6 +172,52 @@ void ReportResult::readAll(Query &query)
         const int row = appendRow();
         for (int c = 0; c < n; ++c)
             setValue(row, c, q.value(c));
+    }
+}
+
+void ReportResult::orderByNames(const QList<int> &columns)
+{
+    if (m_rows < 2 || columns.isEmpty())
+        return;
+    // Many rows share few names (goods in every warehouse): each distinct name is ranked in pinyin
+    // order once, and the rows are then ordered by whole numbers.
+    std::vector<std::vector<int>> ranks;
+    for (int c : columns) {
+        const std::vector<QString> &texts = m_store[c].texts;
+        QHash<QString, int> rankOf;
+        for (const QString &t : texts)
+            rankOf.insert(t.isNull() ? QStringLiteral("") : t, 0);
+        QStringList names = rankOf.keys();
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return pinyin::compare(a, b) < 0; });
+        for (int i = 0; i < names.size(); ++i)
+            rankOf[names.at(i)] = i;
+        std::vector<int> rank(m_rows);
+        for (int r = 0; r < m_rows; ++r)
+            rank[r] = rankOf.value(texts[r].isNull() ? QStringLiteral("") : texts[r]);
+        ranks.push_back(std::move(rank));
+    }
+    std::vector<int> order(m_rows);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const std::vector<int> &rank : ranks) {
+            if (rank[a] != rank[b])
+                return rank[a] < rank[b];
+        }
+        return false;
+    });
+    for (Store &s : m_store) {
+        auto permuted = [&](auto &values) {
+            if (values.empty())
+                return;
+            std::remove_reference_t<decltype(values)> out;
+            out.reserve(values.size());
+            for (int r : order)
+                out.push_back(std::move(values[r]));
+            values = std::move(out);
+        };
+        permuted(s.numbers);
+        permuted(s.days);
+        permuted(s.texts);
     }
 }
 

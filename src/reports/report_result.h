@@ -73,6 +73,10 @@ public:
     // Reads every row of an executed query, columns by position.
     void readAll(Query &query);
 
+    // Puts the rows in pinyin order of the texts of `columns`, first column first; a NULL reads as the
+    // empty name, which comes first. Rows whose names are all equal keep their order.
+    void orderByNames(const QList<int> &columns);
+
     static double nullNumber() { return std::numeric_limits<double>::quiet_NaN(); }
 
 private:

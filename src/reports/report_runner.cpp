@@ -21,6 +21,10 @@ ReportResult runReport(Database &db, int code, const ReportConditions &condition
     q.prepare(reportSql(code, conditions, db.dialect()));
     q.exec();
     result.readAll(q);
+    QList<int> names;
+    for (const QString &title : reportNameOrder(code))
+        names << result.columnIndex(title);
+    result.orderByNames(names);
     const ReportDefinition *def = findReport(code);
     if (def && def->info == InfoRule::StockStrip && costingMethod(db) == CostingMethod::MovingAverage)
         result.heldStockValue = heldStockValue(db, conditions.goods);

@@ -20,4 +20,9 @@ QString reportSql(int code, const ReportConditions &conditions, const Dialect &d
     }
 }
 
+QStringList reportNameOrder(int code)
+{
+    return goodsReportNameOrder(code);
+}
+
 } // namespace velmora::reports

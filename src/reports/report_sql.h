@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 namespace velmora {
 
@@ -14,8 +14,14 @@ struct ReportConditions;
 // engines (the dialect supplies year, month and rounding). Every value typed by a user is quoted.
 QString reportSql(int code, const ReportConditions &conditions, const Dialect &dialect);
 
+// The columns (titles) whose names put a report's rows in order, first column first, in pinyin order
+// with an empty or missing name first; the program orders the rows after reading them (its query then
+// sorts nothing). Empty for a report whose query orders its rows itself.
+QStringList reportNameOrder(int code);
+
 // Goods and stock reports: 3003–3006, 3009–3012, 3016, 3017, 3021, 9310, 9311.
 QString goodsReportSql(int code, const ReportConditions &conditions, const Dialect &dialect);
+QStringList goodsReportNameOrder(int code);
 // Money and partner reports: 3001, 3002, 3007, 3008, 3013, 3014, 3018, 3019, 3020.
 QString moneyReportSql(int code, const ReportConditions &conditions, const Dialect &dialect);
 

@@ -270,6 +270,82 @@ private Q_SLOTS:
         QCOMPARE(drillDownFor(runReport(set.db(), 3010, wholeYear()), 0).kind, DrillKind::None);
     }
 
+    // The stock reports list their names in pinyin order, as the engine's own collation orders them,
+    // also where that differs from the characters' code points (阿 and 中 sort first and last by
+    // reading); a line whose goods have no record shows first, without a name.
+    void stockListsFollowTheCollation_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("nameColumns");
+        QTest::newRow("3003 存货一览表") << 3003 << QStringList{"品名"};
+        QTest::newRow("3004 存货查询(按货名)") << 3004 << QStringList{"品名", "货位"};
+        QTest::newRow("3005 存货查询(按货位)") << 3005 << QStringList{"品名", "货位"};
+        QTest::newRow("3016 存货查询(按类别)") << 3016 << QStringList{"商品类别", "品名", "货位"};
+        QTest::newRow("3009 货品进销一览表") << 3009 << QStringList{"仓库", "品名", "单位"};
+    }
+    void stockListsFollowTheCollation()
+    {
+        QFETCH(int, code);
+        QFETCH(QStringList, nameColumns);
+        TestAccountSet set;
+        ReportFixture f(set.db());
+        f.masterData();
+        f.base(1013, QStringLiteral("TY2"), QStringLiteral("中药"));
+        f.base(1005, QStringLiteral("GB7"), QStringLiteral("中药丸"), QStringLiteral("TY2"));
+        f.base(1005, QStringLiteral("GB8"), QStringLiteral("阿胶"), QStringLiteral("TY2"));
+        f.base(1005, QStringLiteral("GB9"), QStringLiteral("Zinc"));
+        f.base(1007, QStringLiteral("TB7"), QStringLiteral("总仓"));
+        f.base(1007, QStringLiteral("TB8"), QStringLiteral("A库"));
+        f.base(1006, QStringLiteral("UB2"), QStringLiteral("盒"));
+        int n = 0;
+        for (const QString &goods :
+             {QStringLiteral("GB7"), QStringLiteral("GB8"), QStringLiteral("GB9"), QStringLiteral("GB1"), QStringLiteral("GB404")}) {
+            for (const QString &store : {QStringLiteral("TB7"), QStringLiteral("TB8"), A}) {
+                for (const QString &unit : {QStringLiteral("UB1"), QStringLiteral("UB2")}) {
+                    FixtureLine line{goods, store, double(++n), 2};
+                    line.unit = unit;
+                    f.goodsDocument(2001, QStringLiteral("RU%1").arg(n), QDate(2026, 3, 1), QStringLiteral("SB1"), {line});
+                }
+            }
+        }
+        const ReportResult r = runReport(set.db(), code, wholeYear());
+        QCOMPARE(r.rowCount(), code == 3003 ? 5 : code == 3009 ? 30 : 15);
+
+        // The order the engine's collation gives the same name tuples.
+        QStringList shown;
+        QStringList selects;
+        QList<QStringList> tuples;
+        for (int row = 0; row < r.rowCount(); ++row) {
+            QStringList tuple;
+            for (const QString &column : nameColumns)
+                tuple << r.text(row, r.columnIndex(column));
+            shown << tuple.join(QLatin1Char('|'));
+            tuples << tuple;
+            QString select = QStringLiteral("select %1 as k").arg(row);
+            for (int i = 0; i < tuple.size(); ++i)
+                select += QStringLiteral(",cast(:n%1_%2 as varchar(40)) as n%2").arg(row).arg(i);
+            selects << select;
+        }
+        QStringList order;
+        for (int i = 0; i < nameColumns.size(); ++i)
+            order << QStringLiteral("n%1 collate pinyin").arg(i);
+        Query q(set.db(), QStringLiteral("select k from (") + selects.join(QStringLiteral(" union all ")) + QStringLiteral(") t order by ")
+                              + order.join(QLatin1Char(',')));
+        for (int row = 0; row < tuples.size(); ++row) {
+            for (int i = 0; i < tuples.at(row).size(); ++i)
+                q.bind(QStringLiteral("n%1_%2").arg(row).arg(i), tuples.at(row).at(i));
+        }
+        q.exec();
+        QStringList collated;
+        while (q.next())
+            collated << shown.at(int(q.integer(QStringLiteral("k"))));
+        QCOMPARE(shown, collated);
+        // The names are chosen so that the code points would give another order.
+        QStringList byCodePoint = shown;
+        byCodePoint.sort();
+        QVERIFY(byCodePoint != shown);
+    }
+
     // 货品进销一览表 takes a typed warehouse in any letter case as its list entry and drops an unknown one.
     void goodsInOutUsesListEntriesOnly()
     {
