@@ -42,6 +42,9 @@ struct Timing
 {
     double medianMs = 0;
     double firstMs = 0;
+    // CPU time of this process (on SQLite the engine's work too), median: unlike the wall clock it does
+    // not grow when other work shares the machine, so ratios of it stay comparable under load.
+    double cpuMedianMs = 0;
     int rows = 0;
 };
 
@@ -49,16 +52,21 @@ struct Timing
 Timing measure(int runs, const std::function<int()> &step)
 {
     QList<double> times;
+    QList<double> cpu;
     Timing t;
     for (int i = 0; i < runs; ++i) {
+        const double cpu0 = cpuSeconds();
         QElapsedTimer one;
         one.start();
         t.rows = step();
         times << one.nsecsElapsed() / 1e6;
+        cpu << (cpuSeconds() - cpu0) * 1000;
     }
     t.firstMs = times.first();
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
     t.medianMs = times.at(times.size() / 2);
+    t.cpuMedianMs = cpu.at(cpu.size() / 2);
     return t;
 }
 
@@ -185,11 +193,13 @@ int main(int argc, char **argv)
             << " lines, " << counts.integer(QStringLiteral("money")) << " money rows; conditions " << month.from.toString(Qt::ISODate)
             << " to " << month.to.toString(Qt::ISODate) << "; " << runs << " runs each.\n\n";
         out << "Bare scan `select count(*), sum(num) from t_inoutd` on " << engine << ": " << msFigure(bare.medianMs) << " ms (first run "
-            << msFigure(bare.firstMs) << " ms)\n\n";
-        out << "| code | report | rows | " << engine << " median ms | first run ms | × bare scan |\n|---|---|---|---|---|---|\n";
+            << msFigure(bare.firstMs) << " ms), CPU " << msFigure(bare.cpuMedianMs) << " ms\n\n";
+        out << "| code | report | rows | " << engine
+            << " median ms | first run ms | × bare scan | CPU median ms | × bare scan (CPU) |\n|---|---|---|---|---|---|---|---|\n";
         for (const Row &r : std::as_const(rows)) {
             out << "| " << r.code << " | " << r.title << " | " << r.t.rows << " | " << msFigure(r.t.medianMs) << " | "
-                << msFigure(r.t.firstMs) << " | " << QString::number(r.t.medianMs / qMax(bare.medianMs, 0.001), 'f', 1) << " |\n";
+                << msFigure(r.t.firstMs) << " | " << QString::number(r.t.medianMs / qMax(bare.medianMs, 0.001), 'f', 1) << " | "
+                << msFigure(r.t.cpuMedianMs) << " | " << QString::number(r.t.cpuMedianMs / qMax(bare.cpuMedianMs, 0.001), 'f', 1) << " |\n";
         }
         out << "\nPeak memory (VmHWM): " << memoryLine("VmHWM:") << Qt::endl;
     } catch (const DbError &e) {
