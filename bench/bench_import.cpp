@@ -133,6 +133,7 @@ int main(int argc, char **argv)
         Database &db = s.AdoConn;
 
         const qint64 written0 = bytesWritten();
+        const qint64 cancelled0 = bytesCancelled();
         const double cpu0 = cpuSeconds();
         QElapsedTimer total;
         total.start();
@@ -166,6 +167,7 @@ int main(int argc, char **argv)
         const double importCpu = cpuSeconds() - cpu0;
         std::fprintf(stderr, "\n");
         const qint64 written = bytesWritten() - written0;
+        const qint64 cancelled = bytesCancelled() - cancelled0;
 
         const double rate = summary.lines / (importMs / 1000.0);
         const double firstRate = halfLines / (halfMs / 1000.0);
@@ -180,8 +182,10 @@ int main(int argc, char **argv)
         out << "  peak memory after reading the file " << afterRead << ", after the import " << memoryLine("VmHWM:") << Qt::endl;
         if (settings.engine == Engine::Sqlite) {
             const qint64 size = QFileInfo(settings.sqliteFile).size();
-            out << "  written to disk " << QString::number(written / 1048576.0, 'f', 0) << " MB for a database of "
-                << QString::number(size / 1048576.0, 'f', 0) << " MB" << Qt::endl;
+            out << "  written to disk " << QString::number((written - cancelled) / 1048576.0, 'f', 0) << " MB for a database of "
+                << QString::number(size / 1048576.0, 'f', 0) << " MB (files written " << QString::number(written / 1048576.0, 'f', 0)
+                << " MB, of which " << QString::number(cancelled / 1048576.0, 'f', 0) << " MB deleted before reaching the disk)"
+                << Qt::endl;
         }
 
         int pairs = 0;

@@ -113,16 +113,30 @@ double cpuSeconds()
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-qint64 bytesWritten()
+namespace {
+
+qint64 ioField(const QByteArray &field)
 {
     QFile f(QStringLiteral("/proc/self/io"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("write_bytes:"))
-            return line.mid(12).trimmed().toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().toLongLong();
     }
     return -1;
+}
+
+} // namespace
+
+qint64 bytesWritten()
+{
+    return ioField("write_bytes:");
+}
+
+qint64 bytesCancelled()
+{
+    return ioField("cancelled_write_bytes:");
 }
 
 double msSince(const QElapsedTimer &t)

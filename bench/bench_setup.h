@@ -36,8 +36,12 @@ void upgradeBenchAccountSet(const ConnectionSettings &settings);
 QString memoryLine(const char *field);
 // CPU time of this process so far, user and system, in seconds.
 double cpuSeconds();
-// Bytes this process has caused to be written to storage so far (/proc/self/io); -1 when unknown.
+// Bytes of files this process has written so far (/proc/self/io write_bytes: counted when a page of a
+// file is dirtied); -1 when unknown.
 qint64 bytesWritten();
+// Of those, the bytes of files truncated or deleted before they reached the disk (cancelled_write_bytes:
+// temporary files such as SQLite's statement journals).
+qint64 bytesCancelled();
 
 double msSince(const QElapsedTimer &t);
 // "12.34 ms" (one decimal from 10 ms on).
