@@ -93,10 +93,12 @@ struct ImportSummary
 };
 
 // Documents saved per transaction by an import. Larger groups commit less often: on SQLite each commit
-// writes every page its documents touched (line, stock and summary indexes at random) to the log, so the
-// medium data set wrote 2.75 GB for a 65 MB account set with 200 per group and 0.78 GB with 1,000. A group
+// writes every page its documents touched (line, stock and summary indexes at random) to the log, and
+// the checkpoint writes them once more into the file, so the medium data set wrote 2.75 GB for a 65 MB
+// account set with 200 per group, 0.78 GB with 1,000 and 0.24 GB with 5,000 (every commit as durable as
+// before). A group takes seconds, well inside the time another client waits for the database. A group
 // whose commit fails is reported whole and can be imported again.
-inline constexpr int kImportGroupSize = 1000;
+inline constexpr int kImportGroupSize = 5000;
 
 // Saves the documents of the file in order through importDocument, `groupSize` documents per
 // transaction (each document a savepoint of it, so a refused document takes nothing else with it). When
