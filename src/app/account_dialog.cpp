@@ -147,7 +147,15 @@ void TAccountFrm::enterAccountSet()
         return;
     }
     setEnabled(false);
-    const EnterResult r = velmora::enterAccountSet(session(), code, [this](const QString &text) { setPanel(text); });
+    // The file may only be out of reach for now (a removable disk, a network share not yet mounted):
+    // its entry goes only when the user says so.
+    bool removalAgreed = false;
+    const EnterResult r = velmora::enterAccountSet(
+        session(), code, [this](const QString &text) { setPanel(text); },
+        [&removalAgreed](const QString &question) {
+            removalAgreed = ShowMessageBox(question, MessageKind::YesNo, 2) == 1;
+            return removalAgreed;
+        });
     setEnabled(true);
     switch (r.status) {
     case EnterStatus::Entered:
@@ -158,8 +166,12 @@ void TAccountFrm::enterAccountSet()
         done(Entered);
         return;
     case EnterStatus::Missing:
-        ShowMessageBox(r.message, MessageKind::Information);
-        DeleteGridRow(Grid);
+        if (r.entriesRemoved)
+            DeleteGridRow(Grid);
+        else if (removalAgreed)
+            ShowMessageBox(r.fullText(), MessageKind::Stop); // config.ini could not be written
+        else
+            setPanel(hintText() + QStringLiteral("!"));
         return;
     case EnterStatus::InitFailed:
         ShowMessageBox(r.fullText(), MessageKind::Information);

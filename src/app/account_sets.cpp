@@ -224,7 +224,13 @@ QString EnterResult::fullText() const
     return message + QStringLiteral("（") + detail + QStringLiteral("）");
 }
 
-EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallback &progress)
+QString removalQuestionText(const QString &code, const QString &detail)
+{
+    return MissingText
+           + QStringLiteral("\n（%1）\n是否从账套列表中删除账套 %2？选“否”保留它，文件找回后仍可进入。").arg(detail, code.trimmed());
+}
+
+EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallback &progress, const RemovalQuestion &askRemoval)
 {
     if (code.trimmed().isEmpty())
         return enterFailure(EnterStatus::EmptyCode, QStringLiteral("不能选择空账套，请新建或选择其他非空账套！"));
@@ -240,6 +246,10 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
     const QString trimmed = code.trimmed();
 
     auto removeEntries = [&](const QString &detail) {
+        // Nothing to remove (a code not listed at all), or the user keeps the entry.
+        const bool listed = config->hasAccountSet(code) || !dir.isEmpty();
+        if (!listed || (askRemoval && !askRemoval(removalQuestionText(code, detail))))
+            return enterFailure(EnterStatus::Missing, MissingText, detail, false);
         config->removeAccountSet(code);
         try {
             config->save();

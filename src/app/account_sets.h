@@ -16,7 +16,7 @@ const QStringList &accountSetProgressTexts();
 enum class EnterStatus {
     Entered,
     EmptyCode,         // "不能选择空账套，请新建或选择其他非空账套！"
-    Missing,           // "此套帐不存在，请重新选择！"; its config.ini entries have been removed
+    Missing,           // "此套帐不存在，请重新选择！"; entriesRemoved tells whether its config.ini entries went
     ServerUnreachable, // the PostgreSQL server did not answer; config.ini is left alone
     NotADatabase,      // the account-set file is not a database; nothing was changed
     InitFailed,        // "初始化失败！": connecting or loading the lists failed
@@ -39,12 +39,18 @@ struct EnterResult
 };
 
 using ProgressCallback = std::function<void(const QString &text)>;
+// Asked before the entries of an account set that certainly does not exist are removed from
+// config.ini: true removes them, false keeps them (the file may be on a disk not yet attached).
+using RemovalQuestion = std::function<bool(const QString &question)>;
 
 // Enters the account set listed under code in config.ini (in s.AppDir): checks that it exists (the
 // .db file, or the database on the PostgreSQL server when [DataSource] Net=1), connects s.AdoConn,
 // loads the lookup lists and fills s.CurrentAccountSet. On any failure the connection is closed, the
-// lists are freed and CurrentAccountSet is left as it was.
-EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallback &progress = {});
+// lists are freed and CurrentAccountSet is left as it was. When the account set certainly does not
+// exist, its entries are removed after askRemoval agrees (at once when no question is given).
+EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallback &progress = {}, const RemovalQuestion &askRemoval = {});
+// The question askRemoval is given, for the missing account set and the cause found.
+QString removalQuestionText(const QString &code, const QString &detail);
 
 // Result of the commands that change the list of account sets.
 struct AccountSetResult

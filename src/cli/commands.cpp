@@ -27,8 +27,10 @@ void enterAndLogIn(CliContext &ctx)
     if (code.isEmpty())
         throw CliError(QStringLiteral("请用 --account 指定账套（velmora-cli account list 列出全部账套）"));
     const EnterResult entered = enterAccountSet(ctx.session, code);
-    if (!entered.ok())
-        throw CliError(QStringLiteral("账套 %1：%2").arg(code, entered.fullText()));
+    if (!entered.ok()) {
+        const QString removed = entered.entriesRemoved ? QStringLiteral("；已从 config.ini 的账套列表中删除") : QString();
+        throw CliError(QStringLiteral("账套 %1：%2%3").arg(code, entered.fullText(), removed));
+    }
     for (const QString &notice : entered.notices)
         QTextStream(stderr) << notice << Qt::endl;
     if (!entered.warning.isEmpty()) {

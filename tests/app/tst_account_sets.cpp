@@ -246,10 +246,22 @@ private Q_SLOTS:
         QVERIFY(!app.session().AdoConn.isOpen());
     }
 
-    // The account set is gone (file deleted, database dropped, or never there): its entries are
-    // removed at once and the others stay.
+    // The account set is gone (file deleted, database dropped): its entries are removed once the
+    // question agrees (at once when none is asked, as on the command line); 否 keeps them; the
+    // others stay in every case.
+    void missingAccountSetRemovesItsEntries_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("no question") << false << true;
+        QTest::newRow("asked, 是") << true << true;
+        QTest::newRow("asked, 否 keeps the entry") << true << false;
+    }
+
     void missingAccountSetRemovesItsEntries()
     {
+        QFETCH(bool, asked);
+        QFETCH(bool, answer);
         AppFolder app;
         const QString kept = app.newCode();
         const QString gone = app.newCode();
@@ -260,17 +272,50 @@ private Q_SLOTS:
         else
             QVERIFY(QFile::remove(app.dbFile(gone)));
 
-        const EnterResult r = enterAccountSet(app.session(), gone);
+        QStringList questions;
+        RemovalQuestion ask;
+        if (asked)
+            ask = [&](const QString &q) {
+                questions << q;
+                return answer;
+            };
+        const EnterResult r = enterAccountSet(app.session(), gone, {}, ask);
         QCOMPARE(r.status, EnterStatus::Missing);
         QCOMPARE(r.message, QStringLiteral("此套帐不存在，请重新选择！"));
-        QVERIFY(r.entriesRemoved);
-        QCOMPARE(app.listedCodes(), QStringList{kept + QStringLiteral("=留下")});
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked) {
+            QVERIFY2(questions.constFirst().startsWith(r.message), qPrintable(questions.constFirst()));
+            QVERIFY2(questions.constFirst().contains(r.detail), qPrintable(questions.constFirst()));
+            QVERIFY2(questions.constFirst().contains(gone), qPrintable(questions.constFirst()));
+        }
+        QCOMPARE(r.entriesRemoved, answer);
+        if (answer)
+            QCOMPARE(app.listedCodes(), QStringList{kept + QStringLiteral("=留下")});
+        else
+            QCOMPARE(app.listedCodes(), (QStringList{kept + QStringLiteral("=留下"), gone + QStringLiteral("=删掉")}));
         ConfigIni config(app.configPath());
-        QVERIFY(!config.ini().hasKey(QStringLiteral("Path"), gone));
+        QCOMPARE(config.ini().hasKey(QStringLiteral("Path"), gone), !answer);
         QVERIFY(config.ini().hasKey(QStringLiteral("Path"), kept));
         QVERIFY(!app.session().AdoConn.isOpen());
         QVERIFY(!app.session().lists().loaded());
         QCOMPARE(app.session().CurrentAccountSet.code, QString());
+    }
+
+    // A code config.ini does not list: nothing to ask about and nothing removed.
+    void unlistedAccountSetIsNotAskedAbout()
+    {
+        AppFolder app;
+        const QString kept = app.newCode();
+        QVERIFY(createAccountSet(app.appDir(), kept, QStringLiteral("留下")).ok);
+        int questions = 0;
+        const EnterResult r = enterAccountSet(app.session(), app.newCode(), {}, [&](const QString &) {
+            ++questions;
+            return true;
+        });
+        QCOMPARE(r.status, EnterStatus::Missing);
+        QVERIFY(!r.entriesRemoved);
+        QCOMPARE(questions, 0);
+        QCOMPARE(app.listedCodes(), QStringList{kept + QStringLiteral("=留下")});
     }
 
     // A data folder or file that may not be read is not a missing account set: the user is told so and

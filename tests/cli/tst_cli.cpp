@@ -153,6 +153,9 @@ private Q_SLOTS:
         QTest::newRow("missing account set") << QStringList{QStringLiteral("--account"), QStringLiteral("nosuch"),
                                                             QStringLiteral("operator"), QStringLiteral("list")}
                                              << QStringLiteral("账套 nosuch：此套帐不存在");
+        QTest::newRow("listed account set whose file is gone: its entry is removed, and said so")
+            << QStringList{QStringLiteral("--account"), QStringLiteral("gone"), QStringLiteral("operator"), QStringLiteral("list")}
+            << QStringLiteral("已从 config.ini 的账套列表中删除");
         QTest::newRow("no account given") << QStringList{QStringLiteral("operator"), QStringLiteral("list")} << QStringLiteral("--account");
         QTest::newRow("file that is not a database")
             << QStringList{QStringLiteral("--account"), QStringLiteral("bad"), QStringLiteral("operator"), QStringLiteral("list")}
@@ -172,21 +175,27 @@ private Q_SLOTS:
         ToolFolder tool;
         const QString code = tool.newCode();
         QCOMPARE(createAccountSet(tool.appDir(), code, QStringLiteral("甲")).ok, true);
-        if (args.contains(QStringLiteral("bad"))) {
-            // A SQLite file that is not a database, listed by hand (on a server installation too).
+        const bool gone = args.contains(QStringLiteral("gone"));
+        if (args.contains(QStringLiteral("bad")) || gone) {
+            // A SQLite file that is not a database (or no file at all), listed by hand (on a server
+            // installation too).
+            const QString listed = gone ? QStringLiteral("gone") : QStringLiteral("bad");
             QDir().mkpath(tool.appDir() + QStringLiteral("data"));
-            QFile f(tool.appDir() + QStringLiteral("data/bad.db"));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(2048, 'z'));
-            f.close();
+            if (!gone) {
+                QFile f(tool.appDir() + QStringLiteral("data/bad.db"));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(2048, 'z'));
+                f.close();
+            }
             QFile config(tool.appDir() + QStringLiteral("config.ini"));
             QVERIFY(config.open(QIODevice::ReadOnly));
             QString text = QString::fromUtf8(config.readAll());
             config.close();
             text.replace(QStringLiteral("Net=1"), QStringLiteral("Net=0"));
-            text += QStringLiteral("\r\n[Accounts]\r\nbad=坏\r\n[Path]\r\nbad=%1data/\r\n").arg(tool.appDir());
+            text += QStringLiteral("\r\n[Accounts]\r\n%2=坏\r\n[Path]\r\n%2=%1data/\r\n").arg(tool.appDir(), listed);
             QVERIFY(config.open(QIODevice::WriteOnly));
             config.write(text.toUtf8());
+            config.close();
         }
         args.replaceInStrings(QRegularExpression(QStringLiteral("^CODE$")), code);
         const Run r = tool.run(args);
@@ -194,6 +203,10 @@ private Q_SLOTS:
         QCOMPARE(r.out, QString());
         QVERIFY2(r.err.startsWith(QStringLiteral("velmora-cli: ")) && r.err.contains(problem), qPrintable(r.err));
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        if (gone) {
+            QVERIFY(!ConfigIni(tool.appDir() + QStringLiteral("config.ini")).hasAccountSet(QStringLiteral("gone")));
+            QVERIFY(ConfigIni(tool.appDir() + QStringLiteral("config.ini")).hasAccountSet(code));
+        }
     }
 
     // The costing method: shown, refused without --yes, switched after a safety copy, checked.

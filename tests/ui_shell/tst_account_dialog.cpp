@@ -7,6 +7,7 @@
 #include "app/message_box_dialog.h"
 #include "app/session.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,20 +118,51 @@ private Q_SLOTS:
         QCOMPARE(w.panelHistory().constLast(), QStringLiteral("正在初始化商品类别信息..."));
     }
 
-    void missingFileRemovesItsEntry()
+    // A missing file may be on a disk not attached yet: the entry goes only after 是 (否 being the
+    // default), and with 否 the set can be entered once its file is back.
+    void missingFileIsRemovedOnlyWhenConfirmed_data()
     {
+        QTest::addColumn<int>("button");
+        QTest::newRow("是 removes the entry") << 1;
+        QTest::newRow("否 keeps the entry") << 2;
+    }
+
+    void missingFileIsRemovedOnlyWhenConfirmed()
+    {
+        QFETCH(int, button);
         Installation inst;
-        QVERIFY(QFile::remove(inst.appDir() + QStringLiteral("data/002.db")));
+        const QString file = inst.appDir() + QStringLiteral("data/002.db");
+        const QString aside = inst.appDir() + QStringLiteral("002.db.aside");
+        QVERIFY(QFile::rename(file, aside));
         MessageBoxAnswerer answers;
+        answers.queueButton(button);
         TAccountFrm w;
         w.show();
         selectCode(w, QStringLiteral("002"));
         w.TBOk->click();
-        QCOMPARE(answers.texts(), QStringList{QStringLiteral("此套帐不存在，请重新选择！")});
+        QCOMPARE(answers.calls().size(), 1);
+        const MessageCall question = answers.calls().constFirst();
+        QCOMPARE(question.kind, MessageKind::YesNo);
+        QCOMPARE(question.defaultButton, 2);
+        QVERIFY2(question.text.startsWith(QStringLiteral("此套帐不存在，请重新选择！")), qPrintable(question.text));
+        QVERIFY2(question.text.contains(QDir::toNativeSeparators(file)), qPrintable(question.text));
         QVERIFY(w.isVisible());
-        QCOMPARE(rows(w), QStringList{QStringLiteral("001|默认账套")});
-        QVERIFY(!inst.config().hasAccountSet(QStringLiteral("002")));
-        QCOMPARE(inst.config().accountSetDir(QStringLiteral("002")), QString());
+        QCOMPARE(w.result(), 0);
+        if (button == 1) {
+            QCOMPARE(rows(w), QStringList{QStringLiteral("001|默认账套")});
+            QVERIFY(!inst.config().hasAccountSet(QStringLiteral("002")));
+            QCOMPARE(inst.config().accountSetDir(QStringLiteral("002")), QString());
+            return;
+        }
+        QCOMPARE(rows(w), (QStringList{QStringLiteral("001|默认账套"), QStringLiteral("002|二号账套")}));
+        QCOMPARE(inst.config().accountSetName(QStringLiteral("002")), QStringLiteral("二号账套"));
+        QVERIFY(!inst.config().accountSetDir(QStringLiteral("002")).isEmpty());
+        QVERIFY(QFile::rename(aside, file));
+        selectCode(w, QStringLiteral("002"));
+        w.TBOk->click();
+        QCOMPARE(answers.calls().size(), 1);
+        QCOMPARE(w.result(), int(TAccountFrm::Entered));
+        QCOMPARE(inst.session().CurrentAccountSet.code, QStringLiteral("002"));
     }
 
     void emptyListRefusesToEnter()
