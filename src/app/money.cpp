@@ -90,6 +90,19 @@ QString textOf(const Decimal &d)
     return digits;
 }
 
+// The same without trailing zeros after the point (and without the point when nothing follows).
+QString shortTextOf(const Decimal &d)
+{
+    QString text = textOf(d);
+    if (d.scale > 0) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
 // Beyond this the decimal digits of a double no longer fit the arithmetic; such values are out of
 // range anyway and are rounded as binary numbers.
 constexpr double DecimalSpan = 1e17;
@@ -123,6 +136,55 @@ QString roundedText(double value, int places)
     if (!decimalFits(value))
         return QString::number(value, 'f', places);
     return textOf(rounded(decimalOf(value), places));
+}
+
+bool hasCents(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < CentsSpan;
+}
+
+qint64 toCents(double value)
+{
+    // Below 2^40 cents the binary product is within 2^-11 of the decimal one: away from a half cent
+    // it rounds as the decimal value does. A near tie takes the decimal path, as 1.005 must.
+    const double scaled = value * 100;
+    if (std::fabs(scaled) < 1099511627776.0) {
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > 1e-3)
+            return qint64(fraction > 0.5 ? whole + 1 : whole);
+    }
+    return qint64(rounded(decimalOf(value), 2).mantissa);
+}
+
+QString centsText(qint64 cents)
+{
+    return shortTextOf(Decimal{cents, 2});
+}
+
+double toCentValue(double value)
+{
+    return hasCents(value) ? double(toCents(value)) / 100 : value;
+}
+
+void CentSum::add(double value)
+{
+    if (hasCents(value))
+        m_cents += toCents(value);
+    else {
+        m_exact = false;
+        m_outside += value;
+    }
+}
+
+double CentSum::value() const
+{
+    return double(m_cents) / 100 + m_outside;
+}
+
+QString CentSum::text() const
+{
+    return m_exact ? shortTextOf(Decimal{m_cents, 2}) : QString::number(value(), 'g', 15);
 }
 
 QString lineAmount(double quantity, double unitPrice)

@@ -51,11 +51,11 @@ ReportResult detailLedger(Database &db, int code, const ReportConditions &c)
                    {{QStringLiteral("交易日期"), ColumnType::Date},
                     {QStringLiteral("类型"), ColumnType::Text},
                     {QStringLiteral("品名"), ColumnType::Text},
-                    {QStringLiteral("数量"), ColumnType::Number},
-                    {QStringLiteral("单价"), ColumnType::Number},
-                    {QStringLiteral("应付"), ColumnType::Number},
-                    {QStringLiteral("已付"), ColumnType::Number},
-                    {QStringLiteral("仍欠"), ColumnType::Number},
+                    {QStringLiteral("数量"), ColumnType::Quantity},
+                    {QStringLiteral("单价"), ColumnType::Price},
+                    {QStringLiteral("应付"), ColumnType::Money},
+                    {QStringLiteral("已付"), ColumnType::Money},
+                    {QStringLiteral("仍欠"), ColumnType::Money},
                     {QStringLiteral("往来单位"), ColumnType::Text},
                     {QStringLiteral("凭证号"), ColumnType::Text}});
     r.footerLabelColumn = -1;
@@ -99,11 +99,11 @@ ReportResult summaryLedger(Database &db, int code, const ReportConditions &c)
     const QString settledTitle = receivable ? QStringLiteral("本期收款") : QStringLiteral("本期付款");
     ReportResult r(code, reportTitle(code),
                    {{QStringLiteral("往来单位"), ColumnType::Text},
-                    {QStringLiteral("数量"), ColumnType::Number},
-                    {QStringLiteral("期初余额"), ColumnType::Number},
-                    {QStringLiteral("本期货款"), ColumnType::Number},
-                    {settledTitle, ColumnType::Number},
-                    {QStringLiteral("期末结余"), ColumnType::Number}});
+                    {QStringLiteral("数量"), ColumnType::Quantity},
+                    {QStringLiteral("期初余额"), ColumnType::Money},
+                    {QStringLiteral("本期货款"), ColumnType::Money},
+                    {settledTitle, ColumnType::Money},
+                    {QStringLiteral("期末结余"), ColumnType::Money}});
     r.footerLabelColumn = -1;
 
     const QString owed = receivable ? QStringLiteral("应收款") : QStringLiteral("应付款");

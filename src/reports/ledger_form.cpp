@@ -174,7 +174,7 @@ void TLedgerFrm::fillGrid(const ReportResult &r)
     for (int row = 0; row < r.rowCount(); ++row) {
         for (int c = 0; c < r.columnCount(); ++c) {
             auto *item = new QTableWidgetItem(r.text(row, c));
-            if (r.column(c).type == ColumnType::Number)
+            if (r.column(c).isFigure())
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Grid->setItem(row, c + 1, item);
         }

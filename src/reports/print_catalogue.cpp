@@ -74,13 +74,25 @@ ReportColumn date(const char *title)
 {
     return {QString::fromUtf8(title), ColumnType::Date};
 }
+ReportColumn moneyColumn(const char *title)
+{
+    return {QString::fromUtf8(title), ColumnType::Money};
+}
+ReportColumn quantityColumn(const char *title)
+{
+    return {QString::fromUtf8(title), ColumnType::Quantity};
+}
+ReportColumn priceColumn(const char *title)
+{
+    return {QString::fromUtf8(title), ColumnType::Price};
+}
 
 // The columns of Q_inout in the view's order.
 QList<ReportColumn> inoutColumns()
 {
-    return {text("凭证编号"), text("品名"),       text("单位"),     number("数量"),   number("单价"),
-            number("金额"),   text("备注"),       number("总金额"), text("经手人"),   text("往来单位"),
-            date("交易日期"), text("自定义编号"), text("货位"),     text("目的货位"), number("单据类型")};
+    return {text("凭证编号"),    text("品名"),       text("单位"),          quantityColumn("数量"), priceColumn("单价"),
+            moneyColumn("金额"), text("备注"),       moneyColumn("总金额"), text("经手人"),         text("往来单位"),
+            date("交易日期"),    text("自定义编号"), text("货位"),          text("目的货位"),       number("单据类型")};
 }
 
 // Receipts, payments and opening balances print their one t_balance row: number, date, (type,) partner,
@@ -101,7 +113,7 @@ ReportResult moneyDocumentRows(Database &db, int code, const QString &id)
     QList<ReportColumn> columns{text("凭证编号"), date("交易日期")};
     if (hasType)
         columns << text("收支类型");
-    columns << text("往来单位") << ReportColumn{amount, ColumnType::Number} << text("经手人") << text("备注");
+    columns << text("往来单位") << ReportColumn{amount, ColumnType::Money} << text("经手人") << text("备注");
     ReportResult r(code, FunctionRegistry::find(code) ? FunctionRegistry::find(code)->caption : QString(), columns);
     Query q(db, sql);
     q.bind(QStringLiteral(":code"), code);

@@ -304,7 +304,7 @@ QList<DesignField> designFields(const PrintData &data)
     auto ref = [&](const QString &name) -> QString { return prefix + QLatin1Char('"') + name + QLatin1Char('"'); };
     for (int c = 0; c < data.rows.columnCount(); ++c) {
         const ReportColumn &col = data.rows.column(c);
-        if (col.type == ColumnType::Number)
+        if (col.isFigure())
             fields << DesignField{data_, col.title, QStringLiteral("[format(%1, '0.00')]").arg(ref(col.title))};
         else
             fields << DesignField{data_, col.title, QLatin1Char('[') + ref(col.title) + QLatin1Char(']')};
@@ -313,7 +313,7 @@ QList<DesignField> designFields(const PrintData &data)
         fields << DesignField{data_, it.key(), QLatin1Char('[') + it.key() + QLatin1Char(']')};
     for (int c = 0; c < data.rows.columnCount(); ++c) {
         const ReportColumn &col = data.rows.column(c);
-        if (col.type != ColumnType::Number)
+        if (!col.isFigure())
             continue;
         fields << DesignField{QStringLiteral("大写金额"), col.title + QStringLiteral("（大写）"),
                               QStringLiteral("[num_str(%1)]").arg(ref(col.title))};

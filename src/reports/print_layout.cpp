@@ -58,7 +58,7 @@ public:
         const int c = m_data.fieldIndex(name);
         if (c < 0)
             return 0;
-        if (m_data.rows.column(c).type == ColumnType::Number)
+        if (m_data.rows.column(c).isFigure())
             return m_data.rows.footerSum(c);
         double total = 0;
         for (int r = 0; r < m_data.rows.rowCount(); ++r) {
@@ -126,14 +126,12 @@ public:
             ColumnCell cell;
             cell.field = c;
             cell.title = r.column(c).title;
-            cell.numeric = r.column(c).type == ColumnType::Number;
+            cell.numeric = r.column(c).isFigure();
             int units = std::max(textUnits(cell.title), 4);
             for (int row = 0; row < sample; ++row)
                 units = std::max(units, textUnits(r.text(row, c)));
-            if (r.hasFooter()) {
-                const QVariant f = r.footer(c);
-                units = std::max(units, textUnits(printText(f)));
-            }
+            if (r.hasFooter())
+                units = std::max(units, textUnits(r.footerText(c)));
             cell.w = std::min(units * unitMm + 2.5, 80.0);
             m_cells << cell;
             m_natural += cell.w;
@@ -436,7 +434,7 @@ private:
                 item.align = c.numeric ? HAlign::Right : e.align;
                 break;
             case ColumnsPart::Footer:
-                item.text = r.hasFooter() ? printText(r.footer(c.field)) : QString();
+                item.text = r.hasFooter() ? r.footerText(c.field) : QString();
                 item.align = c.numeric ? HAlign::Right : e.align;
                 break;
             }

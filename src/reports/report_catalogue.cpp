@@ -21,6 +21,21 @@ ReportColumn D(const char *title)
 {
     return {QString::fromUtf8(title), ColumnType::Date};
 }
+// Amounts of documents and their sums: whole cents.
+ReportColumn M(const char *title)
+{
+    return {QString::fromUtf8(title), ColumnType::Money};
+}
+ReportColumn Q(const char *title)
+{
+    return {QString::fromUtf8(title), ColumnType::Quantity};
+}
+ReportColumn P(const char *title)
+{
+    return {QString::fromUtf8(title), ColumnType::Price};
+}
+// Values at cost (stock values, costs of sales and margins) carry the seven decimals of the costing and
+// are plain figures (N), as are codes and percentages.
 
 QList<ReportDefinition> buildDefinitions()
 {
@@ -84,16 +99,16 @@ ReportLayout layout(QList<ReportColumn> columns, QList<int> footerSums, QList<in
 
 ReportLayout lineListLayout(const char *priceTitle)
 {
-    return layout({D("交易日期"), T("品名"), N("数量"), N(priceTitle), N("金额"), T("往来单位"), T("经手人"), T("货位")}, {2, 4});
+    return layout({D("交易日期"), T("品名"), Q("数量"), P(priceTitle), M("金额"), T("往来单位"), T("经手人"), T("货位")}, {2, 4});
 }
 
 ReportLayout statementLayout(bool receivable)
 {
     if (receivable) {
-        return layout({D("交易日期"), T("类型"), T("品名"), N("数量"), N("售价"), N("应收款"), N("收款金额"), T("往来单位"), T("凭证号")},
+        return layout({D("交易日期"), T("类型"), T("品名"), Q("数量"), P("售价"), M("应收款"), M("收款金额"), T("往来单位"), T("凭证号")},
                       {5, 6});
     }
-    return layout({D("交易日期"), T("类型"), T("品名"), N("数量"), N("进价"), N("应付款"), N("支付金额"), T("往来单位"), T("凭证号")},
+    return layout({D("交易日期"), T("类型"), T("品名"), Q("数量"), P("进价"), M("应付款"), M("支付金额"), T("往来单位"), T("凭证号")},
                   {5, 6});
 }
 
@@ -111,7 +126,7 @@ ReportLayout salesRankingLayout(const QString &kind)
     else
         keys = {T("品名")};
     const int k = int(keys.size());
-    keys << N("销售数量") << N("销售金额") << N("销售成本") << N("销售毛利") << N("毛利率%");
+    keys << Q("销售数量") << M("销售金额") << N("销售成本") << N("销售毛利") << N("毛利率%");
     return layout(keys, {k, k + 1, k + 2, k + 3});
 }
 
@@ -146,43 +161,43 @@ QString reportTitle(int code)
 ReportLayout reportLayout(int code, const ReportConditions &conditions)
 {
     switch (code) {
-    case 3001: return layout({T("往来单位"), N("债务金额")}, {1});
-    case 3002: return layout({T("往来单位"), N("债权金额")}, {1});
-    case 3003: return layout({T("品名"), N("存货数量"), N("存货金额")}, {1, 2});
+    case 3001: return layout({T("往来单位"), M("债务金额")}, {1});
+    case 3002: return layout({T("往来单位"), M("债权金额")}, {1});
+    case 3003: return layout({T("品名"), Q("存货数量"), N("存货金额")}, {1, 2});
     case 3004:
-    case 3005: return layout({T("品名"), T("货位"), N("存货数量"), N("存货金额")}, {2, 3});
-    case 3016: return layout({T("商品类别"), T("品名"), T("货位"), N("存货数量"), N("存货金额")}, {3, 4});
+    case 3005: return layout({T("品名"), T("货位"), Q("存货数量"), N("存货金额")}, {2, 3});
+    case 3016: return layout({T("商品类别"), T("品名"), T("货位"), Q("存货数量"), N("存货金额")}, {3, 4});
     case 3006: return salesRankingLayout(salesRankingKind(conditions.kind));
     case 3007:
         return layout(
-            {N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), N("收入金额"), N("支出金额"), T("经手人"), T("说明")}, {5, 6},
+            {N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), M("收入金额"), M("支出金额"), T("经手人"), T("说明")}, {5, 6},
             {0, 1}, 2);
-    case 3008: return layout({T("月份"), N("收入金额"), N("支出金额"), N("收支净额")}, {1, 2, 3});
+    case 3008: return layout({T("月份"), M("收入金额"), M("支出金额"), M("收支净额")}, {1, 2, 3});
     case 3009:
-        return layout({T("仓库"), T("品名"), T("单位"), N("期初数量"), N("期初金额"), N("进货数量"), N("进货金额"), N("销售数量"),
-                       N("销售金额"), N("期末数量"), N("期末金额")},
+        return layout({T("仓库"), T("品名"), T("单位"), Q("期初数量"), N("期初金额"), Q("进货数量"), M("进货金额"), Q("销售数量"),
+                       M("销售金额"), Q("期末数量"), N("期末金额")},
                       {3, 4, 5, 6, 7, 8, 9, 10});
     case 3010:
     case 9310: return lineListLayout("进价");
     case 3011:
     case 9311: return lineListLayout("售价");
     case 3012:
-        return layout({D("交易日期"), T("交易类型"), T("往来单位"), N("进货单价"), N("进货数量"), N("进货金额"), N("销售单价"),
-                       N("销售数量"), N("销售金额")},
+        return layout({D("交易日期"), T("交易类型"), T("往来单位"), P("进货单价"), Q("进货数量"), M("进货金额"), P("销售单价"),
+                       Q("销售数量"), M("销售金额")},
                       {4, 5, 7, 8});
     case 3013:
-        return layout({N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), N("债务金额"), T("经手人"), T("说明")}, {5}, {0, 1},
+        return layout({N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), M("债务金额"), T("经手人"), T("说明")}, {5}, {0, 1},
                       2);
     case 3014:
-        return layout({N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), N("债权金额"), T("经手人"), T("说明")}, {5}, {0, 1},
+        return layout({N("billtype"), T("id"), D("日期"), T("活动类型"), T("往来单位"), M("债权金额"), T("经手人"), T("说明")}, {5}, {0, 1},
                       2);
     case 3017:
-        return layout({D("交易日期"), T("品名"), T("从(调出)"), T("到(调入)"), N("数量"), N("进价"), N("金额"), T("经手人")}, {4, 6});
-    case 3018: return layout({T("费用名称"), N("本期费用"), N("累计费用")}, {1, 2});
+        return layout({D("交易日期"), T("品名"), T("从(调出)"), T("到(调入)"), Q("数量"), P("进价"), M("金额"), T("经手人")}, {4, 6});
+    case 3018: return layout({T("费用名称"), M("本期费用"), M("累计费用")}, {1, 2});
     case 3019: return statementLayout(true);
     case 3020: return statementLayout(false);
     case 3021:
-        return layout({T("凭证编号"), D("交易日期"), T("品名"), T("单位"), N("单价"), N("数量"), N("金额"), T("备注"), T("活动类型"),
+        return layout({T("凭证编号"), D("交易日期"), T("品名"), T("单位"), P("单价"), Q("数量"), M("金额"), T("备注"), T("活动类型"),
                        T("客户"), T("供应商"), T("货位"), T("经手人")},
                       {5, 6});
     default: return {};

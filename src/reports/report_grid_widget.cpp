@@ -32,7 +32,7 @@ constexpr int DefaultFitMaximum = 320;
 
 bool isNumberColumn(const ReportResult &r, int column)
 {
-    return r.column(column).type == ColumnType::Number;
+    return r.column(column).isFigure();
 }
 
 } // namespace
@@ -113,7 +113,10 @@ void ReportTableModel::sort(int column, Qt::SortOrder order)
         if (na || nb)
             return int(nb) - int(na);
         switch (r.column(column).type) {
-        case ColumnType::Number: {
+        case ColumnType::Number:
+        case ColumnType::Money:
+        case ColumnType::Quantity:
+        case ColumnType::Price: {
             const double x = r.number(a, column), y = r.number(b, column);
             return x < y ? -1 : (x > y ? 1 : 0);
         }
@@ -165,10 +168,7 @@ public:
         const ReportResult *r = m_model->result();
         if (!r || column < 0 || column >= r->columnCount())
             return QString();
-        const QVariant v = r->footer(column);
-        if (!v.isValid())
-            return QString();
-        return v.typeId() == QMetaType::Double ? formatNumber(v.toDouble()) : v.toString();
+        return r->footerText(column);
     }
 
 protected:

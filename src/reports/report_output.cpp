@@ -1,5 +1,6 @@
 #include "reports/report_output.h"
 
+#include "app/money.h"
 #include "app/text_format.h"
 #include "reports/charts.h"
 #include "reports/report_result.h"
@@ -9,21 +10,57 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <cmath>
 
 namespace velmora::reports {
 
 namespace {
 
-QJsonValue jsonCell(const ReportResult &r, int row, int c)
+// JSON text of one value.
+QByteArray json(const QJsonValue &v)
+{
+    const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return a.mid(1, a.size() - 2);
+}
+
+QJsonValue jsonValue(const ReportResult &r, int row, int c)
 {
     if (r.isNull(row, c))
         return QJsonValue::Null;
-    switch (r.column(c).type) {
-    case ColumnType::Number: return r.number(row, c);
-    case ColumnType::Date:
-    case ColumnType::Text: return r.text(row, c);
+    if (r.column(c).isFigure())
+        return r.number(row, c);
+    return r.text(row, c);
+}
+
+// Below 2^46 doubles lie closer together than a cent, so a money value's shortest form is its exact
+// decimal. Above, it would be the binary value nearest to it (201234567890123.44 for …123.43), and
+// the exact decimal is written instead (a JSON number of any length).
+bool moneyNeedsItsText(const ReportResult &r, int row, int c)
+{
+    if (r.column(c).type != ColumnType::Money || r.isNull(row, c))
+        return false;
+    const double v = r.number(row, c);
+    return money::hasCents(v) && std::fabs(v) >= 70368744177664.0;
+}
+
+QByteArray jsonRow(const ReportResult &r, int row)
+{
+    bool plain = true;
+    for (int c = 0; c < r.columnCount() && plain; ++c)
+        plain = !moneyNeedsItsText(r, row, c);
+    if (plain) {
+        QJsonArray cells;
+        for (int c = 0; c < r.columnCount(); ++c)
+            cells.append(jsonValue(r, row, c));
+        return json(cells);
     }
-    return QJsonValue::Null;
+    QByteArray out = "[";
+    for (int c = 0; c < r.columnCount(); ++c) {
+        if (c > 0)
+            out += ',';
+        out += moneyNeedsItsText(r, row, c) ? r.text(row, c).toLatin1() : json(jsonValue(r, row, c));
+    }
+    return out + ']';
 }
 
 QString csvField(const QString &value)
@@ -42,13 +79,6 @@ QByteArray csvLine(const QStringList &fields)
     for (const QString &f : fields)
         out << csvField(f);
     return out.join(QLatin1Char(',')).toUtf8() + "\r\n";
-}
-
-// JSON text of one value.
-QByteArray json(const QJsonValue &v)
-{
-    const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-    return a.mid(1, a.size() - 2);
 }
 
 // An object with its members in the order given (QJsonObject would sort them).
@@ -102,17 +132,15 @@ QByteArray reportJson(const ReportResult &r)
     }
     QByteArray rows = "[";
     for (int row = 0; row < r.rowCount(); ++row) {
-        QJsonArray cells;
-        for (int c = 0; c < r.columnCount(); ++c)
-            cells.append(jsonCell(r, row, c));
         if (row > 0)
             rows += ',';
-        rows += json(cells);
+        rows += jsonRow(r, row);
     }
     rows += ']';
     QList<QPair<QByteArray, QByteArray>> footer;
     for (int c : r.footerSumColumns)
-        footer.append({r.column(c).title.toUtf8(), json(r.footerSum(c))});
+        footer.append(
+            {r.column(c).title.toUtf8(), r.column(c).type == ColumnType::Money ? r.footerText(c).toLatin1() : json(r.footerSum(c))});
     return orderedObject({{"code", json(r.code())},
                           {"title", json(r.title())},
                           {"columns", json(columns)},
@@ -160,10 +188,8 @@ QByteArray reportCsv(const ReportResult &r)
     }
     if (r.hasFooter()) {
         fields.clear();
-        for (int c : visible) {
-            const QVariant f = r.footer(c);
-            fields << (f.typeId() == QMetaType::Double ? formatNumber(f.toDouble()) : f.toString());
-        }
+        for (int c : visible)
+            fields << r.footerText(c);
         out += csvLine(fields);
     }
     return out;

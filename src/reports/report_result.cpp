@@ -1,5 +1,6 @@
 #include "reports/report_result.h"
 
+#include "app/money.h"
 #include "app/text_format.h"
 #include "data/database.h"
 #include "data/pinyin.h"
@@ -37,17 +38,44 @@ QVariant ReportResult::footer(int c) const
 
 double ReportResult::footerSum(int c) const
 {
+    if (m_columns[c].type == ColumnType::Money)
+        return moneySum(c).value();
     double sum = 0;
     for (int r = 0; r < m_rows; ++r)
         sum += number(r, c);
     return sum;
 }
 
+money::CentSum ReportResult::moneySum(int c) const
+{
+    money::CentSum sum;
+    for (int r = 0; r < m_rows; ++r)
+        sum.add(number(r, c));
+    return sum;
+}
+
+QString ReportResult::footerText(int c) const
+{
+    if (footerSumColumns.contains(c))
+        return m_columns[c].type == ColumnType::Money ? moneySum(c).text() : formatNumber(footerSum(c));
+    return footer(c).toString();
+}
+
+QString ReportResult::figureText(ColumnType type, double value)
+{
+    if (type == ColumnType::Money && money::hasCents(value))
+        return money::centsText(money::toCents(value));
+    return formatNumber(value);
+}
+
 bool ReportResult::isNull(int row, int c) const
 {
     const Store &s = m_store[c];
     switch (m_columns[c].type) {
-    case ColumnType::Number: return std::isnan(s.numbers[row]);
+    case ColumnType::Number:
+    case ColumnType::Money:
+    case ColumnType::Quantity:
+    case ColumnType::Price: return std::isnan(s.numbers[row]);
     case ColumnType::Date: return s.days[row] == NullDay;
     case ColumnType::Text: return s.texts[row].isNull();
     }
@@ -60,7 +88,10 @@ QVariant ReportResult::value(int row, int c) const
         return {};
     const Store &s = m_store[c];
     switch (m_columns[c].type) {
-    case ColumnType::Number: return s.numbers[row];
+    case ColumnType::Number:
+    case ColumnType::Money:
+    case ColumnType::Quantity:
+    case ColumnType::Price: return s.numbers[row];
     case ColumnType::Date: return QDate::fromJulianDay(s.days[row]);
     case ColumnType::Text: return s.texts[row];
     }
@@ -73,7 +104,10 @@ QString ReportResult::text(int row, int c) const
         return QString();
     const Store &s = m_store[c];
     switch (m_columns[c].type) {
-    case ColumnType::Number: return formatNumber(s.numbers[row]);
+    case ColumnType::Number:
+    case ColumnType::Money:
+    case ColumnType::Quantity:
+    case ColumnType::Price: return figureText(m_columns[c].type, s.numbers[row]);
     case ColumnType::Date: return formatDate(QDate::fromJulianDay(s.days[row]));
     case ColumnType::Text: return s.texts[row];
     }
@@ -85,7 +119,7 @@ double ReportResult::number(int row, int c) const
     if (isNull(row, c))
         return 0;
     const Store &s = m_store[c];
-    if (m_columns[c].type == ColumnType::Number)
+    if (m_columns[c].isFigure())
         return s.numbers[row];
     if (m_columns[c].type == ColumnType::Text) {
         bool ok = false;
@@ -107,7 +141,10 @@ int ReportResult::appendRow()
     for (int c = 0; c < m_columns.size(); ++c) {
         Store &s = m_store[c];
         switch (m_columns[c].type) {
-        case ColumnType::Number: s.numbers.push_back(nullNumber()); break;
+        case ColumnType::Number:
+        case ColumnType::Money:
+        case ColumnType::Quantity:
+        case ColumnType::Price: s.numbers.push_back(nullNumber()); break;
         case ColumnType::Date: s.days.push_back(NullDay); break;
         case ColumnType::Text: s.texts.emplace_back(); break;
         }
@@ -139,7 +176,11 @@ void ReportResult::setValue(int row, int c, const QVariant &v)
 {
     Store &s = m_store[c];
     switch (m_columns[c].type) {
-    case ColumnType::Number: s.numbers[row] = v.isNull() || !v.isValid() ? nullNumber() : v.toDouble(); break;
+    case ColumnType::Number:
+    case ColumnType::Quantity:
+    case ColumnType::Price: s.numbers[row] = v.isNull() || !v.isValid() ? nullNumber() : v.toDouble(); break;
+    // Sums over binary amounts carry noise below the cent; money is kept as the cents it stands for.
+    case ColumnType::Money: s.numbers[row] = v.isNull() || !v.isValid() ? nullNumber() : money::toCentValue(v.toDouble()); break;
     case ColumnType::Date: {
         const QDate d = v.isNull() ? QDate() : toDate(v);
         s.days[row] = d.isValid() ? d.toJulianDay() : NullDay;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/money.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -14,18 +16,22 @@ class Query;
 
 namespace reports {
 
-// How a report column's values are kept and shown: names and texts, figures, or dates.
-enum class ColumnType { Text, Number, Date };
+// How a report column's values are kept and shown: names and texts, dates, or figures of a kind.
+// Money is kept to the cent and shown exactly (money::centsText, its sums added in whole cents);
+// quantities, prices and other figures (codes, percentages) in the shortest form of formatNumber.
+enum class ColumnType { Text, Number, Money, Quantity, Price, Date };
 
 struct ReportColumn
 {
     QString title; // the Chinese caption the grid shows
     ColumnType type = ColumnType::Text;
+    bool isFigure() const { return type != ColumnType::Text && type != ColumnType::Date; }
 };
 
 // The rows of one report run, kept once, column by column and typed, so a window model, the
 // spreadsheet export and the command-line output all read the same cells. Figures are doubles
-// (NaN marks a NULL), dates Julian days, texts QStrings (a null QString marks a NULL).
+// (NaN marks a NULL; money taken to the cent as it is set), dates Julian days, texts QStrings (a null
+// QString marks a NULL).
 class ReportResult
 {
 public:
@@ -51,6 +57,8 @@ public:
     // The footer cell: "合计", the sum (NULLs count 0) or an invalid QVariant.
     QVariant footer(int c) const;
     double footerSum(int c) const;
+    // The footer cell as every output writes it: "合计", the sum as its column shows figures, or empty.
+    QString footerText(int c) const;
 
     // The stock value 存货明细表's strip shows when its rows cannot give it: under 移动加权平均 a purchase
     // return leaves stock at the average, not at the amount its row shows. Read with the rows.
@@ -58,7 +66,7 @@ public:
 
     bool isNull(int row, int c) const;
     QVariant value(int row, int c) const; // QString, double or QDate; invalid for NULL
-    QString text(int row, int c) const;   // figures in their shortest form, dates yyyy-MM-dd, NULL empty
+    QString text(int row, int c) const;   // figures as their kind shows them, dates yyyy-MM-dd, NULL empty
     double number(int row, int c) const;  // NULL and texts that are no number read 0
     QDate date(int row, int c) const;
 
@@ -78,8 +86,12 @@ public:
     void orderByNames(const QList<int> &columns);
 
     static double nullNumber() { return std::numeric_limits<double>::quiet_NaN(); }
+    // A figure as a column of that kind shows it.
+    static QString figureText(ColumnType type, double value);
 
 private:
+    money::CentSum moneySum(int c) const;
+
     struct Store
     {
         std::vector<double> numbers;

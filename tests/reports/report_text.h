@@ -30,10 +30,8 @@ inline QStringList resultLines(const reports::ReportResult &r)
     }
     if (r.hasFooter()) {
         QStringList cells;
-        for (int c = 0; c < r.columnCount(); ++c) {
-            const QVariant f = r.footer(c);
-            cells << (f.typeId() == QMetaType::Double ? formatNumber(f.toDouble()) : f.toString());
-        }
+        for (int c = 0; c < r.columnCount(); ++c)
+            cells << r.footerText(c);
         lines << QStringLiteral("footer: ") + cells.join(QStringLiteral(" | "));
     }
     return lines;
