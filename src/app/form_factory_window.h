@@ -51,6 +51,7 @@ struct FormRegistration
 namespace MaintenanceAction {
 inline const char *const Backup = "ATBackup";                 // 备份数据
 inline const char *const Repair = "ATRepair";                 // 修复和压缩数据库
+inline const char *const Check = "ATCheck";                   // 检查数据: the quick check of the open file
 inline const char *const EmptyDb = "ATEmptyDB";               // 初始化系统
 inline const char *const Clear = "AtClear";                   // 清除数据(保留基础信息)
 inline const char *const ClearGoods = "AtClearGoods";         // 清除无效数据

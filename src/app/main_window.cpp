@@ -80,7 +80,7 @@ bool isPluggedSystemCommand(const QString &name)
     static const QStringList plugged{QStringLiteral("AToperator"),   QStringLiteral("ATPassword"), QStringLiteral("ATRight"),
                                      QStringLiteral("AtSysParam"),   QStringLiteral("AtIme"),      QStringLiteral("ATEmptyDB"),
                                      QStringLiteral("AtClearGoods"), QStringLiteral("AtClear"),    QStringLiteral("ATBackup"),
-                                     QStringLiteral("ATRestore"),    QStringLiteral("ATRepair")};
+                                     QStringLiteral("ATRestore"),    QStringLiteral("ATRepair"),   QStringLiteral("ATCheck")};
     return plugged.contains(name);
 }
 
@@ -138,6 +138,7 @@ const QList<TMainFrm::Command> &commands()
         {"ATBackup", "备份数据", K::System, 0, FormKind::None},
         {"ATRestore", "恢复数据", K::System, 0, FormKind::None},
         {"ATRepair", "修复和压缩数据库", K::System, 0, FormKind::None},
+        {"ATCheck", "检查数据", K::System, 0, FormKind::None},
         {"ATReLogin", "重新登录", K::System, 0, FormKind::None},
         {"ATQuit", "退出系统", K::System, 0, FormKind::None},
         {"ATHelp", "帮助", K::System, 0, FormKind::None},
@@ -265,7 +266,7 @@ void TMainFrm::buildMenus()
     QMenu *sys = bar->addMenu(QStringLiteral("系统管理(&S)"));
     add(sys, {"AToperator", "ATPassword", "ATRight", "", "AtSysParam", "AtIme"});
     m_dataMenu = sys->addMenu(QStringLiteral("数据管理(&D)"));
-    add(m_dataMenu, {"ATEmptyDB", "AtClearGoods", "AtClear", "ATBackup", "ATRestore"});
+    add(m_dataMenu, {"ATEmptyDB", "AtClearGoods", "AtClear", "ATBackup", "ATRestore", "ATCheck"});
     add(sys, {"", "ATReLogin", "", "ATQuit"});
     add(bar->addMenu(QStringLiteral("帮助(&H)")), {"ATHelp", "", "ATAbout"});
 

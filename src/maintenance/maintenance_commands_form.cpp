@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/message_box_dialog.h"
 #include "app/session.h"
+#include "app/wait_window.h"
 #include "maintenance/auto_backup.h"
 #include "maintenance/maintenance.h"
 
@@ -144,6 +145,26 @@ void RunRepairCommand(QWidget *parent)
     compactWithMessage(parent);
 }
 
+void RunCheckCommand(QWidget *)
+{
+    Session &s = session();
+    if (!s.AdoConn.isOpen())
+        return;
+    if (s.AdoConn.engine() != Engine::Sqlite) {
+        ShowMessageBox(QStringLiteral("账套保存在数据库服务器上，文件的完好由服务器负责，无需检查。"), MessageKind::Information);
+        return;
+    }
+    ShowWait(QStringLiteral("正在检查数据,请稍候..."));
+    const QStringList problems = s.AdoConn.quickCheck();
+    HideWait();
+    if (problems.isEmpty()) {
+        ShowMessageBox(QStringLiteral("检查完毕，账套数据库文件完好。"), MessageKind::Information);
+        return;
+    }
+    // quickCheck has marked the file: from now on no write begins on it.
+    ShowMessageBox(Database::damagedText(s.AdoConn.damage()), MessageKind::Stop);
+}
+
 void RunBackupCommand(QWidget *parent)
 {
     Session &s = session();
@@ -249,6 +270,7 @@ namespace {
 const FormRegistration backupCommand(QString::fromLatin1(MaintenanceAction::Backup), RunBackupCommand);
 const FormRegistration restoreCommand(QStringLiteral("ATRestore"), RunRestoreCommand);
 const FormRegistration repairCommand(QString::fromLatin1(MaintenanceAction::Repair), RunRepairCommand);
+const FormRegistration checkCommand(QString::fromLatin1(MaintenanceAction::Check), RunCheckCommand);
 const FormRegistration emptyDbCommand(QString::fromLatin1(MaintenanceAction::EmptyDb), RunInitialiseCommand);
 const FormRegistration clearCommand(QString::fromLatin1(MaintenanceAction::Clear), RunClearCommand);
 const FormRegistration backupOnClose(QString::fromLatin1(MaintenanceAction::BackupOnClose), RunAutomaticBackupOnClose);

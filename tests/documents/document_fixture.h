@@ -9,6 +9,8 @@
 #include "documents/document.h"
 #include "documents/document_logic.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace velmora::test {
@@ -31,6 +33,22 @@ inline DocumentLine transferLine(const QString &goods, const QString &quantity, 
     DocumentLine l = goodsLine(goods, quantity, price, from);
     l.warehouseTo = to;
     return l;
+}
+
+// 512 random bytes over the start of a page in the middle of a (closed) SQLite file, as a failing disk
+// would write them.
+inline void damageMiddlePage(const QString &file)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 pages = f.size() / 4096;
+    QVERIFY(pages > 8);
+    QVERIFY(f.seek((pages / 2) * 4096));
+    QRandomGenerator random(15);
+    QByteArray noise(512, Qt::Uninitialized);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    f.write(noise);
 }
 
 inline Document newDocument(int code, const QString &partner = QString(), const QList<DocumentLine> &lines = {})

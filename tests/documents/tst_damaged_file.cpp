@@ -7,27 +7,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-
-// 512 random bytes over the start of a page in the middle of the file, as a failing disk would.
-void damageMiddlePage(const QString &file)
-{
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    const qint64 pages = f.size() / 4096;
-    QVERIFY(pages > 8);
-    QVERIFY(f.seek((pages / 2) * 4096));
-    QRandomGenerator random(15);
-    QByteArray noise(512, Qt::Uninitialized);
-    for (char &c : noise)
-        c = char(random.bounded(256));
-    f.write(noise);
-}
 
 Document bill(int i)
 {

@@ -2,16 +2,19 @@
 
 #include "app/main_window.h"
 #include "app/message_box_dialog.h"
+#include "app/wait_window.h"
 #include "maintenance/auto_backup.h"
 #include "maintenance/maintenance.h"
 #include "maintenance/maintenance_commands_form.h"
 #include "maintenance/settings_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +56,25 @@ void enterBills(DocumentSet &set, int n, int from = 0)
     }
 }
 
+// Notes the text of every wait window that comes up while it exists.
+class WaitWindowWatch : public QObject
+{
+public:
+    WaitWindowWatch() { qApp->installEventFilter(this); }
+    ~WaitWindowWatch() override { qApp->removeEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *wait = qobject_cast<TWaitmsgfrm *>(watched))
+                shown << wait->waitstr->text();
+        }
+        return false;
+    }
+};
+
 void block(const QString &path)
 {
     QFile f(path);
@@ -76,8 +98,8 @@ private Q_SLOTS:
         for (QAction *a : w.dataMenu()->actions())
             items << a->text();
         QCOMPARE(items, (QStringList{QStringLiteral("初始化系统"), QStringLiteral("清除无效数据"), QStringLiteral("清除数据(保留基础信息)"),
-                                     QStringLiteral("备份数据"), QStringLiteral("恢复数据")}));
-        for (const char *name : {"ATBackup", "ATRestore", "ATEmptyDB", "AtClear"})
+                                     QStringLiteral("备份数据"), QStringLiteral("恢复数据"), QStringLiteral("检查数据")}));
+        for (const char *name : {"ATBackup", "ATRestore", "ATEmptyDB", "AtClear", "ATCheck"})
             QVERIFY2(w.action(QString::fromLatin1(name))->isEnabled(), name);
         QVERIFY(!w.action(QStringLiteral("ATRepair"))->isVisible());
         set.session().CurrentOperator = QStringLiteral("张三");
@@ -86,6 +108,67 @@ private Q_SLOTS:
         QVERIFY(!w.action(QStringLiteral("ATEmptyDB"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("ATBackup"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("AtClear"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("ATCheck"))->isEnabled());
+    }
+
+    // 检查数据 runs the quick check under the wait window and says what it found; a damaged copy is
+    // from then on refused every write, with the pointer to 恢复数据, also after reopening.
+    void checkOnDemand_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound file") << false;
+        QTest::newRow("damaged copy") << true;
+    }
+
+    void checkOnDemand()
+    {
+        QFETCH(bool, damaged);
+        DocumentSet set;
+        set.session().CurrentOperator = QStringLiteral("张三");
+        MessageBoxAnswerer answers;
+        TMainFrm w;
+        if (set.db().engine() != Engine::Sqlite) {
+            w.action(QStringLiteral("ATCheck"))->trigger();
+            QCOMPARE(answers.texts(), QStringList{QStringLiteral("账套保存在数据库服务器上，文件的完好由服务器负责，无需检查。")});
+            return;
+        }
+        enterBills(set, 120);
+        const QString file = set.settings().sqliteFile;
+        if (damaged) {
+            set.db().close();
+            damageMiddlePage(file);
+            set.db().open(set.settings());
+            QVERIFY(!set.db().isDamaged()); // a clean shutdown is not checked at opening
+        }
+        WaitWindowWatch watch;
+        bool waitStillUp = false;
+        answers.onCall = [&](const MessageCall &) { waitStillUp = waitStillUp || currentWaitWindow(); };
+        w.action(QStringLiteral("ATCheck"))->trigger();
+        QCOMPARE(watch.shown, QStringList{QStringLiteral("正在检查数据,请稍候...")});
+        QVERIFY(!waitStillUp); // gone before the result is shown
+        QVERIFY(!currentWaitWindow());
+        QCOMPARE(answers.calls().size(), 1);
+        const MessageCall result = answers.calls().constFirst();
+        Document d = newDocument(2001, QStringLiteral("东方文具"),
+                                 {goodsLine(QStringLiteral("货品X"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("一号库"))});
+        if (!damaged) {
+            QCOMPARE(result.text, QStringLiteral("检查完毕，账套数据库文件完好。"));
+            QCOMPARE(result.kind, MessageKind::Information);
+            QVERIFY(!set.saveOk(d).isEmpty());
+            return;
+        }
+        QCOMPARE(result.kind, MessageKind::Stop);
+        QVERIFY2(result.text.contains(QStringLiteral("已损坏")) && result.text.contains(QStringLiteral("恢复数据")),
+                 qPrintable(result.text));
+        const qint64 size = QFileInfo(file).size();
+        const SaveResult refused = set.save(d);
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.fullMessage().contains(QStringLiteral("恢复数据")), qPrintable(refused.fullMessage()));
+        QCOMPARE(QFileInfo(file).size(), size);
+        set.db().close();
+        QVERIFY(QFileInfo::exists(file + QStringLiteral(".damaged")));
+        set.db().open(set.settings());
+        QVERIFY(set.db().isDamaged());
     }
 
     // 备份数据: compaction with its message, the save dialog with a suggested name, the copy, "备份成功！";

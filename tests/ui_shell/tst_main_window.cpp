@@ -148,8 +148,9 @@ private Q_SLOTS:
                                   << QStringLiteral("现金收支图 费用趋势图 货品进销趋势图 客户销售趋势图");
         QTest::newRow("系统管理")
             << QStringLiteral("系统管理(&S)")
-            << QStringLiteral("操作员管理 密码管理 权限管理 - 系统参数设置 设置输入法 "
-                              "数据管理(&D)(初始化系统 清除无效数据 清除数据(保留基础信息) 备份数据 恢复数据) - 重新登录 - 退出系统");
+            << QStringLiteral(
+                   "操作员管理 密码管理 权限管理 - 系统参数设置 设置输入法 "
+                   "数据管理(&D)(初始化系统 清除无效数据 清除数据(保留基础信息) 备份数据 恢复数据 检查数据) - 重新登录 - 退出系统");
         QTest::newRow("帮助") << QStringLiteral("帮助(&H)") << QStringLiteral("帮助 - 关于...");
     }
 
