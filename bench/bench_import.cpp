@@ -96,8 +96,8 @@ int main(int argc, char **argv)
                  QStringLiteral("/tmp/medium")});
     p.addOption({QStringLiteral("generator"), QStringLiteral("gen_dataset.py"), QStringLiteral("script"),
                  QStringLiteral(VELMORA_SOURCE_DIR "/../shared/bench/gen_dataset.py")});
-    p.addOption(
-        {QStringLiteral("group"), QStringLiteral("documents per transaction"), QStringLiteral("n"), QString::number(kImportGroupSize)});
+    p.addOption({QStringLiteral("group"), QStringLiteral("documents per transaction (0: the engine's, as the import command)"),
+                 QStringLiteral("n"), QStringLiteral("0")});
     p.addOption({QStringLiteral("runs"), QStringLiteral("runs per report"), QStringLiteral("n"), QStringLiteral("3")});
     p.process(app);
     if (!p.isSet(QStringLiteral("path"))) {

@@ -21,8 +21,8 @@ struct ImportCommandOptions
 {
     // Called for every document of the file before anything is saved; throws to refuse the import.
     std::function<void(const Document &)> authorize;
-    // Documents per transaction.
-    int groupSize = kImportGroupSize;
+    // Documents per transaction; 0 for the engine's (importGroupSize).
+    int groupSize = 0;
     // Documents done and lines per second on err, overwritten in place (when err is a terminal).
     bool showProgress = false;
 };

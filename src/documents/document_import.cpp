@@ -301,12 +301,17 @@ void forgetNamesSince(LookupLists &lists, const QList<int> &sizes)
 
 } // namespace
 
+int importGroupSize(const Database &db)
+{
+    return db.engine() == Engine::Sqlite ? kSqliteImportGroupSize : kServerImportGroupSize;
+}
+
 ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes, const ImportSink &sink, int groupSize,
                               const SaveOptions &options)
 {
     ImportSummary summary;
     Database &db = s.AdoConn;
-    groupSize = qMax(1, groupSize);
+    groupSize = groupSize > 0 ? groupSize : importGroupSize(db);
     struct Outcome
     {
         int position;

@@ -92,13 +92,19 @@ struct ImportSummary
     qint64 lines = 0;
 };
 
-// Documents saved per transaction by an import. Larger groups commit less often: on SQLite each commit
-// writes every page its documents touched (line, stock and summary indexes at random) to the log, and
-// the checkpoint writes them once more into the file, so the medium data set wrote 2.75 GB for a 65 MB
-// account set with 200 per group, 0.78 GB with 1,000 and 0.24 GB with 5,000 (every commit as durable as
-// before). A group takes seconds, well inside the time another client waits for the database. A group
-// whose commit fails is reported whole and can be imported again.
-inline constexpr int kImportGroupSize = 5000;
+// Documents saved per transaction by an import, per engine (importGroupSize). Larger groups commit less
+// often: on SQLite each commit writes every page its documents touched (line, stock and summary indexes
+// at random) to the log, and the checkpoint writes them once more into the file, so the medium data set
+// wrote 2.75 GB for a 65 MB account set with 200 per group, 0.78 GB with 1,000 and 0.24 GB with 5,000
+// (every commit as durable as before); a group takes seconds, well inside the time another client waits
+// for the database. On PostgreSQL every document is a subtransaction that holds a lock on its own
+// transaction id until the group ends, and the server's lock table is shared by all its sessions
+// (max_locks_per_transaction x max_connections, 3,200 slots with 50 connections): 5,000 per group ran
+// out of it ("out of shared memory"), so the server keeps 1,000. A group whose commit fails is reported
+// whole and can be imported again.
+inline constexpr int kSqliteImportGroupSize = 5000;
+inline constexpr int kServerImportGroupSize = 1000;
+int importGroupSize(const Database &db);
 
 // Saves the documents of the file in order through importDocument, `groupSize` documents per
 // transaction (each document a savepoint of it, so a refused document takes nothing else with it). When
@@ -107,7 +113,7 @@ inline constexpr int kImportGroupSize = 5000;
 // When the group collides with another client's transaction (deadlock, serialization failure), the whole
 // group is rolled back and saved again from its start, from then on one document per transaction (each
 // retried on its own): a collision is never retried inside a savepoint.
-ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes, const ImportSink &sink, int groupSize = kImportGroupSize,
+ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes, const ImportSink &sink, int groupSize = 0,
                               const SaveOptions &options = {});
 
 // Fills an open, empty account set with the planned documents through the same save path, numbering
