@@ -278,6 +278,25 @@ private Q_SLOTS:
         QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=1005")), 2);
     }
 
+    // Every document of a group is a subtransaction that keeps a lock on its transaction id until the
+    // group ends, in the lock table all sessions of the server share: a group larger than that table
+    // fails with "out of shared memory" from some document on (5,000 per group did, on a server of 50
+    // connections). The group leaves room for the server's other sessions.
+    void aGroupFitsTheServersLockTable()
+    {
+        if (!onPostgres())
+            QSKIP("the lock table of subtransactions is the server engine's");
+        DocumentSet set;
+        Query q(set.db(), QStringLiteral("select current_setting('max_locks_per_transaction')::int "
+                                         "* current_setting('max_connections')::int as slots"));
+        q.exec();
+        QVERIFY(q.next());
+        QVERIFY2(importGroupSize(set.db()) * 2 <= q.integer(QStringLiteral("slots")),
+                 qPrintable(QStringLiteral("%1 documents per group, %2 lock slots")
+                                .arg(importGroupSize(set.db()))
+                                .arg(q.integer(QStringLiteral("slots")))));
+    }
+
     // A collision with another client in the middle of a group (the engine's deadlock error) rolls the
     // whole group back and saves it again from its start: every document is stored once and its number
     // printed once, nothing is refused. The trigger fails the second bill's insert, and every later
