@@ -2,6 +2,7 @@
 
 #include "data/account_params.h"
 #include "data/database.h"
+#include "data/goods_kinds.h"
 
 #include <QHash>
 #include <cmath>
@@ -104,23 +105,22 @@ QList<double> movingAverageCosts(const QList<Movement> &lines, Holding *end)
     };
     for (const Movement &m : lines) {
         double cost = 0;
-        switch (m.billtype) {
-        case 2001:
-        case 8002: cost = comeIn(m.num, m.unitPrice); break;
-        case 9201:
-            cost = goOut(-m.num); // stored negative: -num leaves
-            break;
-        case 2002:
-            cost = goOut(m.num);
+        const GoodsKind *kind = goodsKind(m.billtype);
+        // The quantity the line moves into stock: returns are stored negative.
+        const double in = kind ? kind->netEffect() * m.num : 0.0;
+        switch (kind ? kind->average : AverageRule::KeepsAverage) {
+        case AverageRule::InAtPrice: cost = comeIn(in, m.unitPrice); break;
+        case AverageRule::OutAtAverage: cost = goOut(-in); break;
+        case AverageRule::SaleAtAverage:
+            cost = goOut(-in);
             lastSaleCost.insert(m.partner, cost);
             break;
-        case 9202: {
+        case AverageRule::InAtSaleCost: {
             const double back = lastSaleCost.contains(m.partner) ? lastSaleCost.value(m.partner) : avg;
-            cost = comeIn(-m.num, back); // stored negative: -num comes back
+            cost = comeIn(in, back);
             break;
         }
-        case 2012: cost = avg; break;
-        default: break;
+        case AverageRule::KeepsAverage: cost = kind ? avg : 0.0; break;
         }
         costs << cost;
     }
@@ -139,32 +139,27 @@ QList<double> lastPriceCosts(const QList<Movement> &lines, const QList<double> &
     for (int i = 0; i < lines.size(); ++i) {
         const Movement &m = lines[i];
         double cost = i < current.size() ? current[i] : 0.0;
-        switch (m.billtype) {
-        case 2001:
-        case 9201:
-            cost = 0;
+        const GoodsKind *kind = goodsKind(m.billtype);
+        if (!kind) {
+            costs << cost;
+            continue;
+        }
+        switch (kind->lastPrice) {
+        case LastPriceRule::Zero: cost = 0; break;
+        case LastPriceRule::Own: break;
+        case LastPriceRule::LinePrice: cost = m.unitPrice; break;
+        case LastPriceRule::UnitValue: cost = unit; break;
+        }
+        // Incoming lines bring their price into the stock value, outgoing ones take their cost out.
+        if (kind->netEffect() > 0) {
             q0 += m.num;
             v0 += m.num * m.unitPrice;
-            if (m.billtype == 2001)
-                unit = m.unitPrice;
-            break;
-        case 8002:
-            q0 += m.num;
-            v0 += m.num * m.unitPrice;
-            unit = m.unitPrice;
-            break;
-        case 2012:
-            cost = m.unitPrice;
-            unit = m.unitPrice;
-            break;
-        case 2002:
-        case 9202:
-            cost = unit;
+        } else if (kind->netEffect() < 0) {
             q0 -= m.num;
             v0 -= m.num * cost;
-            break;
-        default: break;
         }
+        if (kind->setsUnitValue)
+            unit = m.unitPrice;
         costs << cost;
     }
     if (end)
@@ -178,9 +173,8 @@ Holding heldAt(const QList<Movement> &lines, const QList<double> &costs)
     for (int i = 0; i < lines.size() && i < costs.size(); ++i) {
         const Movement &m = lines[i];
         // Returns are stored negative, so a purchase return takes away and a sales return brings back.
-        const int direction = (m.billtype == 2001 || m.billtype == 9201 || m.billtype == 8002) ? 1
-                              : (m.billtype == 2002 || m.billtype == 9202)                     ? -1
-                                                                                               : 0;
+        const GoodsKind *kind = goodsKind(m.billtype);
+        const int direction = kind ? kind->netEffect() : 0;
         h.quantity += direction * m.num;
         h.value += direction * m.num * costs[i];
     }

@@ -35,7 +35,7 @@ namespace costing {
 // One stored line of one goods, in the sequence the costs are found in.
 struct Movement
 {
-    int billtype = 0; // 2001, 9201, 8002, 2002, 9202, 2012
+    int billtype = 0; // a goods kind (data/goods_kinds.h)
     double num = 0;   // as stored: purchase and sales returns negative
     double unitPrice = 0;
     QString partner; // the document's partner id (finds the sale a sales return returns)

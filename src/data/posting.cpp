@@ -1,6 +1,7 @@
 #include "data/posting.h"
 
 #include "data/database.h"
+#include "data/goods_kinds.h"
 
 #include <algorithm>
 
@@ -127,18 +128,15 @@ void UpdateGoodsValue(Database &db, const QString &name, double unitPrice)
 
 int StockDirection(int billtype)
 {
-    switch (billtype) {
-    case 2001:
-    case 9201:
-    case 8002: return 1;
-    case 2002:
-    case 9202: return -1;
-    default: return 0;
-    }
+    const GoodsKind *kind = goodsKind(billtype);
+    return kind && !kind->isTransfer() ? kind->effectAt(LineSide::Storage) : 0;
 }
 
 void TakeBackStoredLines(Database &db, int billtype, const QString &id)
 {
+    const GoodsKind *kind = goodsKind(billtype);
+    if (!kind)
+        return;
     Query q(db, QStringLiteral("select storage,storage1,name,num from t_inoutd where id=:id"));
     q.bind(QStringLiteral("id"), id).exec();
     struct Line
@@ -150,59 +148,40 @@ void TakeBackStoredLines(Database &db, int billtype, const QString &id)
     while (q.next())
         lines.append({q.text(QStringLiteral("storage")), q.text(QStringLiteral("storage1")), q.text(QStringLiteral("name")),
                       q.number(QStringLiteral("num"))});
+    const int atStorage = kind->effectAt(LineSide::Storage);
+    const int atStorage1 = kind->effectAt(LineSide::Storage1);
     for (const Line &l : lines) {
-        if (billtype == 2012) {
-            PostStock(db, l.storage, l.name, l.num, 0);
-            PostStock(db, l.storage1, l.name, -l.num, 0);
-        } else if (const int dir = StockDirection(billtype)) {
-            PostStock(db, l.storage, l.name, -dir * l.num, 0);
-        }
+        // In the order the save posted them: the leaving warehouse of a transfer first.
+        if (atStorage)
+            PostStock(db, l.storage, l.name, -atStorage * l.num, 0);
+        if (atStorage1)
+            PostStock(db, l.storage1, l.name, -atStorage1 * l.num, 0);
     }
 }
 
 bool BalanceRowFor(int billtype, BalanceRow &row, const QString &depa, double total, double give)
 {
+    const GoodsKind *kind = goodsKind(billtype);
+    if (!kind || !kind->postsBalance())
+        return false;
     row.billtype = billtype;
-    row.depa = depa;
-    switch (billtype) {
-    case 2001:
-        row.type = QStringLiteral("进货");
-        row.mode = QStringLiteral("支出");
-        row.mustPrice = total;
-        row.inPrice = 0;
-        row.outPrice = give;
-        return true;
-    case 9201:
-        row.type = QStringLiteral("进货退货");
-        row.mode = QStringLiteral("收入");
-        row.mustPrice = -total;
-        row.inPrice = 0;
-        row.outPrice = -give;
-        return true;
-    case 2002:
-        row.type = QStringLiteral("销售");
-        row.mode = QStringLiteral("收入");
-        row.mustPrice = total;
-        row.inPrice = give;
-        row.outPrice = 0;
-        return true;
-    case 9202:
-        row.type = QStringLiteral("销售退货");
-        row.mode = QStringLiteral("支出");
-        row.mustPrice = -total;
-        row.inPrice = -give;
-        row.outPrice = 0;
-        return true;
-    case 8002:
-        row.type = QStringLiteral("期初库存");
-        row.mode = QStringLiteral("支出");
-        row.depa = QString();
-        row.mustPrice = 0;
-        row.inPrice = 0;
-        row.outPrice = total;
-        return true;
-    default: return false;
-    }
+    row.type = kind->balanceType;
+    row.mode = kind->balanceMode;
+    row.depa = kind->balanceHasPartner ? depa : QString();
+    row.mustPrice = 0;
+    row.inPrice = 0;
+    row.outPrice = 0;
+    auto put = [&row](BalanceColumn column, double amount) {
+        switch (column) {
+        case BalanceColumn::MustPrice: row.mustPrice = amount; break;
+        case BalanceColumn::InPrice: row.inPrice = amount; break;
+        case BalanceColumn::OutPrice: row.outPrice = amount; break;
+        case BalanceColumn::None: break;
+        }
+    };
+    put(kind->totalColumn, kind->balanceSign * total);
+    put(kind->settledColumn, kind->balanceSign * give);
+    return true;
 }
 
 } // namespace velmora

@@ -48,11 +48,12 @@ void UpdateGoodsValue(Database &db, const QString &name, double unitPrice);
 // on re-save or deletion).
 void TakeBackStoredLines(Database &db, int billtype, const QString &id);
 
-// The stock effect of one line of a kind: +1 adds the quantity at its warehouse, -1 removes it.
-// Transfers (2012) remove at the leaving and add at the entering warehouse.
+// The stock effect of one line of a kind that moves goods in or out: +1 adds the quantity at its
+// warehouse, -1 removes it; 0 for transfers, which move between two warehouses (GoodsKind::effectAt).
 int StockDirection(int billtype);
 
-// The balance row a goods document of the kind posts, from its head values (none for 2012).
+// The balance row a goods document of the kind posts, from its head values (GoodsKind); false for a kind
+// that posts none.
 bool BalanceRowFor(int billtype, BalanceRow &row, const QString &depa, double total, double give);
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "app/text_format.h"
 #include "data/database.h"
+#include "data/goods_kinds.h"
 #include "data/posting.h"
 #include "data/stock_summary.h"
 
@@ -29,9 +30,9 @@ QString sequenceSql(const Database &db, bool oneGoods)
 {
     return QStringLiteral("select ") + db.dialect().lineSequence(QStringLiteral("l"))
            + QStringLiteral(" as seq,l.id,l.name,l.num,l.unitprice,l.cost,a.billtype,a.depa from t_inoutd l "
-                            "inner join t_inout a on a.id=l.id where a.billtype in (2001,9201,8002,2002,9202,2012)")
-           + (oneGoods ? QStringLiteral(" and l.name=:name") : QString()) + QStringLiteral(" order by l.name,a.makedate,")
-           + db.dialect().lineSequence(QStringLiteral("l"));
+                            "inner join t_inout a on a.id=l.id where a.billtype in (")
+           + goodsCodes() + QLatin1Char(')') + (oneGoods ? QStringLiteral(" and l.name=:name") : QString())
+           + QStringLiteral(" order by l.name,a.makedate,") + db.dialect().lineSequence(QStringLiteral("l"));
 }
 
 // Reads rows of sequenceSql; calls take(goods, lines) once per goods. Fields are read by position (found

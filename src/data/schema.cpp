@@ -2,6 +2,7 @@
 
 #include "data/account_params.h"
 #include "data/database.h"
+#include "data/goods_kinds.h"
 #include "data/sale_price_table.h"
 #include "data/schema_upgrade.h"
 #include "data/stock_summary.h"
@@ -100,20 +101,23 @@ QStringList schemaStatements(const Database &db)
     // goods leave and 调入 at the one they enter.
     const QString names = QStringLiteral("from t_inoutd d inner join t_inout a on a.id=d.id left join t_basedata g on g.id=d.name "
                                          "left join t_basedata u on u.id=d.unit ");
+    const QString in = goodsCodes(StockFlow::In);
+    const QString out = goodsCodes(StockFlow::Out);
+    const QString transfers = goodsCodes(StockFlow::Transfer);
     s << QStringLiteral("create view p_goodsdetail as "
                         "select a.makedate as \"交易日期\", s.name as \"货位\", g.name as \"品名\", u.name as \"单位\", "
-                        "case when a.billtype in (2001,9201,8002) then d.num else 0 end as \"进货数\", "
-                        "case when a.billtype in (2002,9202) then d.num else 0 end as \"销售数\", "
-                        "0 as \"调入数\", case when a.billtype=2012 then d.num else 0 end as \"调出数\", "
-                        "case when a.billtype in (2001,9201,8002) then d.price else 0 end as \"进货额\", "
-                        "case when a.billtype in (2002,9202) then d.price else 0 end as \"销售额\", "
-                        "0 as \"调入额\", case when a.billtype=2012 then d.price else 0 end as \"调出额\", "
+                        "case when a.billtype in (%2) then d.num else 0 end as \"进货数\", "
+                        "case when a.billtype in (%3) then d.num else 0 end as \"销售数\", "
+                        "0 as \"调入数\", case when a.billtype in (%4) then d.num else 0 end as \"调出数\", "
+                        "case when a.billtype in (%2) then d.price else 0 end as \"进货额\", "
+                        "case when a.billtype in (%3) then d.price else 0 end as \"销售额\", "
+                        "0 as \"调入额\", case when a.billtype in (%4) then d.price else 0 end as \"调出额\", "
                         "a.billtype as \"单据类型\", a.id as \"凭证编号\", d.name as \"货品编号\", d.storage as \"货位编号\" "
                         "%1 left join t_basedata s on s.id=d.storage "
                         "union all "
                         "select a.makedate, s.name, g.name, u.name, 0, 0, d.num, 0, 0, 0, d.price, 0, a.billtype, a.id, d.name, d.storage1 "
-                        "%1 left join t_basedata s on s.id=d.storage1 where a.billtype=2012")
-             .arg(names);
+                        "%1 left join t_basedata s on s.id=d.storage1 where a.billtype in (%4)")
+             .arg(names, in, out, transfers);
     s << accountParamStatements(db);
     s << stockSummaryStatements(db);
     s << salePriceStatements(db);

@@ -2,6 +2,7 @@
 
 #include "data/account_params.h"
 #include "data/database.h"
+#include "data/goods_kinds.h"
 #include "data/sale_price_table.h"
 #include "data/schema.h"
 #include "data/stock_summary.h"
@@ -24,7 +25,8 @@ struct Upgrade
 void transferCost(Database &db)
 {
     Query q(db, QStringLiteral("update t_inoutd set cost=unitprice where (cost is null or cost=0) "
-                               "and id in (select id from t_inout where billtype=2012)"));
+                               "and id in (select id from t_inout where billtype in (%1))")
+                    .arg(goodsCodes(StockFlow::Transfer)));
     q.exec();
     if (q.numRowsAffected() > 0)
         rebuildStockSummary(db);

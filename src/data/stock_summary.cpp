@@ -2,6 +2,7 @@
 
 #include "data/costing.h"
 #include "data/database.h"
+#include "data/goods_kinds.h"
 #include "data/schema.h"
 
 namespace velmora {
@@ -21,24 +22,27 @@ const QString kLineColumnsButCost = QStringLiteral("id,name,unit,storage,storage
 QString contributions(const QString &l, const QString &sign)
 {
     const QString n = QStringLiteral("coalesce(%1.num,0)").arg(l);
+    const QString billtype = QStringLiteral("a.billtype");
     // +1 for incoming, -1 for outgoing goods-document lines, 0 for transfers.
-    const QString dir =
-        QStringLiteral("(case when a.billtype in (2001,9201,8002) then 1 when a.billtype in (2002,9202) then -1 else 0 end)");
-    // For transfers: -1 where the goods leave, +1 where they enter.
-    const QString tdir = QStringLiteral("(case when a.billtype<>2012 then 0 when x.side=1 then 1 else -1 end)");
+    const QString dir = QLatin1Char('(')
+                        + goodsCase(billtype, [](const GoodsKind &k) { return k.isTransfer() ? 0 : k.effectAt(LineSide::Storage); })
+                        + QLatin1Char(')');
+    // For transfers: -1 where the goods leave, +1 where they enter; 0 for the other lines.
+    const QString tdir = QStringLiteral("(case when a.billtype in (%1) then %2 else 0 end)")
+                             .arg(goodsCodes(StockFlow::Transfer), stockEffectSql(billtype, QStringLiteral("x.side")));
     const QString s = sign + QLatin1Char('*');
     const QStringList values = {
         QStringLiteral("coalesce(%1.name,'')").arg(l),
         QStringLiteral("case when x.side=1 then coalesce(%1.storage1,'') else coalesce(%1.storage,'') end").arg(l),
         QStringLiteral("coalesce(%1.unit,'')").arg(l),
-        s + QStringLiteral("(case when a.billtype=2012 then 0 else 1 end)"),
+        s + QStringLiteral("(case when a.billtype in (%1) then 0 else 1 end)").arg(goodsCodes(StockFlow::Transfer)),
         s + dir + QLatin1Char('*') + n,
         s
-            + QStringLiteral("(case when a.billtype in (2001,9201,8002) then %1*%3 "
-                             "when a.billtype in (2002,9202) then -%1*coalesce(%2.cost,0) else 0 end)")
-                  .arg(n, l, incomingUnitValue(l)),
+            + QStringLiteral("(case when a.billtype in (%4) then %1*%3 "
+                             "when a.billtype in (%5) then -%1*coalesce(%2.cost,0) else 0 end)")
+                  .arg(n, l, incomingUnitValue(l), goodsCodes(StockFlow::In), goodsCodes(StockFlow::Out)),
         s + dir + QStringLiteral("*coalesce(%1.price,0)").arg(l),
-        s + QStringLiteral("(case when a.billtype=2012 then 1 else 0 end)"),
+        s + QStringLiteral("(case when a.billtype in (%1) then 1 else 0 end)").arg(goodsCodes(StockFlow::Transfer)),
         s + tdir + QLatin1Char('*') + n,
         s + tdir + QLatin1Char('*') + n + QStringLiteral("*coalesce(%1.cost,0)").arg(l),
         s + tdir + QStringLiteral("*coalesce(%1.price,0)").arg(l),
@@ -52,12 +56,12 @@ QString contributions(const QString &l, const QString &sign)
 
 QString sides()
 {
-    return QStringLiteral("(select 0 as side union all select 1 as side) x");
+    return goodsLineSides();
 }
 
 QString kinds()
 {
-    return QStringLiteral("a.billtype in (2001,9201,8002,2002,9202,2012) and (x.side=0 or a.billtype=2012)");
+    return goodsLineSideFilter(QStringLiteral("a.billtype"), QStringLiteral("x.side"));
 }
 
 // Sums contributions per key (a transfer within one warehouse gives two rows of the same key).

@@ -8,8 +8,8 @@ class Database;
 
 // t_stocksum holds, per goods, warehouse and unit, the sums the stock reports would otherwise read
 // from every line ever written, so those reports stay fast on years of data:
-//   lines, num, stockvalue, linevalue        goods-document lines (2001, 9201, 8002 in; 2002, 9202 out)
-//   tlines, tnum, tstockvalue, tlinevalue    transfer lines (2012: out where they leave, in where they enter)
+//   lines, num, stockvalue, linevalue        goods-document lines (StockFlow::In and Out, data/goods_kinds.h)
+//   tlines, tnum, tstockvalue, tlinevalue    transfer lines (out where they leave, in where they enter)
 // num is the signed stock effect; stockvalue values incoming lines at incomingUnitValue and outgoing ones
 // at cost (transfers at cost both ways); linevalue is the line amount with the same sign. Row triggers on
 // t_inoutd and t_inout keep it (a line counts while both it and its head are stored, whichever is
@@ -22,7 +22,7 @@ QStringList stockSummaryStatements(const Database &db);
 // The triggers alone, replacing those there (the way an account set gets a changed rule).
 QStringList stockSummaryTriggerStatements(const Database &db);
 
-// The unit value an incoming line (2001, 9201, 8002; `l` names its row) brings into stock: its unit
+// The unit value an incoming line (StockFlow::In; `l` names its row) brings into stock: its unit
 // price under 最近进价; under 移动加权平均 the cost re-costing stores on it (a purchase return leaves at
 // the average, a purchase refilling a negative stock brings what makes it worth its price). The method
 // is read from t_param, so the triggers and the reports follow a switch.

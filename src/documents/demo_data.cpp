@@ -1,6 +1,7 @@
 #include "documents/demo_data.h"
 
 #include "app/text_format.h"
+#include "data/goods_kinds.h"
 
 #include <cmath>
 
@@ -182,7 +183,6 @@ DocumentLine DocumentPlanner::lineFor(int code, int goods, int warehouse)
     case 2012:
         l.quantity = QString::number(uniform(1, 20));
         l.unitPrice = price(cost);
-        l.warehouseTo = m_warehouses[(warehouse + 1 + uniform(0, qMax(0, int(m_warehouses.size()) - 2))) % m_warehouses.size()];
         break;
     case 8002:
         l.quantity = QString::number(uniform(4, 40) * 5);
@@ -191,6 +191,10 @@ DocumentLine DocumentPlanner::lineFor(int code, int goods, int warehouse)
         break;
     default: break;
     }
+    const GoodsKind *kind = goodsKind(code);
+    // A transfer takes its goods to another warehouse.
+    if (kind && kind->isTransfer())
+        l.warehouseTo = m_warehouses[(warehouse + 1 + uniform(0, qMax(0, int(m_warehouses.size()) - 2))) % m_warehouses.size()];
     if (code != 2002 && code != 9202 && code != 8002)
         l.cost = QStringLiteral("0");
     if (chance() < 0.05)
@@ -227,11 +231,13 @@ Document DocumentPlanner::businessDocument(int code, const QDate &date)
         d.partner = m_suppliers[uniform(0, int(m_suppliers.size()) - 1)];
     else if (code == 2002 || code == 9202)
         d.partner = m_customers[uniform(0, int(m_customers.size()) - 1)];
+    const GoodsKind *kind = goodsKind(code);
+    const bool transfer = kind && kind->isTransfer();
     if (familyOf(code) == DocumentFamily::GoodsBill) {
         d.purpose = text(kPurposes[uniform(0, countOf(kPurposes) - 1)]);
         if (chance() < 0.3)
             d.voucher = QStringLiteral("PZ%1").arg(uniform(1000, 9999));
-    } else if (code == 2012) {
+    } else if (transfer) {
         d.purpose = QStringLiteral("库存调整");
     }
     const int n = (code == 9201 || code == 9202) ? uniform(1, qMin(3, m_scale.linesMax)) : uniform(m_scale.linesMin, m_scale.linesMax);
@@ -239,7 +245,7 @@ Document DocumentPlanner::businessDocument(int code, const QDate &date)
         const int goods = uniform(0, int(m_goods.size()) - 1);
         // Goods live mostly in their home warehouse; a third of the movements use another one.
         int warehouse = goods % int(m_warehouses.size());
-        if (code != 2012 && chance() < 0.3)
+        if (!transfer && chance() < 0.3)
             warehouse = uniform(0, int(m_warehouses.size()) - 1);
         d.lines << lineFor(code, goods, warehouse);
     }

@@ -3,6 +3,7 @@
 #include "app/money.h"
 
 #include "app/text_format.h"
+#include "data/goods_kinds.h"
 #include "data/lookup_lists.h"
 #include "documents/document_kinds.h"
 
@@ -316,7 +317,7 @@ void forEachName(LookupLists &lists, const Document &doc, Visit visit)
         visit(lists.goods, l.goods);
         visit(lists.units, l.unit);
         visit(lists.warehouses, l.warehouse);
-        if (code == 2012)
+        if (const GoodsKind *kind = goodsKind(code); kind && kind->isTransfer())
             visit(lists.warehouses, l.warehouseTo);
     }
 }

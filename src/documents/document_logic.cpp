@@ -6,6 +6,7 @@
 #include "app/session.h"
 #include "app/text_format.h"
 #include "data/database.h"
+#include "data/goods_kinds.h"
 #include "data/lookup_lists.h"
 #include "data/posting.h"
 #include "data/recosting.h"
@@ -304,18 +305,21 @@ void loadLines(Session &s, Document &doc, bool orderByGoods)
         sql += QStringLiteral(" order by ") + Dialect::pinyinOrder(QStringLiteral("b.name"));
     Query q(s.AdoConn, sql);
     q.bind(QStringLiteral("id"), doc.id).exec();
+    // A transfer's line names the warehouse the goods enter, and shows no cost.
+    const GoodsKind *kind = goodsKind(doc.code);
+    const bool transfer = kind && kind->isTransfer();
     while (q.next()) {
         DocumentLine l;
         l.goods = q.text(QStringLiteral("goodsname"));
         l.unit = q.text(QStringLiteral("unitname"));
         l.warehouse = q.text(QStringLiteral("storagename"));
-        if (doc.code == 2012)
+        if (transfer)
             l.warehouseTo = q.text(QStringLiteral("storagename1"));
         l.unitPrice = formatNumber(q.number(QStringLiteral("unitprice")));
         l.quantity = formatNumber(q.number(QStringLiteral("num")) * sign);
         l.amount = formatNumber(q.number(QStringLiteral("price")) * sign);
         l.remark = q.text(QStringLiteral("remark"));
-        if (doc.code != 2012)
+        if (!transfer)
             l.cost = formatNumber(q.number(QStringLiteral("cost")));
         doc.lines.append(l);
     }
@@ -383,7 +387,7 @@ void deleteOne(Database &db, int code, const QString &id, QSet<QString> &touched
     }
     // A deleted document may be imported again.
     Query(db, QStringLiteral("delete from t_importref where id=:id")).bind(QStringLiteral("id"), id).exec();
-    if (code == 2001 || code == 9201 || code == 2002 || code == 9202 || code == 8002) {
+    if (const GoodsKind *kind = goodsKind(code); kind && kind->postsBalance()) {
         BalanceRow row;
         row.billtype = code;
         row.id = id;
@@ -462,10 +466,12 @@ double stockUnitPrice(Session &s, const QString &warehouse, const QString &goods
 
 QString costPriceFor(Session &s, int code, const QString &warehouse, const QString &goods)
 {
-    if (code == 2001 || code == 9201)
-        return QStringLiteral("0");
-    if (code != 2002 && code != 9202)
+    // The cost the line stores under 最近进价: none for purchases, the unit value on hand for sales.
+    const GoodsKind *kind = goodsKind(code);
+    if (!kind || (kind->lastPrice != LastPriceRule::Zero && kind->lastPrice != LastPriceRule::UnitValue))
         return QString();
+    if (kind->lastPrice == LastPriceRule::Zero)
+        return QStringLiteral("0");
     bool found = false;
     const double price = stockUnitPrice(s, warehouse, goods, &found);
     return found ? formatNumber(price) : QString();

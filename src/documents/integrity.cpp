@@ -2,6 +2,7 @@
 
 #include "app/text_format.h"
 #include "data/database.h"
+#include "data/goods_kinds.h"
 #include "data/stock_summary.h"
 #include "data/unique_names.h"
 
@@ -58,29 +59,29 @@ QStringList checkAccountSet(Database &db)
     }
 
     // One balance row per goods document that posts one, and none left without its document.
+    const QString balanced = goodsCodes([](const GoodsKind &k) { return k.postsBalance(); });
     collect(db,
             QStringLiteral("select a.id, a.billtype, (select count(*) from t_balance b where b.billtype=a.billtype and b.id=a.id) as n "
-                           "from t_inout a where a.billtype in (2001,9201,2002,9202,8002) "
-                           "and (select count(*) from t_balance b where b.billtype=a.billtype and b.id=a.id)<>1"),
+                           "from t_inout a where a.billtype in (%1) "
+                           "and (select count(*) from t_balance b where b.billtype=a.billtype and b.id=a.id)<>1")
+                .arg(balanced),
             QStringLiteral("单据“%1”（%2）有 %3 条往来账记录，应为 1 条"), findings);
     collect(db,
-            QStringLiteral("select b.id, b.billtype from t_balance b where b.billtype in (2001,9201,2002,9202,8002) "
-                           "and not exists(select 1 from t_inout a where a.id=b.id and a.billtype=b.billtype)"),
+            QStringLiteral("select b.id, b.billtype from t_balance b where b.billtype in (%1) "
+                           "and not exists(select 1 from t_inout a where a.id=b.id and a.billtype=b.billtype)")
+                .arg(balanced),
             QStringLiteral("往来账记录“%1”（%2）没有对应的单据"), findings);
 
-    // Stock on hand against the summed stock effects of the stored lines.
+    // Stock on hand against the summed stock effects of the stored lines, at both sides of each line.
     collect(db,
-            QStringLiteral(
-                "select storage, name, sum(held) as held, sum(moved) as moved from ("
-                " select storage, name, num as held, 0 as moved from t_stock"
-                " union all"
-                " select d.storage, d.name, 0, case when a.billtype in (2002,9202) then -d.num else d.num end"
-                " from t_inoutd d inner join t_inout a on a.id=d.id where a.billtype in (2001,9201,2002,9202,8002)"
-                " union all"
-                " select d.storage, d.name, 0, -d.num from t_inoutd d inner join t_inout a on a.id=d.id where a.billtype=2012"
-                " union all"
-                " select coalesce(d.storage1,''), d.name, 0, d.num from t_inoutd d inner join t_inout a on a.id=d.id where a.billtype=2012"
-                ") m group by storage, name having abs(sum(held)-sum(moved))>0.000001"),
+            QStringLiteral("select storage, name, sum(held) as held, sum(moved) as moved from ("
+                           " select storage, name, num as held, 0 as moved from t_stock"
+                           " union all"
+                           " select case when x.side=1 then coalesce(d.storage1,'') else d.storage end, d.name, 0, %1*d.num"
+                           " from t_inoutd d inner join t_inout a on a.id=d.id, %2 where %3"
+                           ") m group by storage, name having abs(sum(held)-sum(moved))>0.000001")
+                .arg(stockEffectSql(QStringLiteral("a.billtype"), QStringLiteral("x.side")), goodsLineSides(),
+                     goodsLineSideFilter(QStringLiteral("a.billtype"), QStringLiteral("x.side"))),
             QStringLiteral("库存（货位“%1”，货品“%2”）为 %3，单据合计为 %4"), findings);
 
     // The stock reports' summary against the lines it sums.

@@ -8,7 +8,7 @@ class Database;
 
 // Verifies an account set and returns one text per finding (none when it is sound):
 // the engine's own integrity check (SQLite) or a read of every table (PostgreSQL); exactly one T_Balance
-// row for every goods document of 2001, 9201, 2002, 9202 and 8002 (and none without its document);
+// row for every goods document whose kind posts one (and none without its document);
 // T_Stock.num equal to the summed stock effects of the stored lines for every warehouse and goods; the
 // stock summary equal to the sums of the lines; no
 // document number used twice; no line without its document; no document, line, balance or stock row

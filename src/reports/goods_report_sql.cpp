@@ -3,6 +3,7 @@
 
 #include "app/text_format.h"
 #include "data/dialect.h"
+#include "data/goods_kinds.h"
 #include "data/stock_summary.h"
 
 #include <QStringList>
@@ -80,6 +81,13 @@ QString quoted(const QString &value)
 }
 
 // A goods document stored without lines shows as one row without a name and with zeros.
+// The incoming goods kinds whose documents have a partner (purchases and their returns), or have none
+// (opening stock).
+QString incomingCodes(bool withPartner)
+{
+    return goodsCodes([withPartner](const GoodsKind &k) { return k.isIncoming() && k.balanceHasPartner == withPartner; });
+}
+
 QString documentsWithoutLines(const QString &kinds)
 {
     return QStringLiteral(" where exists(select 1 from t_inout a where a.billtype in (") + kinds
@@ -104,7 +112,7 @@ QString stockByKeys(const QString &goods = QString(), const QString &warehouse =
                + quoted(category) + QStringLiteral("))");
     }
     if (goods.isEmpty() && warehouse.isEmpty() && category.isEmpty()) {
-        sql += QStringLiteral(" union all select null,null,0,0") + documentsWithoutLines(QStringLiteral("2001,9201,8002,2002,9202,2012"));
+        sql += QStringLiteral(" union all select null,null,0,0") + documentsWithoutLines(goodsCodes());
     }
     return sql;
 }
@@ -117,7 +125,7 @@ QString stockOnHand(const Dialect &d)
            + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns()
            + QStringLiteral(",t.num,t.price from (select name as goods,sum(num) as num,sum(stockvalue) as price from t_stocksum "
                             "group by name having sum(lines)>0 union all select null,0,0")
-           + documentsWithoutLines(QStringLiteral("2001,9201,8002,2002,9202"))
+           + documentsWithoutLines(goodsCodes([](const GoodsKind &k) { return !k.isTransfer(); }))
            + QStringLiteral(") t left join t_basedata c on t.goods=c.id) u") + keys.group();
 }
 
@@ -158,11 +166,12 @@ QString stockDetail(const QString &goods)
                           "select 1 as k,a.id as sid,a.makedate as 交易日期,'期初存货' as 交易类型,f.name as 往来单位,"
                           "b.unitprice as 进货单价,b.num as 进货数量,b.price as 进货金额,0 as 销售单价,(b.num-b.num) as 销售数量,"
                           "(b.num-b.num) as 销售金额")
-           + joins + QStringLiteral("a.billtype=8002") + f
+           + joins + QStringLiteral("a.billtype in (") + incomingCodes(false) + QLatin1Char(')') + f
            + QStringLiteral(" union all select 2,a.id,a.makedate,d.type,f.name,b.unitprice,b.num,b.price,0,(b.num-b.num),(b.num-b.num)")
-           + joins + QStringLiteral("a.billtype in (2001,9201)") + f
+           + joins + QStringLiteral("a.billtype in (") + incomingCodes(true) + QLatin1Char(')') + f
            + QStringLiteral(" union all select 3,a.id,a.makedate,d.type,f.name,0,(b.num-b.num),(b.num-b.num),b.cost,b.num,b.num*b.cost")
-           + joins + QStringLiteral("a.billtype in (2002,9202)") + f + QStringLiteral(") t order by k,交易日期,sid,进货数量,销售数量");
+           + joins + QStringLiteral("a.billtype in (") + goodsCodes(StockFlow::Out) + QLatin1Char(')') + f
+           + QStringLiteral(") t order by k,交易日期,sid,进货数量,销售数量");
 }
 
 // Opening, period purchases (with transfers in and out), period sales and closing per warehouse,
@@ -181,11 +190,11 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
     // out negative), and, inside the period, its purchase or sales columns. Side 1 is the entering
     // warehouse of a transfer.
     const QString inPeriod = QStringLiteral("a.makedate<=") + to;
-    const QString sign = QStringLiteral("(case when a.billtype in (2002,9202) or (a.billtype=2012 and x.side=0) then -1 else 1 end)");
-    const QString sale = QStringLiteral("a.billtype in (2002,9202)");
-    const QString stockValue = QStringLiteral("(case when a.billtype in (2001,9201,8002) then coalesce(l.num,0)*%2 "
+    const QString sign = stockEffectSql(QStringLiteral("a.billtype"), QStringLiteral("x.side"));
+    const QString sale = QStringLiteral("a.billtype in (") + goodsCodes(StockFlow::Out) + QLatin1Char(')');
+    const QString stockValue = QStringLiteral("(case when a.billtype in (%3) then coalesce(l.num,0)*%2 "
                                               "else %1*coalesce(l.num,0)*coalesce(l.cost,0) end)")
-                                   .arg(sign, incomingUnitValue(QStringLiteral("l")));
+                                   .arg(sign, incomingUnitValue(QStringLiteral("l")), goodsCodes(StockFlow::In));
     const QString later =
         QStringLiteral("select case when x.side=1 then coalesce(l.storage1,'') else coalesce(l.storage,'') end as storage,"
                        "coalesce(l.name,'') as name,coalesce(l.unit,'') as unit,")
@@ -196,9 +205,8 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
         + QStringLiteral("case when %1 and %2 then coalesce(l.price,0) else 0 end as v2,").arg(inPeriod, sale)
         + QStringLiteral("case when %1 then 0 else -%2 end as v3,").arg(inPeriod, stockValue)
         + QStringLiteral("case when %1 then 0 else -1 end as k ").arg(inPeriod)
-        + QStringLiteral("from t_inout a inner join t_inoutd l on l.id=a.id, (select 0 as side union all select 1 as side) x "
-                         "where a.billtype in (2001,9201,8002,2002,9202,2012) and (x.side=0 or a.billtype=2012) and a.makedate>=")
-        + from;
+        + QStringLiteral("from t_inout a inner join t_inoutd l on l.id=a.id, ") + goodsLineSides() + QStringLiteral(" where ")
+        + goodsLineSideFilter(QStringLiteral("a.billtype"), QStringLiteral("x.side")) + QStringLiteral(" and a.makedate>=") + from;
     // Per key: the summary's all-time net, less the movements since the first day (opening) or after
     // the last day (closing value v3), plus the period's figures. The names' grouping adds them up.
     QString keys = QStringLiteral("select storage,name,unit,num+tnum as n0,stockvalue+tstockvalue as v0,0 as n1,0 as v1,0 as n2,0 as v2,"
@@ -231,15 +239,26 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
 QString goodsMovementDetail(const QString &condition)
 {
     const QString cols = QStringLiteral("凭证编号,交易日期,品名,单位,单价");
+    // The kinds that move goods in or out of stock, each with its caption.
+    const QString moving = goodsCodes([](const GoodsKind &k) { return !k.isTransfer(); });
+    const QString transfers = goodsCodes(StockFlow::Transfer);
+    QString activity = QStringLiteral("case 单据类型");
+    for (const GoodsKind &k : goodsKinds()) {
+        if (!k.isTransfer())
+            activity += QStringLiteral(" when %1 then %2").arg(k.code).arg(sqlQuote(k.activity));
+    }
+    activity += QStringLiteral(" end");
     return QStringLiteral("select 凭证编号,交易日期,品名,单位,单价,数量,金额,备注,活动类型,客户,供应商,货位,经手人 from (select ") + cols
-           + QStringLiteral(",数量,金额,备注,case 单据类型 when 2001 then '进货' when 9201 then '进货退回' when 2002 then '销售' "
-                            "when 9202 then '销售退回' else '期初存货' end as 活动类型,"
-                            "case when 单据类型 in (2001,9201) then '' else 往来单位 end as 客户,"
-                            "case when 单据类型 in (2001,9201) then 往来单位 else '' end as 供应商,货位,经手人,1 as k "
-                            "from p_inout where 单据类型 in (2001,9201,2002,9202,8002) union all select ")
-           + cols + QStringLiteral(",-1*数量,-1*金额,备注,'调出','','',货位,经手人,2 from p_inout where 单据类型=2012 union all select ")
-           + cols + QStringLiteral(",数量,金额,备注,'调入','','',目的货位,经手人,3 from p_inout where 单据类型=2012) t") + condition
-           + QStringLiteral(" order by 交易日期,凭证编号,k,") + byName(QStringLiteral("品名")) + QStringLiteral(",数量,单价");
+           + QStringLiteral(",数量,金额,备注,") + activity
+           + QStringLiteral(" as 活动类型,case when 单据类型 in (%1) then '' else 往来单位 end as 客户,"
+                            "case when 单据类型 in (%1) then 往来单位 else '' end as 供应商,货位,经手人,1 as k "
+                            "from p_inout where 单据类型 in (%2) union all select ")
+                 .arg(incomingCodes(true), moving)
+           + cols
+           + QStringLiteral(",-1*数量,-1*金额,备注,'调出','','',货位,经手人,2 from p_inout where 单据类型 in (%1) union all select ")
+                 .arg(transfers)
+           + cols + QStringLiteral(",数量,金额,备注,'调入','','',目的货位,经手人,3 from p_inout where 单据类型 in (%1)) t").arg(transfers)
+           + condition + QStringLiteral(" order by 交易日期,凭证编号,k,") + byName(QStringLiteral("品名")) + QStringLiteral(",数量,单价");
 }
 
 // The lines of one document kind (purchases, purchase returns, sales, sales returns); returns are
@@ -269,8 +288,9 @@ QString transfers()
                           "b.unitprice as 进价,b.price as 金额,d.name as 经手人,a.id as sid "
                           "from t_inout a left join t_inoutd b on a.id=b.id left join t_basedata c on b.storage1=c.id "
                           "left join t_basedata d on a.maker=d.id left join t_basedata e on b.name=e.id "
-                          "left join t_basedata f on b.storage=f.id where a.billtype=2012) t order by 交易日期,sid,")
-           + byName(QStringLiteral("品名")) + QStringLiteral(",数量,金额");
+                          "left join t_basedata f on b.storage=f.id where a.billtype in (")
+           + goodsCodes(StockFlow::Transfer) + QStringLiteral(")) t order by 交易日期,sid,") + byName(QStringLiteral("品名"))
+           + QStringLiteral(",数量,金额");
 }
 
 // Sales grouped by the chosen kind, with cost, gross profit and margin; returns enter with their
@@ -281,8 +301,8 @@ QString salesRanking(const ReportConditions &c, const QString &condition, const 
     const QString figures = QStringLiteral("sum(数量) as 销售数量,sum(金额) as 销售金额,sum(成本) as 销售成本,sum(金额-成本) as 销售毛利,"
                                            "case when sum(金额)=0 then 0 else ")
                             + d.round(QStringLiteral("(sum(金额)-sum(成本))/sum(金额)*100"), 0) + QStringLiteral(" end as \"毛利率%\"");
-    const QString lines =
-        QStringLiteral("(select * from p_inout where (单据类型=2002 or 单据类型=9202)") + condition + QStringLiteral(") t");
+    const QString lines = QStringLiteral("(select * from p_inout where 单据类型 in (") + goodsCodes(StockFlow::Out) + QLatin1Char(')')
+                          + condition + QStringLiteral(") t");
     if (kind == QStringLiteral("按类别")) {
         QString sql = QStringLiteral("select c.name as 商品种类,t.品名,") + figures + QStringLiteral(" from ") + lines
                       + QStringLiteral(" left join t_basedata c on t.type=c.id");
