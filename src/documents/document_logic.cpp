@@ -56,6 +56,9 @@ double SaveContext::cellNumber(int line, LineField field) const
     return v;
 }
 
+namespace {
+
+// Takes back and deletes the stored lines of the document, ready for the new ones.
 void removeStoredLines(SaveContext &c)
 {
     if (c.isNew)
@@ -64,42 +67,111 @@ void removeStoredLines(SaveContext &c)
     Query(c.db, QStringLiteral("delete from t_inoutd where id=:id")).bind(QStringLiteral("id"), c.doc.id).exec();
 }
 
-struct LineWriter::Impl
+// The head row (t_inout) of a goods document; the voucher column only when the family keeps one.
+void writeGoodsHead(SaveContext &c, const GoodsHead &head, const QString &maker, double total)
 {
-    explicit Impl(Database &db)
-        : insert(db,
-                 QStringLiteral("insert into t_inoutd(id,name,unit,storage,storage1,unitprice,num,price,remark,cost) "
-                                "values(:id,:name,:unit,:storage,:storage1,:unitprice,:num,:price,:remark,:cost)"),
-                 Query::Cached)
-    {}
-    Query insert;
-};
-
-LineWriter::LineWriter(Database &db) : m_impl(new Impl(db)) {}
-
-LineWriter::~LineWriter()
-{
-    delete m_impl;
+    const Document &d = c.doc;
+    const bool voucher = head.voucher.isValid();
+    QString sql;
+    if (c.isNew) {
+        sql = voucher ? QStringLiteral("insert into T_InOut(BillType,billid,id,makedate,depa,usages,total,give,maker,remark,operator) "
+                                       "values(:BillType,:billid,:id,:makedate,:depa,:usages,:total,:give,:maker,:remark,:operator)")
+                      : QStringLiteral("insert into T_InOut(BillType,id,makedate,depa,usages,total,give,maker,remark,operator) "
+                                       "values(:BillType,:id,:makedate,:depa,:usages,:total,:give,:maker,:remark,:operator)");
+    } else {
+        sql = QStringLiteral("update T_InOut set ") + (voucher ? QStringLiteral("billid=:billid,") : QString())
+              + QStringLiteral("makedate=:makedate,depa=:depa,usages=:usages,total=:total,give=:give,"
+                               "maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id");
+    }
+    Query q(c.db, sql, Query::Cached);
+    q.bind(QStringLiteral("BillType"), d.code);
+    if (voucher)
+        q.bind(QStringLiteral("billid"), head.voucher);
+    q.bind(QStringLiteral("id"), d.id)
+        .bind(QStringLiteral("makedate"), d.date)
+        .bind(QStringLiteral("depa"), head.partner)
+        .bind(QStringLiteral("usages"), d.purpose)
+        .bind(QStringLiteral("total"), total)
+        .bind(QStringLiteral("give"), head.settled)
+        .bind(QStringLiteral("maker"), maker)
+        .bind(QStringLiteral("remark"), d.remark)
+        .bind(QStringLiteral("operator"), d.operatorName)
+        .exec();
 }
 
-void LineWriter::write(const QString &id, const QString &goods, const QString &unit, const QString &storage, const QVariant &storage1,
-                       double unitPrice, double num, double price, const QString &remark, double cost)
+} // namespace
+
+void writeGoodsDocument(SaveContext &c, const GoodsHead &head, const std::function<void(const QString &, double)> &afterLine)
 {
-    Query &q = m_impl->insert;
-    q.bind(QStringLiteral("id"), id)
-        .bind(QStringLiteral("name"), goods)
-        .bind(QStringLiteral("unit"), unit)
-        .bind(QStringLiteral("storage"), storage);
-    if (storage1.isValid())
-        q.bind(QStringLiteral("storage1"), storage1);
-    else
-        q.bindNull(QStringLiteral("storage1"));
-    q.bind(QStringLiteral("unitprice"), unitPrice)
-        .bind(QStringLiteral("num"), num)
-        .bind(QStringLiteral("price"), price)
-        .bind(QStringLiteral("remark"), remark)
-        .bind(QStringLiteral("cost"), cost)
-        .exec();
+    Document &d = c.doc;
+    const GoodsKind *kind = goodsKind(d.code);
+    if (!kind)
+        throw SaveFailure(QStringLiteral("不是货品单据类型：%1").arg(d.code));
+    LookupLists &lists = c.session.lists();
+    const QString maker = c.idOf(lists.handlers, d.handler, QStringLiteral("经手人"));
+    const double total = SaveContext::numberOf(d.total, QStringLiteral("金额合计"));
+
+    writeGoodsHead(c, head, maker, total);
+    BalanceRow row;
+    if (BalanceRowFor(d.code, row, head.partner, total, head.settled)) {
+        row.id = d.id;
+        row.maker = maker;
+        row.makedate = d.date;
+        row.remark = d.remark;
+        PostBalance(c.db, c.isNew ? BalanceAction::Insert : BalanceAction::Update, row);
+    }
+
+    removeStoredLines(c);
+    Query insert(c.db,
+                 QStringLiteral("insert into t_inoutd(id,name,unit,storage,storage1,unitprice,num,price,remark,cost) "
+                                "values(:id,:name,:unit,:storage,:storage1,:unitprice,:num,:price,:remark,:cost)"),
+                 Query::Cached);
+    // Stock is posted at the line's unit price only where the kind sets it with the stock; 0 keeps the
+    // stored unit value.
+    const int atStorage = kind->effectAt(LineSide::Storage) * c.sign;
+    const int atStorage1 = kind->effectAt(LineSide::Storage1) * c.sign;
+    for (int i = 0; i < d.lines.size(); ++i) {
+        const DocumentLine &l = d.lines[i];
+        if (!l.isLine())
+            continue;
+        const QString goods = c.idOf(lists.goods, l.goods, QStringLiteral("货品名称"));
+        const QString unit = c.optionalIdOf(lists.units, l.unit, QStringLiteral("计量单位"));
+        const QString storage = c.optionalIdOf(lists.warehouses, l.warehouse, QStringLiteral("货位"));
+        const QString storage1 = atStorage1 ? c.optionalIdOf(lists.warehouses, l.warehouseTo, QStringLiteral("货位")) : QString();
+        const double q = c.cellNumber(i, LineField::Quantity);
+        const double p = c.cellNumber(i, LineField::UnitPrice);
+        const double amount = c.cellNumber(i, LineField::Amount);
+        double cost = 0;
+        switch (kind->savedCost) {
+        case SavedCost::None: break;
+        case SavedCost::Typed: cost = c.cellNumber(i, LineField::Cost); break;
+        case SavedCost::UnitPrice: cost = p; break;
+        }
+        insert.bind(QStringLiteral("id"), d.id)
+            .bind(QStringLiteral("name"), goods)
+            .bind(QStringLiteral("unit"), unit)
+            .bind(QStringLiteral("storage"), storage);
+        // Only a line that moves goods to a second warehouse names one; the others leave it NULL.
+        if (atStorage1)
+            insert.bind(QStringLiteral("storage1"), storage1);
+        else
+            insert.bindNull(QStringLiteral("storage1"));
+        insert.bind(QStringLiteral("unitprice"), p)
+            .bind(QStringLiteral("num"), q * c.sign)
+            .bind(QStringLiteral("price"), amount * c.sign)
+            .bind(QStringLiteral("remark"), l.remark)
+            .bind(QStringLiteral("cost"), cost)
+            .exec();
+        const double posted = kind->postsUnitPrice ? p : 0.0;
+        if (atStorage)
+            PostStock(c.db, storage, goods, atStorage * q, posted);
+        if (atStorage1)
+            PostStock(c.db, storage1, goods, atStorage1 * q, posted);
+        if (kind->setsUnitValue)
+            UpdateGoodsValue(c.db, goods, p);
+        if (afterLine)
+            afterLine(goods, p);
+    }
 }
 
 // ---- check ------------------------------------------------------------------------------------

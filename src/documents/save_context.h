@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace velmora {
 
@@ -63,22 +64,20 @@ CheckResult check(Session &s, Document &doc);
 void write(SaveContext &c);
 } // namespace opening_balance
 
-// Takes back and deletes the stored lines of the document, ready for the new ones.
-void removeStoredLines(SaveContext &c);
-
-// Inserts line rows of one document with one prepared statement.
-class LineWriter
+// What the family of a goods document adds to its head row: the partner (an id, empty for none), the
+// custom voucher number (written only when it is valid) and the amount settled at once.
+struct GoodsHead
 {
-public:
-    explicit LineWriter(Database &db);
-    ~LineWriter();
-    // storage1 is written only for transfers (an empty QVariant leaves it NULL).
-    void write(const QString &id, const QString &goods, const QString &unit, const QString &storage, const QVariant &storage1,
-               double unitPrice, double num, double price, const QString &remark, double cost);
-
-private:
-    struct Impl;
-    Impl *m_impl;
+    QString partner;
+    QVariant voucher;
+    double settled = 0;
 };
+
+// Writes a goods document as its kind's description (data/goods_kinds.h) says: the head row and, for a
+// kind that posts one, its money row; on a re-save the stored lines are taken back and deleted; then
+// each line with its stock posting and unit-value update. afterLine runs after each line with the
+// goods id and unit price.
+void writeGoodsDocument(SaveContext &c, const GoodsHead &head,
+                        const std::function<void(const QString &goods, double unitPrice)> &afterLine = {});
 
 } // namespace velmora
