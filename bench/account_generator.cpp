@@ -239,7 +239,7 @@ struct DirectAccountWriter::Impl
         addNewNames(lists, doc);
         normalize(doc);
         if (hasLines(code))
-            recalcTotals(doc);
+            computeTotals(doc);
         for (LookupList *l : documentLists(lists, code))
             savePending(*l, doc.date);
         doc.id = nextNumber(code, numberingName(code), info->numberPrefix, doc.date);

@@ -152,7 +152,7 @@ int main(int argc, char **argv)
             t.restart();
             double cpu = cpuSeconds();
             checkDocument(s, d);
-            const SaveResult r = saveDocument(s, d, 1);
+            const SaveResult r = storeDocument(s, d, 1);
             saveMs << msSince(t);
             saveCpuMs << (cpuSeconds() - cpu) * 1000;
             if (!r.ok) {

@@ -142,7 +142,7 @@ int main(int argc, char **argv)
             one.start();
             const double cpu = cpuMs();
             checkDocument(s, d);
-            const SaveResult r = saveDocument(s, d, 1);
+            const SaveResult r = storeDocument(s, d, 1);
             saveMs << one.nsecsElapsed() / 1e6;
             saveCpuMs << cpuMs() - cpu;
             if (!r.ok) {
@@ -158,7 +158,7 @@ int main(int argc, char **argv)
             QElapsedTimer one;
             one.start();
             checkDocument(s, d);
-            const SaveResult r = saveDocument(s, d, 2);
+            const SaveResult r = storeDocument(s, d, 2);
             resaveMs << one.nsecsElapsed() / 1e6;
             if (!r.ok) {
                 out << "re-save failed: " << r.fullMessage() << Qt::endl;

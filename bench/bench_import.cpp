@@ -159,7 +159,7 @@ int main(int argc, char **argv)
                 halfMs = msSince(total);
                 halfLines = lines;
             }
-            std::fprintf(stderr, "\r%d/%d documents, %lld lines, %.0f lines/s", done, file.count(), qlonglong(lines),
+            std::fprintf(stderr, "\r%d/%d documents, %lld lines, %.0f lines/s", done, file.documentCount(), qlonglong(lines),
                          lines / qMax(0.001, msSince(total) / 1000.0));
         };
         const ImportSummary summary = importDocuments(s, file, true, sink, p.value(QStringLiteral("group")).toInt());
@@ -219,7 +219,7 @@ int main(int argc, char **argv)
             << Qt::endl;
         const ReportConditions month = ReportConditions::defaults();
         for (int code : {3003, 3004, 3005, 3016, 3009}) {
-            const double t = medianMs(runs, [&] { rows = runReport(db, code, month).rowCount(); });
+            const double t = medianMs(runs, [&] { rows = runReportQuery(db, code, month).rowCount(); });
             out << "  " << code << " " << reportTitle(code) << ": " << QString::number(t, 'f', 1) << " ms, " << rows << " rows, "
                 << QString::number(t / bare, 'f', 1) << "x scan" << Qt::endl;
         }

@@ -123,9 +123,9 @@ int main(int argc, char **argv)
 
         const ReportConditions month = ReportConditions::defaults();
         // Drill-down selections and ledger partners: the first rows of the parents.
-        const ReportResult stock = runReport(db, 3003, month);
-        const ReportResult payables = runReport(db, 3001, month);
-        const ReportResult receivables = runReport(db, 3002, month);
+        const ReportResult stock = runReportQuery(db, 3003, month);
+        const ReportResult payables = runReportQuery(db, 3001, month);
+        const ReportResult receivables = runReportQuery(db, 3002, month);
         const auto firstName = [](const ReportResult &r) {
             for (int row = 0; row < r.rowCount(); ++row) {
                 if (!r.text(row, 0).isEmpty())
@@ -163,7 +163,7 @@ int main(int argc, char **argv)
                 c.drillDownFilter = partnerDrillDownFilter(true, customer);
             if (p.isSet(QStringLiteral("print-sql")) && (!only || only == code))
                 std::fprintf(stderr, "%s;\n", qPrintable(reportSql(code, c, db.dialect())));
-            add(code, reportTitle(code), [&db, code, c] { return runReport(db, code, c).rowCount(); });
+            add(code, reportTitle(code), [&db, code, c] { return runReportQuery(db, code, c).rowCount(); });
         }
         // The one-list windows with their box filled, as they are mostly used.
         for (int code : {3004, 3005, 3016}) {
@@ -171,7 +171,7 @@ int main(int argc, char **argv)
                 continue;
             ReportConditions c = month;
             const QString box = code == 3004 ? (c.goods = goods) : code == 3005 ? (c.warehouse = warehouse) : (c.category = category);
-            add(code, reportTitle(code) + QStringLiteral("：") + box, [&db, code, c] { return runReport(db, code, c).rowCount(); });
+            add(code, reportTitle(code) + QStringLiteral("：") + box, [&db, code, c] { return runReportQuery(db, code, c).rowCount(); });
         }
         for (int code : {3022, 3023, 3024, 3025}) {
             ReportConditions c = month;

@@ -1,16 +1,9 @@
 #!/usr/bin/env bash
 # Lists function names under src/ that differ only in letter case (SaveDocument beside saveDocument):
 # one of the two has to go (docs/naming.md). A class and the accessor that returns it (Session and
-# session()) are not such a pair. Names in KNOWN are older pairs, left until the branches that touch
-# them have landed; the script fails on any other.
+# session()) are not such a pair. The script fails on every such pair.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
-
-KNOWN=" add/Add count/Count items/Items removeat/RemoveAt setvalue/SetValue costingmethod/CostingMethod
- addoperator/AddOperator deleteoperator/DeleteOperator listoperators/ListOperators modifyoperator/ModifyOperator
- buildcondition/BuildCondition discardpending/DiscardPending loadlines/LoadLines printdocument/PrintDocument
- recalctotals/RecalcTotals runreport/RunReport savedocument/SaveDocument checkopenright/CheckOpenRight
- modified/Modified saved/Saved "
 
 sources=$(find . -name '*.cpp' -o -name '*.h')
 # Types: class, struct and enum names.
@@ -23,13 +16,9 @@ functions=$(find . -name '*.h' -exec cat {} + | sed 's|//.*||; s/"[^"]*"//g' \
 status=0
 while read -r lower spellings; do
   [ -n "$spellings" ] || continue
-  key="$lower/$(echo "$spellings" | tr ' ' '\n' | grep -m1 '^[A-Z]' || true)"
-  if [[ " $(echo $KNOWN) " == *" $key "* ]]; then
-    continue
-  fi
   echo "names differing only in case: $spellings"
   status=1
 done < <(printf '%s\n' $functions | awk '{l=tolower($0); a[l]=a[l]" "$0; n[l]++} END {for (k in n) if (n[k]>1) print k, a[k]}' | sort)
 
-[ "$status" -eq 0 ] && echo "no new names differing only in case"
+[ "$status" -eq 0 ] && echo "no names differing only in case"
 exit "$status"

@@ -26,20 +26,21 @@ int listAccounts(CliContext &ctx, const QStringList &)
 
 void registerAccountCommands(CommandTable &table)
 {
-    table.add({{QStringLiteral("account"), QStringLiteral("create")},
-               QStringLiteral("CODE NAME"),
-               QStringLiteral("新建账套：SQLite 文件 data/CODE.db；config.ini 中 [DataSource] Net=1 时在数据库服务器上建立数据库 CODE"),
-               Access::None,
-               2,
-               2,
-               createAccount});
-    table.add({{QStringLiteral("account"), QStringLiteral("list")},
-               QString(),
-               QStringLiteral("列出 config.ini 中的账套：代码<Tab>名称"),
-               Access::None,
-               0,
-               0,
-               listAccounts});
+    table.addCommand(
+        {{QStringLiteral("account"), QStringLiteral("create")},
+         QStringLiteral("CODE NAME"),
+         QStringLiteral("新建账套：SQLite 文件 data/CODE.db；config.ini 中 [DataSource] Net=1 时在数据库服务器上建立数据库 CODE"),
+         Access::None,
+         2,
+         2,
+         createAccount});
+    table.addCommand({{QStringLiteral("account"), QStringLiteral("list")},
+                      QString(),
+                      QStringLiteral("列出 config.ini 中的账套：代码<Tab>名称"),
+                      Access::None,
+                      0,
+                      0,
+                      listAccounts});
 }
 
 } // namespace

@@ -14,13 +14,13 @@ int capital(CliContext &ctx, const QStringList &args)
 
 void registerCapitalCommands(CommandTable &table)
 {
-    table.add({{QStringLiteral("capital")},
-               QStringLiteral("AMOUNT"),
-               QStringLiteral("把金额写成中文大写，如 capital 1234567.89"),
-               Access::None,
-               1,
-               1,
-               capital});
+    table.addCommand({{QStringLiteral("capital")},
+                      QStringLiteral("AMOUNT"),
+                      QStringLiteral("把金额写成中文大写，如 capital 1234567.89"),
+                      Access::None,
+                      1,
+                      1,
+                      capital});
 }
 
 } // namespace

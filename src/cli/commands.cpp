@@ -59,7 +59,7 @@ void CliContext::requireRight(int code, int kind) const
         throw CliError(BrowserRightRefusal());
 }
 
-void CommandTable::add(const CliCommand &command)
+void CommandTable::addCommand(const CliCommand &command)
 {
     m_commands.append(command);
 }

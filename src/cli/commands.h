@@ -8,7 +8,7 @@
 //
 //     namespace velmora::cli {
 //     namespace {
-//     int runReport(CliContext &ctx, const QStringList &args)
+//     int runReportCommand(CliContext &ctx, const QStringList &args)
 //     {
 //         ctx.requireOpenRight(3001);            // the check the window makes before it opens
 //         QStringList rest = args;
@@ -19,8 +19,8 @@
 //     }
 //     void registerReportCommands(CommandTable &table)
 //     {
-//         table.add({{QStringLiteral("report"), QStringLiteral("run")}, QStringLiteral("CODE [--format csv|json]"),
-//                    QStringLiteral("运行报表"), Access::AccountSet, 1, -1, runReport});
+//         table.addCommand({{QStringLiteral("report"), QStringLiteral("run")}, QStringLiteral("CODE [--format csv|json]"),
+//                    QStringLiteral("运行报表"), Access::AccountSet, 1, -1, runReportCommand});
 //     }
 //     } // namespace
 //     VELMORA_CLI_GROUP(registerReportCommands)
@@ -106,7 +106,7 @@ struct CliCommand
 class CommandTable
 {
 public:
-    void add(const CliCommand &command);
+    void addCommand(const CliCommand &command);
     // The command whose words begin the command line (the longest such); *used is the number of
     // words it took. nullptr when none matches.
     const CliCommand *find(const QStringList &commandLine, int *used) const;

@@ -48,13 +48,13 @@ int costing(CliContext &ctx, const QStringList &args)
 
 void registerCostingCommands(CommandTable &table)
 {
-    table.add({{QStringLiteral("costing")},
-               QStringLiteral("[moving-average|last-price --yes]"),
-               QStringLiteral("显示成本计算方法；给出方法和 --yes 时先做安全备份，再按该方法重新计算整个账套的成本"),
-               Access::SuperUser,
-               0,
-               2,
-               costing});
+    table.addCommand({{QStringLiteral("costing")},
+                      QStringLiteral("[moving-average|last-price --yes]"),
+                      QStringLiteral("显示成本计算方法；给出方法和 --yes 时先做安全备份，再按该方法重新计算整个账套的成本"),
+                      Access::SuperUser,
+                      0,
+                      2,
+                      costing});
 }
 
 } // namespace

@@ -38,7 +38,7 @@ int importCommand(Session &s, const QString &file, bool answerYes, QTextStream &
         }
     }
     if (options.authorize) {
-        for (int i = 0; i < documents.count(); ++i)
+        for (int i = 0; i < documents.documentCount(); ++i)
             options.authorize(documents.document(i));
     }
     QElapsedTimer clock;
@@ -70,7 +70,7 @@ int importCommand(Session &s, const QString &file, bool answerYes, QTextStream &
         const double seconds = qMax<qint64>(1, clock.elapsed()) / 1000.0;
         err << QStringLiteral("\r已导入 %1/%2 张单据，%3 行，每秒 %4 行")
                    .arg(done)
-                   .arg(documents.count())
+                   .arg(documents.documentCount())
                    .arg(lines)
                    .arg(qRound64(lines / seconds));
         err.flush();
@@ -197,34 +197,34 @@ int demo(CliContext &ctx, const QStringList &args)
 
 void registerDocumentCommands(CommandTable &table)
 {
-    table.add({{QStringLiteral("import")},
-               QStringLiteral("FILE.json [--yes]"),
-               QStringLiteral("导入单据（JSON），打印每张已保存单据的编号；销售单超出库存的提问回答“否”，除非给出 --yes"),
-               Access::AccountSet,
-               1,
-               2,
-               importDocuments});
-    table.add({{QStringLiteral("delete")},
-               QStringLiteral("ID..."),
-               QStringLiteral("删除单据（与单据浏览窗口的删除相同，全部在一个事务中）"),
-               Access::AccountSet,
-               1,
-               -1,
-               deleteDocuments});
-    table.add({{QStringLiteral("check")},
-               QString(),
-               QStringLiteral("检查账套：数据库完整性、往来账、库存与单据明细、单据编号、基础资料引用；有问题时退出码为 1"),
-               Access::AccountSet,
-               0,
-               0,
-               checkDocuments});
-    table.add({{QStringLiteral("demo")},
-               QStringLiteral("CODE"),
-               QStringLiteral("新建演示账套 CODE：一家小商店半年的供应商、客户、货品、货位和各种单据"),
-               Access::None,
-               1,
-               1,
-               demo});
+    table.addCommand({{QStringLiteral("import")},
+                      QStringLiteral("FILE.json [--yes]"),
+                      QStringLiteral("导入单据（JSON），打印每张已保存单据的编号；销售单超出库存的提问回答“否”，除非给出 --yes"),
+                      Access::AccountSet,
+                      1,
+                      2,
+                      importDocuments});
+    table.addCommand({{QStringLiteral("delete")},
+                      QStringLiteral("ID..."),
+                      QStringLiteral("删除单据（与单据浏览窗口的删除相同，全部在一个事务中）"),
+                      Access::AccountSet,
+                      1,
+                      -1,
+                      deleteDocuments});
+    table.addCommand({{QStringLiteral("check")},
+                      QString(),
+                      QStringLiteral("检查账套：数据库完整性、往来账、库存与单据明细、单据编号、基础资料引用；有问题时退出码为 1"),
+                      Access::AccountSet,
+                      0,
+                      0,
+                      checkDocuments});
+    table.addCommand({{QStringLiteral("demo")},
+                      QStringLiteral("CODE"),
+                      QStringLiteral("新建演示账套 CODE：一家小商店半年的供应商、客户、货品、货位和各种单据"),
+                      Access::None,
+                      1,
+                      1,
+                      demo});
 }
 
 } // namespace

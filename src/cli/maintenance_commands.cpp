@@ -86,36 +86,36 @@ int initialise(CliContext &ctx, const QStringList &arguments)
 
 void registerMaintenanceCommands(CommandTable &table)
 {
-    table.add({{QStringLiteral("backup")},
-               QStringLiteral("FILE"),
-               QStringLiteral("备份数据：账套的一致副本（检查后才算成功）；文件名缺少扩展名 .db（服务器账套 .dump）时自动加上"),
-               Access::AccountSet,
-               1,
-               1,
-               backup});
-    table.add({{QStringLiteral("restore")},
-               QStringLiteral("FILE --yes"),
-               QStringLiteral("恢复数据（超级用户）：检查备份并显示其内容，加 --yes 时先另存当前数据到 data/backup 再用备份取代"),
-               Access::SuperUser,
-               1,
-               2,
-               restore});
-    table.add(
+    table.addCommand({{QStringLiteral("backup")},
+                      QStringLiteral("FILE"),
+                      QStringLiteral("备份数据：账套的一致副本（检查后才算成功）；文件名缺少扩展名 .db（服务器账套 .dump）时自动加上"),
+                      Access::AccountSet,
+                      1,
+                      1,
+                      backup});
+    table.addCommand({{QStringLiteral("restore")},
+                      QStringLiteral("FILE --yes"),
+                      QStringLiteral("恢复数据（超级用户）：检查备份并显示其内容，加 --yes 时先另存当前数据到 data/backup 再用备份取代"),
+                      Access::SuperUser,
+                      1,
+                      2,
+                      restore});
+    table.addCommand(
         {{QStringLiteral("compact")}, QString(), QStringLiteral("修复和压缩数据库（需独占账套）"), Access::AccountSet, 0, 0, compact});
-    table.add({{QStringLiteral("clear-business")},
-               QStringLiteral("--yes"),
-               QStringLiteral("清除数据(保留基础信息)：另存到 data/backup 后删除全部单据、收支和库存，保留基础信息、操作员和权限"),
-               Access::AccountSet,
-               0,
-               1,
-               clearBusiness});
-    table.add({{QStringLiteral("initialise")},
-               QStringLiteral("--yes"),
-               QStringLiteral("初始化系统（超级用户）：另存到 data/temp 后清空账套的全部数据表"),
-               Access::SuperUser,
-               0,
-               1,
-               initialise});
+    table.addCommand({{QStringLiteral("clear-business")},
+                      QStringLiteral("--yes"),
+                      QStringLiteral("清除数据(保留基础信息)：另存到 data/backup 后删除全部单据、收支和库存，保留基础信息、操作员和权限"),
+                      Access::AccountSet,
+                      0,
+                      1,
+                      clearBusiness});
+    table.addCommand({{QStringLiteral("initialise")},
+                      QStringLiteral("--yes"),
+                      QStringLiteral("初始化系统（超级用户）：另存到 data/temp 后清空账套的全部数据表"),
+                      Access::SuperUser,
+                      0,
+                      1,
+                      initialise});
 }
 
 } // namespace

@@ -21,22 +21,22 @@ QString operatorNumber(const QString &typed)
     return QString::asprintf("%.3d", n.toInt());
 }
 
-int addOperator(CliContext &ctx, const QStringList &args)
+int addOperatorCommand(CliContext &ctx, const QStringList &args)
 {
     const OperatorRow row = AddOperator(args.at(0), args.at(1), args.at(2));
     ctx.out << QStringLiteral("已增加操作员 %1 %2").arg(row.userid, row.username) << Qt::endl;
     return 0;
 }
 
-int modifyOperator(CliContext &ctx, const QStringList &args)
+int modifyOperatorCommand(CliContext &ctx, const QStringList &args)
 {
     const QString number = operatorNumber(args.at(0));
     ModifyOperator(number, args.at(1), args.at(2));
-    ctx.out << OperatorText::Modified() << Qt::endl;
+    ctx.out << OperatorText::ModifySucceeded() << Qt::endl;
     return 0;
 }
 
-int deleteOperator(CliContext &ctx, const QStringList &args)
+int deleteOperatorCommand(CliContext &ctx, const QStringList &args)
 {
     const QString name = args.at(0);
     if (const QString refusal = DeleteRefusal(name); !refusal.isEmpty())
@@ -49,7 +49,7 @@ int deleteOperator(CliContext &ctx, const QStringList &args)
     return 0;
 }
 
-int listOperators(CliContext &ctx, const QStringList &)
+int listOperatorsCommand(CliContext &ctx, const QStringList &)
 {
     for (const OperatorRow &row : ListOperators())
         ctx.out << row.userid << QLatin1Char('\t') << row.username << Qt::endl;
@@ -57,7 +57,7 @@ int listOperators(CliContext &ctx, const QStringList &)
 }
 
 // The operator's rights as the rights editor shows them, without creating missing rows.
-int showRights(CliContext &ctx, const QStringList &args)
+int showRightsCommand(CliContext &ctx, const QStringList &args)
 {
     const QString name = args.at(0);
     if (IsSuperUser(name)) {
@@ -83,36 +83,41 @@ int showRights(CliContext &ctx, const QStringList &args)
 void registerOperatorCommands(CommandTable &table)
 {
     const QString op = QStringLiteral("operator");
-    table.add({{op, QStringLiteral("add")},
-               QStringLiteral("NUMBER NAME PASSWORD"),
-               QStringLiteral("新增操作员（编号 1 到 3 位数字），并给他默认权限"),
-               Access::SuperUser,
-               3,
-               3,
-               addOperator});
-    table.add({{op, QStringLiteral("modify")},
-               QStringLiteral("NUMBER NAME PASSWORD"),
-               QStringLiteral("修改编号为 NUMBER 的操作员的姓名和密码（权限随姓名一起改）"),
-               Access::SuperUser,
-               3,
-               3,
-               modifyOperator});
-    table.add({{op, QStringLiteral("delete")},
-               QStringLiteral("NAME"),
-               QStringLiteral("删除操作员和他的权限"),
-               Access::SuperUser,
-               1,
-               1,
-               deleteOperator});
-    table.add(
-        {{op, QStringLiteral("list")}, QString(), QStringLiteral("列出操作员：编号<Tab>姓名"), Access::SuperUser, 0, 0, listOperators});
-    table.add({{QStringLiteral("rights"), QStringLiteral("show")},
-               QStringLiteral("NAME"),
-               QStringLiteral("显示操作员的权限树：模块<Tab>代码<Tab>权限串<Tab>说明"),
-               Access::SuperUser,
-               1,
-               1,
-               showRights});
+    table.addCommand({{op, QStringLiteral("add")},
+                      QStringLiteral("NUMBER NAME PASSWORD"),
+                      QStringLiteral("新增操作员（编号 1 到 3 位数字），并给他默认权限"),
+                      Access::SuperUser,
+                      3,
+                      3,
+                      addOperatorCommand});
+    table.addCommand({{op, QStringLiteral("modify")},
+                      QStringLiteral("NUMBER NAME PASSWORD"),
+                      QStringLiteral("修改编号为 NUMBER 的操作员的姓名和密码（权限随姓名一起改）"),
+                      Access::SuperUser,
+                      3,
+                      3,
+                      modifyOperatorCommand});
+    table.addCommand({{op, QStringLiteral("delete")},
+                      QStringLiteral("NAME"),
+                      QStringLiteral("删除操作员和他的权限"),
+                      Access::SuperUser,
+                      1,
+                      1,
+                      deleteOperatorCommand});
+    table.addCommand({{op, QStringLiteral("list")},
+                      QString(),
+                      QStringLiteral("列出操作员：编号<Tab>姓名"),
+                      Access::SuperUser,
+                      0,
+                      0,
+                      listOperatorsCommand});
+    table.addCommand({{QStringLiteral("rights"), QStringLiteral("show")},
+                      QStringLiteral("NAME"),
+                      QStringLiteral("显示操作员的权限树：模块<Tab>代码<Tab>权限串<Tab>说明"),
+                      Access::SuperUser,
+                      1,
+                      1,
+                      showRightsCommand});
 }
 
 } // namespace

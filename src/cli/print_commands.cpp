@@ -198,7 +198,7 @@ int checkTemplates(CliContext &ctx, const QStringList &)
 
 void registerPrintCommands(CommandTable &table)
 {
-    table.add(
+    table.addCommand(
         {{QStringLiteral("print")},
          QStringLiteral("NUMBER --format pdf|png|html|xlsx|txt --out FILE [--offset X,Y | --printer NAME]"),
          QStringLiteral(
@@ -207,41 +207,41 @@ void registerPrintCommands(CommandTable &table)
          1,
          -1,
          printDocument});
-    table.add({{QStringLiteral("print-calibration")},
-               QStringLiteral("--out FILE [--template NAME] [--offset X,Y | --printer NAME]"),
-               QStringLiteral("打印校准页（毫米网格、已知位置的十字、模板的字段框）到 PDF 或 PNG 文件"),
-               Access::None,
-               0,
-               -1,
-               printCalibrationPage});
-    table.add({{QStringLiteral("calibration"), QStringLiteral("set")},
-               QStringLiteral("PRINTER --offset X,Y [--scale SX,SY]"),
-               QStringLiteral("保存一台打印机的套打校准（存于程序文件夹的 config.ini）"),
-               Access::None,
-               1,
-               -1,
-               setCalibration});
-    table.add({{QStringLiteral("calibration"), QStringLiteral("list")},
-               QString(),
-               QStringLiteral("列出各打印机的套打校准"),
-               Access::None,
-               0,
-               0,
-               listCalibrations});
-    table.add({{QStringLiteral("templates"), QStringLiteral("write")},
-               QStringLiteral("[--force]"),
-               QStringLiteral("把每个默认打印模板写入程序文件夹的 reports/（已有文件保留，除非给出 --force）"),
-               Access::None,
-               0,
-               1,
-               writeTemplates});
-    table.add({{QStringLiteral("templates"), QStringLiteral("check")},
-               QString(),
-               QStringLiteral("检查 reports/ 中的每个模板文件，逐个报告错误（文件、行、原因）；有错时退出码为 1"),
-               Access::None,
-               0,
-               0,
-               checkTemplates});
+    table.addCommand({{QStringLiteral("print-calibration")},
+                      QStringLiteral("--out FILE [--template NAME] [--offset X,Y | --printer NAME]"),
+                      QStringLiteral("打印校准页（毫米网格、已知位置的十字、模板的字段框）到 PDF 或 PNG 文件"),
+                      Access::None,
+                      0,
+                      -1,
+                      printCalibrationPage});
+    table.addCommand({{QStringLiteral("calibration"), QStringLiteral("set")},
+                      QStringLiteral("PRINTER --offset X,Y [--scale SX,SY]"),
+                      QStringLiteral("保存一台打印机的套打校准（存于程序文件夹的 config.ini）"),
+                      Access::None,
+                      1,
+                      -1,
+                      setCalibration});
+    table.addCommand({{QStringLiteral("calibration"), QStringLiteral("list")},
+                      QString(),
+                      QStringLiteral("列出各打印机的套打校准"),
+                      Access::None,
+                      0,
+                      0,
+                      listCalibrations});
+    table.addCommand({{QStringLiteral("templates"), QStringLiteral("write")},
+                      QStringLiteral("[--force]"),
+                      QStringLiteral("把每个默认打印模板写入程序文件夹的 reports/（已有文件保留，除非给出 --force）"),
+                      Access::None,
+                      0,
+                      1,
+                      writeTemplates});
+    table.addCommand({{QStringLiteral("templates"), QStringLiteral("check")},
+                      QString(),
+                      QStringLiteral("检查 reports/ 中的每个模板文件，逐个报告错误（文件、行、原因）；有错时退出码为 1"),
+                      Access::None,
+                      0,
+                      0,
+                      checkTemplates});
 }
 
 } // namespace

@@ -140,7 +140,7 @@ int runReportCommand(CliContext &ctx, const QStringList &arguments)
     }
     const ReportResult r = isLedger(code) ? runLedger(db, code, c)
                            : code == 3015 ? runPerformanceStatement(db, today())
-                                          : runReport(db, code, c);
+                                          : runReportQuery(db, code, c);
     if (printed) {
         // The print of the report window (or of the ledger or statement window) through its template.
         const bool window = isLedger(code) || code == 3015;
@@ -165,15 +165,15 @@ int runReportCommand(CliContext &ctx, const QStringList &arguments)
 
 void registerReportCommands(CommandTable &table)
 {
-    table.add({{QStringLiteral("report")},
-               QStringLiteral("CODE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--partner 名称] [--goods 品名] [--warehouse 货位] "
-                              "[--category 类别] [--kind 按货品|按经手人|按货位|按货品货位|按类别] [--activity 活动类型] "
-                              "[--customer 客户] [--supplier 供应商] [--format csv|json|xlsx|pdf|png|html|txt] [--out FILE]"),
-               QStringLiteral("运行报表、明细帐、经营业绩表或图表（3001–3025、9310、9311、4001–4004）"),
-               Access::AccountSet,
-               1,
-               -1,
-               runReportCommand});
+    table.addCommand({{QStringLiteral("report")},
+                      QStringLiteral("CODE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--partner 名称] [--goods 品名] [--warehouse 货位] "
+                                     "[--category 类别] [--kind 按货品|按经手人|按货位|按货品货位|按类别] [--activity 活动类型] "
+                                     "[--customer 客户] [--supplier 供应商] [--format csv|json|xlsx|pdf|png|html|txt] [--out FILE]"),
+                      QStringLiteral("运行报表、明细帐、经营业绩表或图表（3001–3025、9310、9311、4001–4004）"),
+                      Access::AccountSet,
+                      1,
+                      -1,
+                      runReportCommand});
 }
 
 } // namespace

@@ -49,7 +49,7 @@ QList<QStringList> runBrowserList(Session &s, int code, const QString &condition
 // window's text.
 QString browserCondition(Session &s, const QString &conditionWindowText);
 
-// SetValue: the totals the condition window's two boxes show.
+// The totals the condition window's two boxes show.
 struct BrowserTotals
 {
     bool touched = false; // false: 2012, 8002, 8003, 8004 leave the boxes as they are

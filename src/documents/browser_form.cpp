@@ -275,7 +275,7 @@ void TBaseFrm::deleteDocuments()
     }
     removeRowsOf(ids);
     // The boxes would otherwise still count the documents just deleted.
-    SetValue();
+    showTotals();
 }
 
 void TBaseFrm::removeRowsOf(const QStringList &ids)
@@ -309,7 +309,7 @@ void TBaseFrm::showBasedata(const QString &condition)
     } catch (const DbError &e) {
         ShowMessageBox(e.message(), MessageKind::Stop);
     }
-    SetValue();
+    showTotals();
 }
 
 void TBaseFrm::fillGrid(const QList<QStringList> &rows)
@@ -325,7 +325,7 @@ void TBaseFrm::fillGrid(const QList<QStringList> &rows)
     Grid->setCurrentCell(0, 1);
 }
 
-void TBaseFrm::SetValue()
+void TBaseFrm::showTotals()
 {
     QList<QStringList> rows;
     for (int r = 0; r < Grid->rowCount(); ++r) {
@@ -356,7 +356,7 @@ bool TBaseFrm::OpenDocumentForm()
             ~Cleanup()
             {
                 session().rowSinks().RemoveByCode(browser->code());
-                browser->SetValue();
+                browser->showTotals();
             }
         } cleanup{this};
         form->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -52,7 +52,7 @@ public:
     // Runs the list query with the condition (the search window's when empty) and fills the grid.
     void showBasedata(const QString &condition = QString());
     // The totals of the listed rows into the search window's boxes.
-    void SetValue();
+    void showTotals();
     // Opens the form of CurrentFunction.formClass; true when a report's drill-down opened the browser.
     bool OpenDocumentForm();
 

@@ -205,7 +205,7 @@ DocumentLine DocumentPlanner::lineFor(int code, int goods, int warehouse)
 
 void DocumentPlanner::settle(Document &doc)
 {
-    recalcTotals(doc);
+    computeTotals(doc);
     if (familyOf(doc.code) != DocumentFamily::GoodsBill) {
         doc.settled.clear();
         return;

@@ -172,7 +172,7 @@ Document Document::fromHeaderValues(int code, const QStringList &values)
     return d;
 }
 
-QList<CellError> recalcTotals(Document &doc, bool settleInFull)
+QList<CellError> computeTotals(Document &doc, bool settleInFull)
 {
     QList<CellError> errors;
     double total = 0;
@@ -342,7 +342,7 @@ QHash<LookupList *, QSet<QString>> referencedNames(LookupLists &lists, const Doc
     return used;
 }
 
-void discardPending(LookupLists &lists, int code)
+void discardPendingNames(LookupLists &lists, int code)
 {
     for (LookupList *l : documentLists(lists, code))
         l->DiscardPending();

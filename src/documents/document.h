@@ -117,7 +117,7 @@ struct CellError
 // quantity × unit price with two decimals; the total is the sum of the amounts of the lines, in the
 // shortest form. A row whose quantity or price does not parse keeps its amount and is reported.
 // settleInFull sets the settled amount to the total (the cash sale of a sales bill).
-QList<CellError> recalcTotals(Document &doc, bool settleInFull = false);
+QList<CellError> computeTotals(Document &doc, bool settleInFull = false);
 // "第2行【数量】的“abc”不是有效的数字" — names the grid row (1-based) and column title.
 QString cellErrorText(int code, const CellError &error);
 
@@ -130,6 +130,6 @@ void addNewNames(LookupLists &lists, const Document &doc);
 // pending names its save turns into master data.
 QHash<LookupList *, QSet<QString>> referencedNames(LookupLists &lists, const Document &doc);
 // Removes the pending entries of the kind's lists (the form closes, or an import gives up a document).
-void discardPending(LookupLists &lists, int code);
+void discardPendingNames(LookupLists &lists, int code);
 
 } // namespace velmora

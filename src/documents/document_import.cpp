@@ -195,8 +195,8 @@ ParsedDocuments parseDocumentsJson(const QByteArray &json)
         out.error = file.error();
         return out;
     }
-    out.documents.reserve(file.count());
-    for (int i = 0; i < file.count(); ++i)
+    out.documents.reserve(file.documentCount());
+    for (int i = 0; i < file.documentCount(); ++i)
         out.documents << file.document(i);
     return out;
 }
@@ -240,7 +240,7 @@ ImportResult importDocument(Session &s, Document &doc, bool answerYes, const Sav
     addNewNames(s.lists(), doc);
     const CheckResult check = checkDocument(s, doc);
     if (!check.passed()) {
-        discardPending(s.lists(), doc.code);
+        discardPendingNames(s.lists(), doc.code);
         r.message = check.message;
         return r;
     }
@@ -251,21 +251,21 @@ ImportResult importDocument(Session &s, Document &doc, bool answerYes, const Sav
         return answerYes;
     });
     if (!go) {
-        discardPending(s.lists(), doc.code);
+        discardPendingNames(s.lists(), doc.code);
         r.message = refusedWith;
         return r;
     }
     SaveResult saved;
     try {
-        saved = saveDocument(s, doc, editMode, options);
+        saved = storeDocument(s, doc, editMode, options);
     } catch (const DbError &) {
         // Another client's transaction got in the way of the group this save is part of: the group is
         // saved again from its start.
-        discardPending(s.lists(), doc.code);
+        discardPendingNames(s.lists(), doc.code);
         throw;
     }
     if (!saved.ok) {
-        discardPending(s.lists(), doc.code);
+        discardPendingNames(s.lists(), doc.code);
         // Another client imported the same reference meanwhile: its unique key refused this one.
         if (!doc.externalRef.isEmpty()) {
             if (const QString id = documentOfRef(s.AdoConn, doc.externalRef); !id.isEmpty())
@@ -353,8 +353,8 @@ ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes
     // own, so clients importing at the same moment interleave document by document instead of colliding
     // over the locks a whole group gathers.
     bool oneByOne = false;
-    for (int first = 0; first < file.count(); first += groupSize) {
-        const int end = qMin(file.count(), first + groupSize);
+    for (int first = 0; first < file.documentCount(); first += groupSize) {
+        const int end = qMin(file.documentCount(), first + groupSize);
         const QList<int> sizes = listSizes(s.lists());
         // Documents whose work failed the group's transaction itself: reported, and the group is saved
         // again without them.
@@ -404,7 +404,7 @@ ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes
                 if (!failed.contains(i))
                     refuse(i + 1, QStringLiteral("未能写入账套（第%1至%2张单据都未保存）：%3").arg(first + 1).arg(end).arg(failure));
             }
-            summary.notAttempted = file.count() - end;
+            summary.notAttempted = file.documentCount() - end;
             return summary;
         }
         if (oneByOne) {

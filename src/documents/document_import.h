@@ -32,7 +32,7 @@ public:
     bool load(const QByteArray &json);
     QString error() const { return m_error; }
 
-    int count() const { return int(m_ranges.size()); }
+    int documentCount() const { return int(m_ranges.size()); }
     // The document at position i (0-based), read again from the file.
     Document document(int i) const;
     // Lines of all documents (for progress and rates).

@@ -268,7 +268,7 @@ QStringList goodsIdsOf(LookupLists &lists, const Document &doc)
 
 } // namespace
 
-SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptions &options)
+SaveResult storeDocument(Session &s, Document &doc, int editMode, const SaveOptions &options)
 {
     SaveResult result;
     result.message = saveFailureMessage(doc.code);
@@ -283,7 +283,7 @@ SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptio
         return result;
     }
     if (hasLines(doc.code)) {
-        const QList<CellError> errors = recalcTotals(doc, false);
+        const QList<CellError> errors = computeTotals(doc, false);
         if (!errors.isEmpty()) {
             result.detail = cellErrorText(doc.code, errors.first());
             return result;
@@ -359,7 +359,7 @@ SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptio
 
 // ---- load -------------------------------------------------------------------------------------
 
-void loadLines(Session &s, Document &doc, bool orderByGoods)
+void reloadLines(Session &s, Document &doc, bool orderByGoods)
 {
     doc.lines.clear();
     if (!hasLines(doc.code) || doc.id.isEmpty())
@@ -395,7 +395,7 @@ void loadLines(Session &s, Document &doc, bool orderByGoods)
             l.cost = formatNumber(q.number(QStringLiteral("cost")));
         doc.lines.append(l);
     }
-    recalcTotals(doc);
+    computeTotals(doc);
 }
 
 Document loadDocument(Session &s, int code, const QString &id, bool orderByGoods)
@@ -437,7 +437,7 @@ Document loadDocument(Session &s, int code, const QString &id, bool orderByGoods
         default: d.amount = formatNumber(q.number(QStringLiteral("mustprice"))); break;
         }
     }
-    loadLines(s, d, orderByGoods);
+    reloadLines(s, d, orderByGoods);
     return d;
 }
 

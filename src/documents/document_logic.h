@@ -65,13 +65,13 @@ struct SaveOptions
 // the kind's new master data (SavePending), the number (new only), head, lines and postings. Commits
 // before returning; after a failure nothing of the attempt is left, the number sequence included, and
 // the typed names stay pending for the next attempt. On success doc.id holds the number.
-SaveResult saveDocument(Session &s, Document &doc, int editMode, const SaveOptions &options = {});
+SaveResult storeDocument(Session &s, Document &doc, int editMode, const SaveOptions &options = {});
 
 // The stored document with names instead of ids; lines as the form shows them (positive quantities on
 // returns), optionally ordered by goods name. Throws UserError when there is no such document.
 Document loadDocument(Session &s, int code, const QString &id, bool orderByGoods = false);
 // Re-reads only the lines (the form's column-title click); a never-saved document gets none.
-void loadLines(Session &s, Document &doc, bool orderByGoods);
+void reloadLines(Session &s, Document &doc, bool orderByGoods);
 
 // Deletes documents of one kind in one transaction, giving back their stock and removing their
 // balance rows. Throws DbError after rolling back, so a failure deletes nothing.

@@ -474,7 +474,7 @@ bool TEditFrm::SaveDocument(bool quiet)
         return false;
 
     const int mode = editMode();
-    const SaveResult result = saveDocument(s(), doc, mode);
+    const SaveResult result = storeDocument(s(), doc, mode);
     if (!result.ok) {
         ShowMessageBox(result.fullMessage(), MessageKind::Information);
         return false;
@@ -511,7 +511,7 @@ void TEditFrm::done(int result)
     if (!m_closed) {
         m_closed = true;
         closing();
-        discardPending(session().lists(), m_code);
+        discardPendingNames(session().lists(), m_code);
     }
     TRootFrm::done(result);
 }

@@ -157,7 +157,7 @@ void TMultiFrm::RecalcTotals()
     d.code = code();
     d.lines = gridLines();
     d.settled = fieldText(HeaderField::Settled);
-    const QList<CellError> errors = recalcTotals(d, settleInFull());
+    const QList<CellError> errors = computeTotals(d, settleInFull());
     m_grid->showFields(d.lines, {LineField::Quantity, LineField::UnitPrice, LineField::Amount});
     m_grid->clearMarks();
     for (const CellError &e : errors) {
@@ -181,7 +181,7 @@ void TMultiFrm::LoadLines(bool orderByGoods)
     Document d;
     d.code = code();
     d.id = EdtID->text();
-    loadLines(s(), d, orderByGoods);
+    reloadLines(s(), d, orderByGoods);
     setGridLines(d.lines);
     m_grid->setCurrentQuietly(0, Grid->currentColumn() > 0 ? Grid->currentColumn() : 1);
     RecalcTotals();

@@ -68,7 +68,7 @@ bool PickList::isItem(const QString &name) const
     return m_plain.contains(name);
 }
 
-QStringList PickList::items() const
+QStringList PickList::itemNames() const
 {
     return m_list ? m_list->names() : m_plain;
 }

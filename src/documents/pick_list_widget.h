@@ -41,7 +41,7 @@ public:
     void setText(const QString &text);
     bool isItem(const QString &name) const;
     // Every name offered, in list order.
-    QStringList items() const;
+    QStringList itemNames() const;
     // The names the typed text matches, in list order, an exact match first; at most limit of them.
     QStringList matches(const QString &typed, int limit = 200) const;
 

@@ -343,7 +343,7 @@ QStringList goodsReportNameOrder(int code)
 
 QString goodsReportSql(int code, const ReportConditions &c, const Dialect &d)
 {
-    const QString condition = buildCondition(code, c, d);
+    const QString condition = conditionSql(code, c, d);
     switch (code) {
     case 3003: return stockOnHand(d);
     case 3004:

@@ -138,9 +138,9 @@ QString moneyReportSql(int code, const ReportConditions &c, const Dialect &d)
     case 3014: return partnerMovements(true, c.drillDownFilter);
     case 3007: return cashMovements(c.drillDownFilter);
     case 3008: return monthlyCash(d);
-    case 3018: return expenses(buildCondition(code, c, d));
-    case 3019: return statementSql(true, buildCondition(code, c, d));
-    case 3020: return statementSql(false, buildCondition(code, c, d));
+    case 3018: return expenses(conditionSql(code, c, d));
+    case 3019: return statementSql(true, conditionSql(code, c, d));
+    case 3020: return statementSql(false, conditionSql(code, c, d));
     default: return QString();
     }
 }

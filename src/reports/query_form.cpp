@@ -184,7 +184,7 @@ bool TQueryFrm::RunReport()
     m_result.reset();
     m_statusPanels[0]->clear();
     try {
-        m_result = std::make_unique<ReportResult>(runReport(session().AdoConn, m_code, c));
+        m_result = std::make_unique<ReportResult>(runReportQuery(session().AdoConn, m_code, c));
     } catch (const DbError &e) {
         ShowMessageBox(e.message(), MessageKind::Stop);
         return false;

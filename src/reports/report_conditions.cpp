@@ -43,7 +43,7 @@ QString filter(const QString &column, const QString &value)
 
 } // namespace
 
-QString buildCondition(int code, const ReportConditions &c, const Dialect &d)
+QString conditionSql(int code, const ReportConditions &c, const Dialect &d)
 {
     const QString where = QStringLiteral(" where 1=1 ");
     switch (code) {

@@ -41,7 +41,7 @@ QString salesRankingKind(const QString &typed);
 // The SQL condition text the code's condition window builds: empty, or beginning with " where 1=1 "
 // or with " and ". Values are quoted; dates are literals of the dialect. The date-range window's
 // codes go through the condition the document browser shares (documents/date_condition.h).
-QString buildCondition(int code, const ReportConditions &c, const Dialect &dialect);
+QString conditionSql(int code, const ReportConditions &c, const Dialect &dialect);
 
 // 货品进销一览表 (3009) takes a warehouse or goods name only when it names an entry of its list
 // (compared without regard to letter case): the entry's own spelling, or empty for an unknown name.

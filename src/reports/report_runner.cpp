@@ -7,7 +7,7 @@
 
 namespace velmora::reports {
 
-ReportResult runReport(Database &db, int code, const ReportConditions &conditions)
+ReportResult runReportQuery(Database &db, int code, const ReportConditions &conditions)
 {
     const ReportLayout layout = reportLayout(code, conditions);
     if (layout.columns.isEmpty())

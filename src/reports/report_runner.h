@@ -12,7 +12,7 @@ namespace reports {
 
 // Builds the code's query from the conditions, runs it and keeps its rows with the report's
 // columns, hidden columns and footer fields. Database errors are thrown as DbError.
-ReportResult runReport(Database &db, int code, const ReportConditions &conditions);
+ReportResult runReportQuery(Database &db, int code, const ReportConditions &conditions);
 
 // What a double-click on a row of a result opens, and the DrillDownFilter it hands over.
 struct DrillDown

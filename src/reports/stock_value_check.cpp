@@ -32,8 +32,8 @@ QHash<QString, double> perGoods(const ReportResult &r, const QString &figure)
 QStringList stockValueMismatches(Database &db)
 {
     QStringList found;
-    const ReportResult onHand = runReport(db, 3003, ReportConditions());
-    const ReportResult byWarehouse = runReport(db, 3005, ReportConditions());
+    const ReportResult onHand = runReportQuery(db, 3003, ReportConditions());
+    const ReportResult byWarehouse = runReportQuery(db, 3005, ReportConditions());
     const QHash<QString, double> total = perGoods(onHand, QStringLiteral("存货金额"));
     const QHash<QString, double> split = perGoods(byWarehouse, QStringLiteral("存货金额"));
     QStringList names = total.keys();
@@ -54,7 +54,7 @@ QStringList stockValueMismatches(Database &db)
     ReportConditions everything;
     everything.from = QDate(1900, 1, 1);
     everything.to = QDate(9999, 12, 31);
-    const ReportResult inOut = runReport(db, 3009, everything);
+    const ReportResult inOut = runReportQuery(db, 3009, everything);
     const double closing = inOut.footerSum(inOut.columnIndex(QStringLiteral("期末金额")));
     const double value = onHand.footerSum(onHand.columnIndex(QStringLiteral("存货金额")));
     if (differs(closing, value)) {

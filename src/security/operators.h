@@ -61,7 +61,7 @@ inline QString NoSuchOperator()
 {
     return QStringLiteral("此操作员不存在！");
 }
-inline QString Modified()
+inline QString ModifySucceeded()
 {
     return QStringLiteral("数据修改成功");
 }

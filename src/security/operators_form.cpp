@@ -69,8 +69,8 @@ TOperinfoFrm::TOperinfoFrm(QWidget *parent) : TRootFrm(parent)
     layout->addWidget(bar);
     layout->addWidget(DBGrid1, 1);
     connect(TBNew, &QToolButton::clicked, this, &TOperinfoFrm::addOperators);
-    connect(TBModify, &QToolButton::clicked, this, &TOperinfoFrm::modifyOperator);
-    connect(TBDelete, &QToolButton::clicked, this, &TOperinfoFrm::deleteOperator);
+    connect(TBModify, &QToolButton::clicked, this, &TOperinfoFrm::modifySelected);
+    connect(TBDelete, &QToolButton::clicked, this, &TOperinfoFrm::deleteSelected);
     connect(TBQuit, &QToolButton::clicked, this, &QDialog::accept);
     reload();
 }
@@ -103,7 +103,7 @@ void TOperinfoFrm::addOperators()
     reload();
 }
 
-void TOperinfoFrm::modifyOperator()
+void TOperinfoFrm::modifySelected()
 {
     const auto row = selectedOperator();
     if (!row)
@@ -118,7 +118,7 @@ void TOperinfoFrm::modifyOperator()
     reload();
 }
 
-void TOperinfoFrm::deleteOperator()
+void TOperinfoFrm::deleteSelected()
 {
     const auto row = selectedOperator();
     if (!row)
@@ -193,7 +193,7 @@ void TNewOperFrm::confirm()
         if (shown([&] {
                 ModifyOperator(m_row.userid, Edit2->text(), password.isEmpty() ? std::nullopt : std::optional<QString>(password));
             })) {
-            ShowMessageBox(OperatorText::Modified(), MessageKind::Information);
+            ShowMessageBox(OperatorText::ModifySucceeded(), MessageKind::Information);
             accept();
         }
         return;

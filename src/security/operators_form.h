@@ -31,8 +31,8 @@ public:
 
 private:
     void addOperators();
-    void modifyOperator();
-    void deleteOperator();
+    void modifySelected();
+    void deleteSelected();
     QList<OperatorRow> m_rows;
 };
 

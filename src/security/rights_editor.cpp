@@ -228,7 +228,7 @@ QString RightsEditorModel::save()
     writeRights();
     m_editMode = false;
     m_modified = false;
-    return RightsEditorText::Saved();
+    return RightsEditorText::RightsSaved();
 }
 
 void RightsEditorModel::cancel()

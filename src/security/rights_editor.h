@@ -18,7 +18,7 @@ inline QString AskSave()
 {
     return QStringLiteral("是否保存所做的修改？");
 }
-inline QString Saved()
+inline QString RightsSaved()
 {
     return QStringLiteral("保存成功！");
 }

@@ -74,7 +74,7 @@ public:
                 {goodsLine(QStringLiteral("货品%1").arg(i), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("一号库"))});
             addNewNames(s.lists(), d);
             QVERIFY(checkDocument(s, d).passed());
-            const SaveResult r = saveDocument(s, d, 1);
+            const SaveResult r = storeDocument(s, d, 1);
             QVERIFY2(r.ok, qPrintable(r.fullMessage()));
         }
     }

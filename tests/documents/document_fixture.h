@@ -85,7 +85,7 @@ public:
             refused.message = check.message;
             return refused;
         }
-        return saveDocument(session(), doc, editMode);
+        return storeDocument(session(), doc, editMode);
     }
 
     QString saveOk(Document &doc, int editMode = 1)

@@ -61,7 +61,7 @@ private Q_SLOTS:
         QFETCH(QString, amount);
         Document d =
             newDocument(2001, QStringLiteral("甲"), {goodsLine(QStringLiteral("螺丝"), quantity, price, QStringLiteral("一号库"))});
-        QCOMPARE(recalcTotals(d).size(), 0);
+        QCOMPARE(computeTotals(d).size(), 0);
         QCOMPARE(d.lines.first().amount, amount);
     }
 

@@ -189,7 +189,7 @@ private Q_SLOTS:
             return false;
         }));
         QCOMPARE(asked.size(), 1);
-        discardPending(set.session().lists(), 2002);
+        discardPendingNames(set.session().lists(), 2002);
         QCOMPARE(set.footprint(), before);
         QCOMPARE(set.session().lists().customers.IndexOfName(QStringLiteral("客户乙")), -1);
 
@@ -199,7 +199,7 @@ private Q_SLOTS:
         addNewNames(set.session().lists(), again);
         const CheckResult second = checkDocument(set.session(), again);
         QVERIFY(answerStockQuestions(second, [&](const StockQuestion &) { return true; }));
-        QVERIFY(saveDocument(set.session(), again, 1).ok);
+        QVERIFY(storeDocument(set.session(), again, 1).ok);
         QCOMPARE(set.stock(QStringLiteral("A库"), QStringLiteral("台灯")), -6.0);
 
         // Within stock no question is left.
@@ -374,7 +374,7 @@ private Q_SLOTS:
         if (fault == QLatin1String("unit"))
             d.lines[1].unit = QStringLiteral("箱");
         QVERIFY(checkDocument(set.session(), d).passed());
-        const SaveResult r = saveDocument(set.session(), d, 1);
+        const SaveResult r = storeDocument(set.session(), d, 1);
         QVERIFY(!r.ok);
         QCOMPARE(r.message, QStringLiteral("保存失败！"));
         if (!detail.isEmpty())
@@ -391,14 +391,14 @@ private Q_SLOTS:
         d.lines[1].quantity = QStringLiteral("2");
         d.lines[1].unit = QStringLiteral("个");
         addNewNames(set.session().lists(), d);
-        const SaveResult ok = saveDocument(set.session(), d, 1);
+        const SaveResult ok = storeDocument(set.session(), d, 1);
         QVERIFY2(ok.ok, qPrintable(ok.fullMessage()));
         QCOMPARE(ok.id, QStringLiteral("RU26031500001"));
         QCOMPARE(set.idOf(1001, QStringLiteral("新供应商")), QStringLiteral("SB26031500001"));
         QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("billtype=1001")), 1);
     }
 
-    void recalcTotals_data()
+    void computeTotals_data()
     {
         QTest::addColumn<QStringList>("quantities");
         QTest::addColumn<QStringList>("prices");
@@ -412,7 +412,7 @@ private Q_SLOTS:
         QTest::newRow("minus being typed") << QStringList{"-", "2"} << QStringList{"5", "5"} << QStringList{"7", "10.00"} << "17" << 1;
     }
 
-    void recalcTotals()
+    void computeTotals()
     {
         QFETCH(QStringList, quantities);
         QFETCH(QStringList, prices);
@@ -425,7 +425,7 @@ private Q_SLOTS:
             d.lines << l;
         }
         d.lines << DocumentLine(); // the empty row at the end counts for nothing
-        const QList<CellError> errors = velmora::recalcTotals(d);
+        const QList<CellError> errors = velmora::computeTotals(d);
         QTEST(int(errors.size()), "errors");
         QStringList got;
         for (int i = 0; i < quantities.size(); ++i)

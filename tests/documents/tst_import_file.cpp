@@ -41,7 +41,7 @@ private Q_SLOTS:
         QFETCH(QString, lastGoods);
         ImportFile file;
         QVERIFY2(file.load(content), qPrintable(file.error()));
-        QCOMPARE(file.count(), count);
+        QCOMPARE(file.documentCount(), count);
         if (count == 0)
             return;
         const Document last = file.document(count - 1);

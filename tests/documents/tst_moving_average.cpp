@@ -38,12 +38,12 @@ QStringList ranking(Database &db)
     ReportConditions c;
     c.from = QDate(2026, 3, 1);
     c.to = QDate(2026, 3, 31);
-    return resultLines(runReport(db, 3006, c));
+    return resultLines(runReportQuery(db, 3006, c));
 }
 
 QStringList onHand(Database &db)
 {
-    return resultLines(runReport(db, 3003, ReportConditions()));
+    return resultLines(runReportQuery(db, 3003, ReportConditions()));
 }
 
 double saleCost(DocumentSet &set, const QString &id)
@@ -169,7 +169,7 @@ private Q_SLOTS:
                               3);
         const QString id = set.saveOk(move);
         QCOMPARE(set.scalar(QStringLiteral("select cost from t_inoutd where id='%1'").arg(id)).toDouble(), 6.0);
-        QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())),
+        QCOMPARE(resultLines(runReportQuery(set.db(), 3005, ReportConditions())),
                  (QStringList{"品名 | 货位 | 存货数量 | 存货金额", "茶杯 | 甲仓 | 15 | 90", "茶杯 | 乙仓 | 5 | 30",
                               "footer: 合计 |  | 20 | 120"}));
         QCOMPARE(stockValueMismatches(set.db()), QStringList());
@@ -234,19 +234,19 @@ private Q_SLOTS:
                 QStringLiteral("footer: 合计 |  | %1 | %2").arg(QString::number(left + 10), QString::number((left + 10) * average))};
         };
         QCOMPARE(laterCosts(), QStringLiteral("5/5"));
-        QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())), byWarehouse(1000, 5));
+        QCOMPARE(resultLines(runReportQuery(set.db(), 3005, ReportConditions())), byWarehouse(1000, 5));
 
         Document early = buy(QStringLiteral("1000"), QStringLiteral("7"), 2);
         const QString earlyId = set.saveOk(early);
         QCOMPARE(laterCosts(), QStringLiteral("6/6"));
         QCOMPARE(set.scalar(QStringLiteral("select cost from t_inoutd where id='%1'").arg(moveId)).toDouble(), 6.0);
-        QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())), byWarehouse(2000, 6));
+        QCOMPARE(resultLines(runReportQuery(set.db(), 3005, ReportConditions())), byWarehouse(2000, 6));
         QCOMPARE(stockSummaryMismatches(set.db()), QStringList());
         QCOMPARE(costingMismatches(set.db()), QStringList());
 
         deleteDocuments(set.session(), 2001, {earlyId});
         QCOMPARE(laterCosts(), QStringLiteral("5/5"));
-        QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())), byWarehouse(1000, 5));
+        QCOMPARE(resultLines(runReportQuery(set.db(), 3005, ReportConditions())), byWarehouse(1000, 5));
         QCOMPARE(stockSummaryMismatches(set.db()), QStringList());
         QCOMPARE(costingMismatches(set.db()), QStringList());
     }

@@ -110,7 +110,7 @@ private Q_SLOTS:
         const QString purchaseId = set.scalar(QStringLiteral("select id from t_inout where billtype=2001")).toString();
         Document purchase = loadDocument(set.session(), 2001, purchaseId);
         purchase.lines[0].quantity = QStringLiteral("7");
-        recalcTotals(purchase);
+        computeTotals(purchase);
         QVERIFY(set.save(purchase, 2).ok);
         deleteDocuments(set.session(), 2002, {set.scalar(QStringLiteral("select id from t_inout where billtype=2002")).toString()});
         QCOMPARE(stockSummaryMismatches(set.db()), QStringList());

@@ -67,14 +67,14 @@ private Q_SLOTS:
         DocumentSet set;
         const QString move = teaCups(set);
         QCOMPARE(set.scalar(QStringLiteral("select cost from t_inoutd where id='%1'").arg(move)).toDouble(), 5.0);
-        QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())), teaCupsByWarehouse);
-        QCOMPARE(resultLines(runReport(set.db(), 3004, ReportConditions())), teaCupsByWarehouse);
-        QCOMPARE(resultLines(runReport(set.db(), 3003, ReportConditions())),
+        QCOMPARE(resultLines(runReportQuery(set.db(), 3005, ReportConditions())), teaCupsByWarehouse);
+        QCOMPARE(resultLines(runReportQuery(set.db(), 3004, ReportConditions())), teaCupsByWarehouse);
+        QCOMPARE(resultLines(runReportQuery(set.db(), 3003, ReportConditions())),
                  (QStringList{"品名 | 存货数量 | 存货金额", "茶杯 | 6 | 30", "footer: 合计 | 6 | 30"}));
-        QCOMPARE(resultLines(runReport(set.db(), 3009, march())), teaCupsInOut);
+        QCOMPARE(resultLines(runReportQuery(set.db(), 3009, march())), teaCupsInOut);
         ReportConditions one;
         one.goods = QStringLiteral("茶杯");
-        const StockDetailStrip strip = stockDetailStrip(runReport(set.db(), 3012, one), one.goods);
+        const StockDetailStrip strip = stockDetailStrip(runReportQuery(set.db(), 3012, one), one.goods);
         QCOMPARE(strip.quantity, 6.0);
         QCOMPARE(strip.value, 30.0);
         QCOMPARE(stockValueMismatches(set.db()), QStringList());
@@ -85,7 +85,7 @@ private Q_SLOTS:
         changed.lines[0].unitPrice = QStringLiteral("5.5");
         QVERIFY(set.save(changed, 2).ok);
         QCOMPARE(set.scalar(QStringLiteral("select cost from t_inoutd where id='%1'").arg(move)).toDouble(), 5.5);
-        QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())),
+        QCOMPARE(resultLines(runReportQuery(set.db(), 3005, ReportConditions())),
                  (QStringList{"品名 | 货位 | 存货数量 | 存货金额", "茶杯 | 甲仓 | 3 | 13.5", "茶杯 | 乙仓 | 3 | 16.5",
                               "footer: 合计 |  | 6 | 30"}));
         QCOMPARE(stockValueMismatches(set.db()), QStringList());
@@ -128,14 +128,14 @@ private Q_SLOTS:
         }
         ReportConditions one;
         one.goods = cups;
-        const StockDetailStrip strip = stockDetailStrip(runReport(set.db(), 3012, one), cups);
+        const StockDetailStrip strip = stockDetailStrip(runReportQuery(set.db(), 3012, one), cups);
         QFETCH(double, quantity);
         QFETCH(double, value);
         QCOMPARE(strip.quantity, quantity);
         QCOMPARE(strip.value, value);
-        const ReportResult onHand = runReport(set.db(), 3003, ReportConditions());
+        const ReportResult onHand = runReportQuery(set.db(), 3003, ReportConditions());
         QCOMPARE(onHand.number(0, onHand.columnIndex(QStringLiteral("存货金额"))), value);
-        QCOMPARE(stockDetailStrip(runReport(set.db(), 3012, ReportConditions()), QString()).value, value);
+        QCOMPARE(stockDetailStrip(runReportQuery(set.db(), 3012, ReportConditions()), QString()).value, value);
     }
 
     // An account set written before transfers stored their cost reports the same after its upgrade,
@@ -148,11 +148,11 @@ private Q_SLOTS:
         set.db().exec(QStringLiteral("update t_inoutd set cost=0 where id='%1'").arg(move));
         rebuildStockSummary(set.db());
         set.db().exec(QStringLiteral("delete from t_param where name='upgrade.transfer-cost'"));
-        QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())).at(2), QStringLiteral("茶杯 | 乙仓 | 2 | 0"));
+        QCOMPARE(resultLines(runReportQuery(set.db(), 3005, ReportConditions())).at(2), QStringLiteral("茶杯 | 乙仓 | 2 | 0"));
 
         QCOMPARE(upgradeAccountSet(set.db()), QStringList{QStringLiteral("transfer-cost")});
-        QCOMPARE(resultLines(runReport(set.db(), 3005, ReportConditions())), teaCupsByWarehouse);
-        QCOMPARE(resultLines(runReport(set.db(), 3009, march())), teaCupsInOut);
+        QCOMPARE(resultLines(runReportQuery(set.db(), 3005, ReportConditions())), teaCupsByWarehouse);
+        QCOMPARE(resultLines(runReportQuery(set.db(), 3009, march())), teaCupsInOut);
         QCOMPARE(stockValueMismatches(set.db()), QStringList());
 
         set.db().exec(QStringLiteral("update t_inoutd set cost=0 where id='%1'").arg(move));
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(i >= 0);
         QVERIFY(!list->Items(i).saved);
         QCOMPARE(list->Items(i).id, QString());
-        discardPending(lists, code);
+        discardPendingNames(lists, code);
         QCOMPARE(list->IndexOfName(typo), -1);
         QCOMPARE(list->pendingCount(), 0);
         // The saved names stay.

@@ -39,7 +39,7 @@ struct SecondClient
             refused.message = check.message;
             return refused;
         }
-        return saveDocument(s, doc, 1);
+        return storeDocument(s, doc, 1);
     }
     Session s;
 };
@@ -77,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(check.passed());
         QCOMPARE(check.stock.size(), 1);
         QCOMPARE(int(check.stock.first().state), int(StockState::Enough));
-        discardPending(other.s.lists(), sale.code);
+        discardPendingNames(other.s.lists(), sale.code);
         QCOMPARE(checkAccountSet(set.db()), QStringList());
     }
 

@@ -31,7 +31,7 @@ QStringList figures(Database &db)
     c.to = QDate(2026, 12, 31);
     for (int code : {3001, 3002, 3003, 3004, 3005, 3006, 3007, 3009, 3010, 3011, 3017, 3018}) {
         out << QStringLiteral("report %1").arg(code);
-        out << resultLines(reports::runReport(db, code, c));
+        out << resultLines(reports::runReportQuery(db, code, c));
     }
     for (const char *table : {"t_basedata", "t_inout", "t_inoutd", "t_balance", "t_stock", "t_seqn", "t_pwd", "t_right"}) {
         Query q(db, QStringLiteral("select * from %1").arg(QLatin1String(table)));

@@ -25,7 +25,7 @@ class TestExport : public QObject
     {
         ReportConditions c;
         c.drillDownFilter = partnerDrillDownFilter(false, QStringLiteral("华丰公司"));
-        return runReport(db, 3013, c);
+        return runReportQuery(db, 3013, c);
     }
 
 private Q_SLOTS:
@@ -67,7 +67,7 @@ private Q_SLOTS:
 
         ReportConditions c;
         c.goods = QStringLiteral("苹果");
-        const QJsonArray opening = QJsonDocument::fromJson(reportJson(runReport(set.db(), 3012, c)))
+        const QJsonArray opening = QJsonDocument::fromJson(reportJson(runReportQuery(set.db(), 3012, c)))
                                        .object()
                                        .value(QStringLiteral("rows"))
                                        .toArray()

@@ -165,7 +165,7 @@ private Q_SLOTS:
         f.goodsDocument(2002, QStringLiteral("SV1"), QDate(2026, 3, 2), QStringLiteral("CB2"), {{QStringLiteral("GB2"), a, 1, 0.1, 0}});
         f.goodsDocument(2002, QStringLiteral("SV2"), QDate(2026, 3, 2), QStringLiteral("CB2"), {{QStringLiteral("GB2"), a, 1, 0.2, 0}});
 
-        const ReportResult summary = runReport(set.db(), 3002, ReportConditions());
+        const ReportResult summary = runReportQuery(set.db(), 3002, ReportConditions());
         QCOMPARE(QString::fromUtf8(reportCsv(summary)), QStringLiteral("往来单位,债权金额\r\n"
                                                                        "东方商场,10999999999999.89\r\n"
                                                                        "李四超市,0.3\r\n"
@@ -174,7 +174,7 @@ private Q_SLOTS:
         ReportConditions march;
         march.from = QDate(2026, 3, 1);
         march.to = QDate(2026, 3, 31);
-        const ReportResult sales = runReport(set.db(), 3011, march);
+        const ReportResult sales = runReportQuery(set.db(), 3011, march);
         QCOMPARE(sales.footerText(sales.columnIndex(QStringLiteral("金额"))), QStringLiteral("11000000000000.19"));
         QCOMPARE(sales.footerText(sales.columnIndex(QStringLiteral("数量"))), QStringLiteral("13"));
     }

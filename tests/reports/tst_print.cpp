@@ -355,7 +355,7 @@ private Q_SLOTS:
                 kinds = salesRankingKinds();
             for (const QString &kind : kinds) {
                 c.kind = kind;
-                const ReportResult r = runReport(set.db(), code, c);
+                const ReportResult r = runReportQuery(set.db(), code, c);
                 const QString name = reportTemplateName(code, kind);
                 used << name;
                 const LaidOutDocument doc = preparePrint(set.appDir(), name, reportPrintData(r, reportInfoFor(code, c, r)));
@@ -394,7 +394,7 @@ private Q_SLOTS:
         TestAccountSet set;
         ReportFixture(set.db()).business();
         ReportConditions c = ReportConditions::defaults();
-        const ReportResult r = runReport(set.db(), 3003, c);
+        const ReportResult r = runReportQuery(set.db(), 3003, c);
         const LaidOutDocument doc = preparePrint(set.appDir(), reportTemplateName(3003), reportPrintData(r, reportInfoFor(3003, c, r)));
         QStringList all;
         for (const LaidOutPage &p : doc.pages)

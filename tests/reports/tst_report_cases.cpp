@@ -212,7 +212,7 @@ private Q_SLOTS:
         TestAccountSet set;
         ReportFixture f(set.db());
         scenario(f);
-        QCOMPARE(resultLines(runReport(set.db(), code, conditions)), expected);
+        QCOMPARE(resultLines(runReportQuery(set.db(), code, conditions)), expected);
     }
 
     // Purchase 1000 paid 300 at once, a return of 200 and a payment of 500 for goods settle the
@@ -228,7 +228,7 @@ private Q_SLOTS:
         f.money(2004, QStringLiteral("PV1"), QDate(2026, 3, 3), supplier, QStringLiteral("支付货款"), 500);
         f.money(2004, QStringLiteral("PV2"), QDate(2026, 3, 4), supplier, QStringLiteral("运费"), 45);
 
-        const ReportResult summary = runReport(set.db(), 3001, ReportConditions());
+        const ReportResult summary = runReportQuery(set.db(), 3001, ReportConditions());
         QCOMPARE(resultLines(summary), (QStringList{"往来单位 | 债务金额", "王'记商行 | 0", "footer: 合计 | 0"}));
 
         const DrillDown drill = drillDownFor(summary, 0);
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(drill.code, 3013);
         ReportConditions c;
         c.drillDownFilter = drill.filter;
-        const ReportResult detail = runReport(set.db(), 3013, c);
+        const ReportResult detail = runReportQuery(set.db(), 3013, c);
         QCOMPARE(resultLines(detail),
                  (QStringList{"(billtype) | (id) | 日期 | 活动类型 | 往来单位 | 债务金额 | 经手人 | 说明",
                               "2001 | RU1 | 2026-03-01 | 进货 | 王'记商行 | 700 | 张三 | ",
@@ -258,16 +258,16 @@ private Q_SLOTS:
         purchaseFiveReturnTwo(f);
         f.goodsDocument(2002, QStringLiteral("SU1"), QDate(2026, 3, 5), QStringLiteral("CB1"), {{QStringLiteral("GB1"), A, 1, 20, 10}});
         for (int code : {3003, 3004, 3005}) {
-            const DrillDown d = drillDownFor(runReport(set.db(), code, ReportConditions()), 0);
+            const DrillDown d = drillDownFor(runReportQuery(set.db(), code, ReportConditions()), 0);
             QCOMPARE(d.code, 3012);
             QCOMPARE(d.filter, QStringLiteral("苹果"));
         }
         ReportConditions c;
         c.goods = QStringLiteral("苹果");
-        const StockDetailStrip strip = stockDetailStrip(runReport(set.db(), 3012, c), c.goods);
+        const StockDetailStrip strip = stockDetailStrip(runReportQuery(set.db(), 3012, c), c.goods);
         QCOMPARE(strip.quantity, 2.0);
         QCOMPARE(strip.value, 20.0);
-        QCOMPARE(drillDownFor(runReport(set.db(), 3010, wholeYear()), 0).kind, DrillKind::None);
+        QCOMPARE(drillDownFor(runReportQuery(set.db(), 3010, wholeYear()), 0).kind, DrillKind::None);
     }
 
     // The stock reports list their names in pinyin order, as the engine's own collation orders them,
@@ -308,7 +308,7 @@ private Q_SLOTS:
                 }
             }
         }
-        const ReportResult r = runReport(set.db(), code, wholeYear());
+        const ReportResult r = runReportQuery(set.db(), code, wholeYear());
         QCOMPARE(r.rowCount(), code == 3003 ? 5 : code == 3009 ? 30 : 15);
 
         // The order the engine's collation gives the same name tuples.
@@ -361,12 +361,12 @@ private Q_SLOTS:
         c.warehouse = QStringLiteral("MAIN库");
         resolveListEntries(3009, c, set.session().lists());
         QCOMPARE(c.warehouse, QStringLiteral("Main库"));
-        QCOMPARE(runReport(set.db(), 3009, c).rowCount(), 1);
+        QCOMPARE(runReportQuery(set.db(), 3009, c).rowCount(), 1);
 
         c.warehouse = QStringLiteral("北库");
         resolveListEntries(3009, c, set.session().lists());
         QCOMPARE(c.warehouse, QString());
-        QCOMPARE(runReport(set.db(), 3009, c).rowCount(), 2);
+        QCOMPARE(runReportQuery(set.db(), 3009, c).rowCount(), 2);
     }
 };
 

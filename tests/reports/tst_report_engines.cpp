@@ -81,7 +81,7 @@ class TestReportEngines : public QObject
     {
         QStringList lines;
         for (const Run &run : runs()) {
-            const ReportResult r = runReport(db, run.code, run.conditions);
+            const ReportResult r = runReportQuery(db, run.code, run.conditions);
             lines << QStringLiteral("== %1 %2 [%3]").arg(run.code).arg(r.title(), run.label);
             lines << resultLines(r);
         }

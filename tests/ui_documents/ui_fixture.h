@@ -48,7 +48,7 @@ public:
         const CheckResult check = checkDocument(session(), doc);
         if (!check.passed())
             return QString();
-        const SaveResult r = saveDocument(session(), doc, 1);
+        const SaveResult r = storeDocument(session(), doc, 1);
         return r.ok ? r.id : QString();
     }
 

@@ -132,7 +132,7 @@ private Q_SLOTS:
         ReportWindowSet data;
         MessageBoxAnswerer answers;
         auto frm = openLedger(3022);
-        QCOMPARE(frm->cbCust->items(), (QStringList{"华丰公司", "王'记商行"}));
+        QCOMPARE(frm->cbCust->itemNames(), (QStringList{"华丰公司", "王'记商行"}));
         frm->dtfrom->setDate(QDate(2025, 12, 1));
         frm->cbCust->setEditText(QStringLiteral("华丰公司"));
         frm->TBSearch->trigger();

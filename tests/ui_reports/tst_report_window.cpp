@@ -267,7 +267,7 @@ private Q_SLOTS:
         frm->TBReset->trigger();
         QCOMPARE(c->cb2->currentText(), QString());
         QCOMPARE(c->cb5->currentText(), QString());
-        QCOMPARE(c->cb2->items(), (QStringList{"进货", "进货退回", "销售", "销售退回"}));
+        QCOMPARE(c->cb2->itemNames(), (QStringList{"进货", "进货退回", "销售", "销售退回"}));
         QCOMPARE(c->dtfrom->date(), QDate(2025, 11, 1));
         QCOMPARE(c->dtto->date(), QDate(2026, 12, 31));
         QCOMPARE(frm->grid->view()->model()->rowCount(), 5);
