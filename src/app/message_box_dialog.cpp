@@ -88,11 +88,6 @@ QString cancelButtonText()
     return QStringLiteral("取消");
 }
 
-int ShowMessageBox(const QString &text, int kind, int defaultButton)
-{
-    return ShowMessageBox(text, MessageKind(kind), defaultButton);
-}
-
 int ShowMessageBox(const QString &text, MessageKind messageKind, int defaultButton)
 {
     const int kind = int(messageKind);

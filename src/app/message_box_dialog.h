@@ -25,8 +25,6 @@ enum class MessageKind {
 // The buttons answer their letter alone, without Alt. defaultButton (1 or 2) is the button Enter presses:
 // questions whose 是 destroys something pass 2.
 int ShowMessageBox(const QString &text, MessageKind kind, int defaultButton = 1);
-// The same by kind number (0–6), for callers written before MessageKind.
-int ShowMessageBox(const QString &text, int kind, int defaultButton = 1);
 // One-line input: the typed text on 确定, an empty text on 取消.
 QString AskText(const QString &prompt);
 // The plain (unskinned) information dialog with 是(Y) and 否(N); Enter presses 是 unless defaultYes is

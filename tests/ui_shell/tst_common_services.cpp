@@ -66,7 +66,7 @@ class TestCommonServices : public QObject
 private Q_SLOTS:
     void messageBoxKinds_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<MessageKind>("kind");
         QTest::addColumn<int>("icon");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QString>("press");
@@ -74,25 +74,27 @@ private Q_SLOTS:
         const QStringList ok{QStringLiteral("确定")};
         const QStringList yesNo{QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")};
         const QStringList yesNoCancel{QStringLiteral("取消"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")};
-        QTest::newRow("0 question") << 0 << int(QMessageBox::Question) << ok << QStringLiteral("确定") << 1;
-        QTest::newRow("1 information") << 1 << int(QMessageBox::Information) << ok << QStringLiteral("确定") << 1;
-        QTest::newRow("2 stop") << 2 << int(QMessageBox::Critical) << ok << QStringLiteral("确定") << 1;
-        QTest::newRow("3 warning") << 3 << int(QMessageBox::Warning) << ok << QStringLiteral("确定") << 1;
-        QTest::newRow("4 no icon") << 4 << int(QMessageBox::NoIcon) << ok << QStringLiteral("确定") << 1;
-        QTest::newRow("5 yes") << 5 << int(QMessageBox::Information) << yesNo << QStringLiteral("是(&Y)") << 1;
-        QTest::newRow("5 no") << 5 << int(QMessageBox::Information) << yesNo << QStringLiteral("否(&N)") << 2;
-        QTest::newRow("5 escape counts as no") << 5 << int(QMessageBox::Information) << yesNo << QString() << 2;
-        QTest::newRow("5 the letter Y") << 5 << int(QMessageBox::Information) << yesNo << QStringLiteral("Y") << 1;
-        QTest::newRow("5 the letter N") << 5 << int(QMessageBox::Information) << yesNo << QStringLiteral("N") << 2;
-        QTest::newRow("6 yes") << 6 << int(QMessageBox::Question) << yesNoCancel << QStringLiteral("是(&Y)") << 1;
-        QTest::newRow("6 no by its letter") << 6 << int(QMessageBox::Question) << yesNoCancel << QStringLiteral("N") << 2;
-        QTest::newRow("6 cancel") << 6 << int(QMessageBox::Question) << yesNoCancel << QStringLiteral("取消") << 3;
-        QTest::newRow("6 escape counts as cancel") << 6 << int(QMessageBox::Question) << yesNoCancel << QString() << 3;
+        QTest::newRow("0 question") << MessageKind::Question << int(QMessageBox::Question) << ok << QStringLiteral("确定") << 1;
+        QTest::newRow("1 information") << MessageKind::Information << int(QMessageBox::Information) << ok << QStringLiteral("确定") << 1;
+        QTest::newRow("2 stop") << MessageKind::Stop << int(QMessageBox::Critical) << ok << QStringLiteral("确定") << 1;
+        QTest::newRow("3 warning") << MessageKind::Warning << int(QMessageBox::Warning) << ok << QStringLiteral("确定") << 1;
+        QTest::newRow("4 no icon") << MessageKind::Plain << int(QMessageBox::NoIcon) << ok << QStringLiteral("确定") << 1;
+        QTest::newRow("5 yes") << MessageKind::YesNo << int(QMessageBox::Information) << yesNo << QStringLiteral("是(&Y)") << 1;
+        QTest::newRow("5 no") << MessageKind::YesNo << int(QMessageBox::Information) << yesNo << QStringLiteral("否(&N)") << 2;
+        QTest::newRow("5 escape counts as no") << MessageKind::YesNo << int(QMessageBox::Information) << yesNo << QString() << 2;
+        QTest::newRow("5 the letter Y") << MessageKind::YesNo << int(QMessageBox::Information) << yesNo << QStringLiteral("Y") << 1;
+        QTest::newRow("5 the letter N") << MessageKind::YesNo << int(QMessageBox::Information) << yesNo << QStringLiteral("N") << 2;
+        QTest::newRow("6 yes") << MessageKind::YesNoCancel << int(QMessageBox::Question) << yesNoCancel << QStringLiteral("是(&Y)") << 1;
+        QTest::newRow("6 no by its letter") << MessageKind::YesNoCancel << int(QMessageBox::Question) << yesNoCancel << QStringLiteral("N")
+                                            << 2;
+        QTest::newRow("6 cancel") << MessageKind::YesNoCancel << int(QMessageBox::Question) << yesNoCancel << QStringLiteral("取消") << 3;
+        QTest::newRow("6 escape counts as cancel")
+            << MessageKind::YesNoCancel << int(QMessageBox::Question) << yesNoCancel << QString() << 3;
     }
 
     void messageBoxKinds()
     {
-        QFETCH(int, kind);
+        QFETCH(MessageKind, kind);
         QFETCH(int, icon);
         QFETCH(QStringList, buttons);
         QFETCH(QString, press);
@@ -164,9 +166,9 @@ private Q_SLOTS:
         answers.queueButton(2);
         answers.queueText(QStringLiteral("甲"));
         answers.queueYesNo(false);
-        QCOMPARE(ShowMessageBox(QStringLiteral("不能删除超级用户！"), 1), 1); // OK boxes leave the queue alone
-        QCOMPARE(ShowMessageBox(QStringLiteral("真的退出吗？"), 5), 2);
-        QCOMPARE(ShowMessageBox(QStringLiteral("真的退出吗？"), 5), 1); // default 是
+        QCOMPARE(ShowMessageBox(QStringLiteral("不能删除超级用户！"), MessageKind::Information), 1); // OK boxes leave the queue alone
+        QCOMPARE(ShowMessageBox(QStringLiteral("真的退出吗？"), MessageKind::YesNo), 2);
+        QCOMPARE(ShowMessageBox(QStringLiteral("真的退出吗？"), MessageKind::YesNo), 1); // default 是
         QCOMPARE(AskText(QStringLiteral("请输入账套名称:")), QStringLiteral("甲"));
         QCOMPARE(AskText(QStringLiteral("请输入账套名称:")), QString());
         QCOMPARE(AskYesNoInfo(QStringLiteral("库存不足")), false);
@@ -182,10 +184,10 @@ private Q_SLOTS:
     void answererSeesDefaultsAndTheThreeButtonQuestion()
     {
         MessageBoxAnswerer answers;
-        QCOMPARE(ShowMessageBox(QStringLiteral("真的删除吗？"), 5, 2), 1);
-        QCOMPARE(ShowMessageBox(QStringLiteral("单据已修改，是否保存？"), 6), 2);
+        QCOMPARE(ShowMessageBox(QStringLiteral("真的删除吗？"), MessageKind::YesNo, 2), 1);
+        QCOMPARE(ShowMessageBox(QStringLiteral("单据已修改，是否保存？"), MessageKind::YesNoCancel), 2);
         answers.queueButton(3);
-        QCOMPARE(ShowMessageBox(QStringLiteral("单据已修改，是否保存？"), 6), 3);
+        QCOMPARE(ShowMessageBox(QStringLiteral("单据已修改，是否保存？"), MessageKind::YesNoCancel), 3);
         QCOMPARE(AskYesNoInfo(QStringLiteral("库存不足"), false), true);
         QCOMPARE(InformWithAction(QStringLiteral("导出成功"), QStringLiteral("打开所在文件夹(&O)")), false);
         answers.queueButton(2);
@@ -206,7 +208,7 @@ private Q_SLOTS:
             pressed = box->defaultButton()->text();
             QTest::keyClick(box, Qt::Key_Return);
         });
-        QCOMPARE(ShowMessageBox(QStringLiteral("真的删除吗？"), 5, 2), 2);
+        QCOMPARE(ShowMessageBox(QStringLiteral("真的删除吗？"), MessageKind::YesNo, 2), 2);
         QCOMPARE(pressed, QStringLiteral("否(&N)"));
     }
 
@@ -318,9 +320,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("current");
         QTest::addColumn<QStringList>("firstColumnAfter");
-        QTest::newRow("middle row") << 3 << 1 << QStringList{QStringLiteral("r0c0"), QStringLiteral("r2c0")};
-        QTest::newRow("last row") << 3 << 2 << QStringList{QStringLiteral("r0c0"), QStringLiteral("r1c0")};
-        QTest::newRow("only data row is emptied") << 1 << 0 << QStringList{QString()};
+        QTest::newRow("middle row") << MessageKind::Warning << 1 << QStringList{QStringLiteral("r0c0"), QStringLiteral("r2c0")};
+        QTest::newRow("last row") << MessageKind::Warning << 2 << QStringList{QStringLiteral("r0c0"), QStringLiteral("r1c0")};
+        QTest::newRow("only data row is emptied") << MessageKind::Information << 0 << QStringList{QString()};
     }
 
     void deleteGridRow()
