@@ -48,14 +48,14 @@ TBalanceFrm::TBalanceFrm(QWidget *parent) : TSingleFrm(parent)
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(9, 1);
 
-    bindField(EdtID, 1, HeaderField::Id);
-    bindField(dtTradeDate, 2, HeaderField::Date);
-    bindField(cbDepa, 3, HeaderField::Partner);
-    bindField(cbInType, 4, HeaderField::Type);
-    bindField(edtFact, 5, HeaderField::Amount);
-    bindField(cbMaker, 6, HeaderField::Handler);
-    bindField(edtRemark, 7, HeaderField::Remark);
-    bindField(edtOperator, 8, HeaderField::Operator);
+    bindField(EdtID, HeaderField::Id);
+    bindField(dtTradeDate, HeaderField::Date);
+    bindField(cbDepa, HeaderField::Partner);
+    bindField(cbInType, HeaderField::Type);
+    bindField(edtFact, HeaderField::Amount);
+    bindField(cbMaker, HeaderField::Handler);
+    bindField(edtRemark, HeaderField::Remark);
+    bindField(edtOperator, HeaderField::Operator);
 
     setTabOrder(dtTradeDate, cbDepa);
     setTabOrder(cbDepa, cbInType);

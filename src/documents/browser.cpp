@@ -10,65 +10,84 @@ namespace velmora {
 
 bool isBrowserCode(int code)
 {
-    switch (code) {
-    case 2001:
-    case 9201:
-    case 2002:
-    case 9202:
-    case 2003:
-    case 2004:
-    case 2012:
-    case 8002:
-    case 8003:
-    case 8004: return true;
-    default: return false;
-    }
+    return documentKind(code) != nullptr;
 }
 
 QStringList browserCaptions(int code)
 {
-    const DocumentKind *kind = documentKind(code);
-    return kind ? kind->browserColumns : QStringList();
+    QStringList captions;
+    if (const DocumentKind *kind = documentKind(code)) {
+        for (const HeaderColumn &c : kind->header)
+            captions.append(c.caption);
+    }
+    return captions;
 }
 
-QString browserSelect(int code)
+namespace {
+
+// One column of the list's query. The names are the ones conditions and drill-down filters use: the
+// partner, type and amount are named by their captions, the others by the value whatever the kind
+// calls it (the settled amount is always "本次支付", the handler "经手人").
+QString selectItem(const DocumentKind &kind, const HeaderColumn &column)
 {
-    const QString c = QString::number(code);
-    const DocumentKind *kind = documentKind(code);
-    switch (kind ? kind->family : DocumentFamily::None) {
-    case DocumentFamily::GoodsBill: {
-        const bool purchase = kind->partner == PartnerSide::Supplier;
-        return QStringLiteral(
-                   "select * from (select a.id as \"单号\",a.billid as \"凭证编号\",a.makedate as \"交易日期\",b.name as \"%1\","
-                   "a.total as \"金额合计\",a.give as \"本次支付\",c.name as \"经手人\",a.usages as \"用途\",a.remark as \"备注\","
-                   "a.operator as \"操作员\" from ((select * from t_inout where billtype=%2) a "
-                   "left join (select * from t_basedata where billtype=%3) b on a.depa=b.id) "
-                   "left join (select * from t_basedata where billtype=1008) c on a.maker=c.id) t ")
-            .arg(kind->partnerTitle, c, purchase ? QStringLiteral("1001") : QStringLiteral("1004"));
+    const bool balanceRow = !hasLines(kind.code);
+    auto item = [](const QString &expression, const QString &name) -> QString {
+        return expression + QStringLiteral(" as \"") + name + QLatin1Char('"');
+    };
+    switch (column.field) {
+    case HeaderField::Id: return item(QStringLiteral("a.id"), QStringLiteral("单号"));
+    case HeaderField::Voucher: return item(QStringLiteral("a.billid"), QStringLiteral("凭证编号"));
+    case HeaderField::Date: return item(QStringLiteral("a.makedate"), QStringLiteral("交易日期"));
+    case HeaderField::Partner: return item(QStringLiteral("b.name"), column.caption);
+    case HeaderField::Type: return item(QStringLiteral("a.type"), column.caption);
+    case HeaderField::Amount: return item(QStringLiteral("a.") + kind.amountColumn, column.caption);
+    case HeaderField::Total: return item(QStringLiteral("a.total"), QStringLiteral("金额合计"));
+    case HeaderField::Settled: return item(QStringLiteral("a.give"), QStringLiteral("本次支付"));
+    case HeaderField::Handler: return item(balanceRow ? QStringLiteral("e.name") : QStringLiteral("c.name"), QStringLiteral("经手人"));
+    case HeaderField::Purpose: return item(QStringLiteral("a.usages"), QStringLiteral("用途"));
+    case HeaderField::Remark: return item(QStringLiteral("a.remark"), balanceRow ? QStringLiteral("说明") : QStringLiteral("备注"));
+    case HeaderField::Operator: return item(QStringLiteral("a.operator"), QStringLiteral("操作员"));
     }
+    return QString();
+}
+
+// The tables the list reads: the head row, the partner's and the handler's master data.
+QString browserFrom(const DocumentKind &kind)
+{
+    const QString c = QString::number(kind.code);
+    switch (kind.family) {
+    case DocumentFamily::GoodsBill:
+        return QStringLiteral("from ((select * from t_inout where billtype=%1) a "
+                              "left join (select * from t_basedata where billtype=%2) b on a.depa=b.id) "
+                              "left join (select * from t_basedata where billtype=1008) c on a.maker=c.id")
+            .arg(c, kind.partner == PartnerSide::Supplier ? QStringLiteral("1001") : QStringLiteral("1004"));
     case DocumentFamily::MoneyVoucher:
-        return QStringLiteral("select * from (select a.id as \"单号\",a.makedate as \"交易日期\",b.name as \"往来单位\",a.type as \"%1\","
-                              "a.%2 as \"%3\",e.name as \"经手人\",a.remark as \"说明\",a.operator as \"操作员\" "
-                              "from ((select * from t_balance where billtype=%4) a left join (select * from t_basedata) b on a.depa=b.id) "
-                              "left join (select * from t_basedata) e on a.maker=e.id) t ")
-            .arg(kind->typeTitle, kind->amountColumn, kind->amountTitle, c);
+    case DocumentFamily::OpeningBalance:
+        return QStringLiteral("from ((select * from t_balance where billtype=%1) a left join (select * from t_basedata) b on a.depa=b.id) "
+                              "left join (select * from t_basedata) e on a.maker=e.id")
+            .arg(c);
     case DocumentFamily::Transfer:
     case DocumentFamily::OpeningStock:
-        return QStringLiteral(
-                   "select * from (select a.id as \"单号\",a.makedate as \"交易日期\",a.total as \"金额合计\",c.name as \"经手人\","
-                   "a.usages as \"用途\",a.remark as \"备注\",a.operator as \"操作员\" "
-                   "from (select * from t_inout where billtype=%1) a "
-                   "left join (select * from t_basedata where billtype=1008) c on a.maker=c.id) t ")
+        return QStringLiteral("from (select * from t_inout where billtype=%1) a "
+                              "left join (select * from t_basedata where billtype=1008) c on a.maker=c.id")
             .arg(c);
-    case DocumentFamily::OpeningBalance:
-        return QStringLiteral("select * from (select a.id as \"单号\",a.makedate as \"交易日期\",b.name as \"往来单位\",a.%1 as \"%2\","
-                              "e.name as \"经手人\",a.remark as \"说明\",a.operator as \"操作员\" "
-                              "from ((select * from t_balance where billtype=%3) a left join (select * from t_basedata) b on a.depa=b.id) "
-                              "left join (select * from t_basedata) e on a.maker=e.id) t ")
-            .arg(kind->amountColumn, kind->amountTitle, c);
     case DocumentFamily::None: break;
     }
     return QString();
+}
+
+} // namespace
+
+QString browserSelect(int code)
+{
+    const DocumentKind *kind = documentKind(code);
+    if (!kind)
+        return QString();
+    QStringList items;
+    for (const HeaderColumn &column : kind->header)
+        items.append(selectItem(*kind, column));
+    return QStringLiteral("select * from (select ") + items.join(QLatin1Char(',')) + QLatin1Char(' ') + browserFrom(*kind)
+           + QStringLiteral(") t ");
 }
 
 QString browserListSql(int code, const QString &condition)
@@ -120,19 +139,20 @@ QString browserCondition(Session &s, const QString &conditionWindowText)
 BrowserTotals browserTotals(int code, const QList<QStringList> &rows)
 {
     BrowserTotals t;
-    const bool bill = code == 2001 || code == 9201 || code == 2002 || code == 9202;
-    const bool money = code == 2003 || code == 2004;
-    if (!bill && !money)
+    const DocumentFamily family = familyOf(code);
+    if (family != DocumentFamily::GoodsBill && family != DocumentFamily::MoneyVoucher)
         return t;
     t.touched = true;
+    // The row holds the header's columns 1.. at indexes 0..
+    const int amountIndex = qMax(headerColumnOf(code, HeaderField::Total), headerColumnOf(code, HeaderField::Amount)) - 1;
+    const int settledIndex = headerColumnOf(code, HeaderField::Settled) - 1;
     double amount = 0;
     double settled = 0;
     for (const QStringList &row : rows) {
-        // Columns 5 and 6 of the grid: indexes 4 and 5 of the row.
-        if (row.size() > 4 && !row[4].isEmpty())
-            amount += parseNumber(row[4], nullptr);
-        if (bill && row.size() > 5 && !row[5].isEmpty())
-            settled += parseNumber(row[5], nullptr);
+        if (amountIndex >= 0 && row.size() > amountIndex && !row[amountIndex].isEmpty())
+            amount += parseNumber(row[amountIndex], nullptr);
+        if (settledIndex >= 0 && row.size() > settledIndex && !row[settledIndex].isEmpty())
+            settled += parseNumber(row[settledIndex], nullptr);
     }
     t.amount = formatNumber(amount);
     t.settled = formatNumber(settled);

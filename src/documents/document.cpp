@@ -51,31 +51,8 @@ QString saveFailureMessage(int code)
 
 QList<LineColumn> lineColumns(int code)
 {
-    using F = LineField;
-    switch (familyOf(code)) {
-    case DocumentFamily::GoodsBill: {
-        const bool purchase = partnerIsSupplier(code);
-        return {{F::Goods, QStringLiteral("品名+规格+其他"), false},
-                {F::Unit, QStringLiteral("单位"), false},
-                {F::Quantity, QStringLiteral("数量"), true},
-                {F::UnitPrice, purchase ? QStringLiteral("进价") : QStringLiteral("售价"), true},
-                {F::Amount, QStringLiteral("金额"), true},
-                {F::Warehouse, QStringLiteral("货位"), false},
-                {F::Remark, QStringLiteral("备注"), false},
-                {F::Cost, QStringLiteral("成本价"), true, true}};
-    }
-    case DocumentFamily::Transfer:
-        return {{F::Goods, QStringLiteral("品名"), false},          {F::Unit, QStringLiteral("单位"), false},
-                {F::Warehouse, QStringLiteral("从(调出)"), false},  {F::WarehouseTo, QStringLiteral("到(调入)"), false},
-                {F::UnitPrice, QStringLiteral("单价"), true, true}, {F::Quantity, QStringLiteral("数量"), true},
-                {F::Amount, QStringLiteral("金额"), true, true},    {F::Remark, QStringLiteral("备注"), false}};
-    case DocumentFamily::OpeningStock:
-        return {{F::Goods, QStringLiteral("品名"), false},    {F::Unit, QStringLiteral("单位"), false},
-                {F::UnitPrice, QStringLiteral("单价"), true}, {F::Quantity, QStringLiteral("数量"), true},
-                {F::Amount, QStringLiteral("金额"), true},    {F::Warehouse, QStringLiteral("货位"), false},
-                {F::Remark, QStringLiteral("备注"), false},   {F::Cost, QStringLiteral("成本价"), true}};
-    default: return {};
-    }
+    const DocumentKind *kind = documentKind(code);
+    return kind ? kind->lineColumns : QList<LineColumn>();
 }
 
 int lineColumnOf(int code, LineField field)
@@ -109,65 +86,60 @@ const QString &DocumentLine::field(LineField f) const
     return const_cast<DocumentLine *>(this)->field(f);
 }
 
+QString Document::headerText(HeaderField f) const
+{
+    switch (f) {
+    case HeaderField::Id: return id;
+    case HeaderField::Voucher: return voucher;
+    case HeaderField::Date: return formatDate(date);
+    case HeaderField::Partner: return partner;
+    case HeaderField::Type: return type;
+    case HeaderField::Amount: return amount;
+    case HeaderField::Total: return total;
+    case HeaderField::Settled: return settled;
+    case HeaderField::Handler: return handler;
+    case HeaderField::Purpose: return purpose;
+    case HeaderField::Remark: return remark;
+    case HeaderField::Operator: return operatorName;
+    }
+    return QString();
+}
+
+void Document::setHeaderText(HeaderField f, const QString &text)
+{
+    switch (f) {
+    case HeaderField::Id: id = text; break;
+    case HeaderField::Voucher: voucher = text; break;
+    case HeaderField::Date: date = parseDate(text); break;
+    case HeaderField::Partner: partner = text; break;
+    case HeaderField::Type: type = text; break;
+    case HeaderField::Amount: amount = text; break;
+    case HeaderField::Total: total = text; break;
+    case HeaderField::Settled: settled = text; break;
+    case HeaderField::Handler: handler = text; break;
+    case HeaderField::Purpose: purpose = text; break;
+    case HeaderField::Remark: remark = text; break;
+    case HeaderField::Operator: operatorName = text; break;
+    }
+}
+
 QStringList Document::headerValues() const
 {
-    const QString day = formatDate(date);
-    switch (familyOf(code)) {
-    case DocumentFamily::GoodsBill: return {id, voucher, day, partner, total, settled, handler, purpose, remark, operatorName};
-    case DocumentFamily::MoneyVoucher: return {id, day, partner, type, amount, handler, remark, operatorName};
-    case DocumentFamily::Transfer:
-    case DocumentFamily::OpeningStock: return {id, day, total, handler, purpose, remark, operatorName};
-    case DocumentFamily::OpeningBalance: return {id, day, partner, amount, handler, remark, operatorName};
-    case DocumentFamily::None: break;
+    QStringList values;
+    if (const DocumentKind *kind = documentKind(code)) {
+        for (const HeaderColumn &c : kind->header)
+            values.append(headerText(c.field));
     }
-    return {};
+    return values;
 }
 
 Document Document::fromHeaderValues(int code, const QStringList &values)
 {
     Document d;
     d.code = code;
-    auto v = [&](int column) { return column - 1 < values.size() ? values.at(column - 1) : QString(); };
-    d.id = v(1);
-    switch (familyOf(code)) {
-    case DocumentFamily::GoodsBill:
-        d.voucher = v(2);
-        d.date = parseDate(v(3));
-        d.partner = v(4);
-        d.total = v(5);
-        d.settled = v(6);
-        d.handler = v(7);
-        d.purpose = v(8);
-        d.remark = v(9);
-        d.operatorName = v(10);
-        break;
-    case DocumentFamily::MoneyVoucher:
-        d.date = parseDate(v(2));
-        d.partner = v(3);
-        d.type = v(4);
-        d.amount = v(5);
-        d.handler = v(6);
-        d.remark = v(7);
-        d.operatorName = v(8);
-        break;
-    case DocumentFamily::Transfer:
-    case DocumentFamily::OpeningStock:
-        d.date = parseDate(v(2));
-        d.total = v(3);
-        d.handler = v(4);
-        d.purpose = v(5);
-        d.remark = v(6);
-        d.operatorName = v(7);
-        break;
-    case DocumentFamily::OpeningBalance:
-        d.date = parseDate(v(2));
-        d.partner = v(3);
-        d.amount = v(4);
-        d.handler = v(5);
-        d.remark = v(6);
-        d.operatorName = v(7);
-        break;
-    case DocumentFamily::None: break;
+    if (const DocumentKind *kind = documentKind(code)) {
+        for (int i = 0; i < kind->header.size(); ++i)
+            d.setHeaderText(kind->header[i].field, values.value(i));
     }
     return d;
 }

@@ -35,6 +35,9 @@ QString numberingName(int code);
 // "保存失败！" for the kinds with lines, "数据更新失败！" for the single-panel kinds.
 QString saveFailureMessage(int code);
 
+// Which header value of a document a control of its form, and a column of its browser list, holds.
+enum class HeaderField { Id, Voucher, Date, Partner, Type, Amount, Total, Settled, Handler, Purpose, Remark, Operator };
+
 // The cells of a line, as the grid holds them: names and numbers as text.
 enum class LineField { Goods, Unit, Quantity, UnitPrice, Amount, Warehouse, WarehouseTo, Remark, Cost };
 
@@ -46,6 +49,9 @@ struct LineColumn
     // Enter passes the column by (a price the form fills in, a computed amount, the cost price); Tab
     // and the mouse still reach it.
     bool enterSkips = false;
+    // The width the column starts with at least while the user has kept no widths of his own; 0: as
+    // wide as its title and contents.
+    int width = 0;
 };
 
 // The line grid's columns 1.. of a kind (column 0 is the marker column); empty for kinds without lines.
@@ -90,6 +96,9 @@ struct Document
     QString externalRef;  // the sender's own reference of an imported document (unique when given)
     QList<DocumentLine> lines;
 
+    // A header value as text (the date as yyyy-MM-dd), and the reverse.
+    QString headerText(HeaderField f) const;
+    void setHeaderText(HeaderField f, const QString &text);
     // The header in the order of the kind's browser columns, column 1 first (the form's tag order).
     QStringList headerValues() const;
     // The reverse: a document whose header is read from a browser row (values of columns 1..).

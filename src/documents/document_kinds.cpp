@@ -1,57 +1,163 @@
 #include "documents/document_kinds.h"
 
-#include <QHash>
-
 namespace velmora {
 
 namespace {
+
+using H = HeaderField;
+using L = LineField;
+
+// Until the user keeps widths of his own, the goods column has room for a name with its specification.
+constexpr int goodsWidth = 200;
+
+QList<LineColumn> billLines(bool purchase)
+{
+    return {{L::Goods, QStringLiteral("品名+规格+其他"), false, false, goodsWidth},
+            {L::Unit, QStringLiteral("单位"), false},
+            {L::Quantity, QStringLiteral("数量"), true},
+            {L::UnitPrice, purchase ? QStringLiteral("进价") : QStringLiteral("售价"), true},
+            {L::Amount, QStringLiteral("金额"), true},
+            {L::Warehouse, QStringLiteral("货位"), false},
+            {L::Remark, QStringLiteral("备注"), false},
+            {L::Cost, QStringLiteral("成本价"), true, true}};
+}
+
+QList<LineColumn> transferLines()
+{
+    return {{L::Goods, QStringLiteral("品名"), false, false, goodsWidth},
+            {L::Unit, QStringLiteral("单位"), false},
+            {L::Warehouse, QStringLiteral("从(调出)"), false},
+            {L::WarehouseTo, QStringLiteral("到(调入)"), false},
+            {L::UnitPrice, QStringLiteral("单价"), true, true},
+            {L::Quantity, QStringLiteral("数量"), true},
+            {L::Amount, QStringLiteral("金额"), true, true},
+            {L::Remark, QStringLiteral("备注"), false}};
+}
+
+QList<LineColumn> openingStockLines()
+{
+    return {{L::Goods, QStringLiteral("品名"), false, false, goodsWidth},
+            {L::Unit, QStringLiteral("单位"), false},
+            {L::UnitPrice, QStringLiteral("单价"), true},
+            {L::Quantity, QStringLiteral("数量"), true},
+            {L::Amount, QStringLiteral("金额"), true},
+            {L::Warehouse, QStringLiteral("货位"), false},
+            {L::Remark, QStringLiteral("备注"), false},
+            {L::Cost, QStringLiteral("成本价"), true}};
+}
+
+// A bill's settled amount is named by its direction of money, a sale's handler is its salesman.
+QList<HeaderColumn> billHeader(const char *partner, const char *settled, const char *handler)
+{
+    return {{H::Id, QStringLiteral("单号")},          {H::Voucher, QStringLiteral("凭证编号")}, {H::Date, QStringLiteral("交易日期")},
+            {H::Partner, QString::fromUtf8(partner)}, {H::Total, QStringLiteral("金额合计")},   {H::Settled, QString::fromUtf8(settled)},
+            {H::Handler, QString::fromUtf8(handler)}, {H::Purpose, QStringLiteral("用途")},     {H::Remark, QStringLiteral("说明")},
+            {H::Operator, QStringLiteral("操作员")}};
+}
+
+QList<HeaderColumn> voucherHeader(const char *type, const char *amount)
+{
+    return {{H::Id, QStringLiteral("单号")},     {H::Date, QStringLiteral("交易日期")},  {H::Partner, QStringLiteral("往来单位")},
+            {H::Type, QString::fromUtf8(type)},  {H::Amount, QString::fromUtf8(amount)}, {H::Handler, QStringLiteral("经手人")},
+            {H::Remark, QStringLiteral("说明")}, {H::Operator, QStringLiteral("操作员")}};
+}
+
+QList<HeaderColumn> stockHeader()
+{
+    return {{H::Id, QStringLiteral("单号")},        {H::Date, QStringLiteral("交易日期")}, {H::Total, QStringLiteral("金额合计")},
+            {H::Handler, QStringLiteral("经手人")}, {H::Purpose, QStringLiteral("用途")},  {H::Remark, QStringLiteral("说明")},
+            {H::Operator, QStringLiteral("操作员")}};
+}
+
+QList<HeaderColumn> openingBalanceHeader(const char *amount)
+{
+    return {{H::Id, QStringLiteral("单号")},        {H::Date, QStringLiteral("交易日期")},  {H::Partner, QStringLiteral("往来单位")},
+            {H::Amount, QString::fromUtf8(amount)}, {H::Handler, QStringLiteral("经手人")}, {H::Remark, QStringLiteral("说明")},
+            {H::Operator, QStringLiteral("操作员")}};
+}
 
 QList<DocumentKind> buildKinds()
 {
     using F = DocumentFamily;
     using P = PartnerSide;
-    auto kind = [](int code, F family, const char *numberingName, P partner, const char *partnerTitle, const char *settledLabel,
-                   const char *printTemplate, const char *amountTitle = "", const char *amountColumn = "") {
-        return DocumentKind{code,
-                            family,
-                            QString::fromUtf8(numberingName),
-                            partner,
-                            QString::fromUtf8(partnerTitle),
-                            QString::fromUtf8(settledLabel),
-                            QString::fromUtf8(amountTitle),
-                            QString::fromLatin1(amountColumn),
-                            QString::fromLatin1(printTemplate)};
+    struct Entry
+    {
+        int code;
+        F family;
+        const char *numberingName;
+        P partner;
+        const char *partnerTitle;
+        const char *settledLabel;
+        const char *printTemplate;
+        QList<HeaderColumn> header;
+        QList<LineColumn> lines;
+        const char *amountTitle = "";
+        const char *amountColumn = "";
+        const char *typeTitle = "";
     };
-    QList<DocumentKind> kinds{
-        kind(2001, F::GoodsBill, "进货单", P::Supplier, "供货单位", "本次支付:", "2001"),
-        kind(9201, F::GoodsBill, "进货退货单", P::Supplier, "供货单位", "退货收入:", "9201"),
-        kind(2002, F::GoodsBill, "销售单", P::Customer, "购货单位", "销售收入:", "2002"),
-        kind(9202, F::GoodsBill, "销售退货单", P::Customer, "购货单位", "退货支付:", "9202"),
-        kind(2003, F::MoneyVoucher, "收款收据", P::Customer, "往来单位", "", "RPBalanceIn", "实收金额", "inprice"),
-        kind(2004, F::MoneyVoucher, "支出凭证", P::Supplier, "往来单位", "", "RPBalanceOut", "实付金额", "outprice"),
-        kind(8002, F::OpeningStock, "期初存货", P::None, "", "", "RPFirstGoods"),
-        kind(2012, F::Transfer, "调拨单", P::None, "", "", "RPMove"),
-        kind(8003, F::OpeningBalance, "期初债权", P::Customer, "客户", "", "RPFirstBalanceIn", "债权金额", "mustprice"),
-        kind(8004, F::OpeningBalance, "期初债务", P::Supplier, "供应商", "", "RPFirstBalanceOut", "债务金额", "mustprice"),
+    const QList<Entry> entries{
+        {2001, F::GoodsBill, "进货单", P::Supplier, "供货单位", "本次支付:", "2001", billHeader("供货单位", "本次支付", "经手人"),
+         billLines(true)},
+        {9201, F::GoodsBill, "进货退货单", P::Supplier, "供货单位", "退货收入:", "9201", billHeader("供货单位", "本次收入", "经手人"),
+         billLines(true)},
+        {2002, F::GoodsBill, "销售单", P::Customer, "购货单位", "销售收入:", "2002", billHeader("购货单位", "本次收入", "业务员"),
+         billLines(false)},
+        {9202, F::GoodsBill, "销售退货单", P::Customer, "购货单位", "退货支付:", "9202", billHeader("购货单位", "本次支付", "业务员"),
+         billLines(false)},
+        {2003,
+         F::MoneyVoucher,
+         "收款收据",
+         P::Customer,
+         "往来单位",
+         "",
+         "RPBalanceIn",
+         voucherHeader("收入类型", "实收金额"),
+         {},
+         "实收金额",
+         "inprice",
+         "收入类型"},
+        {2004,
+         F::MoneyVoucher,
+         "支出凭证",
+         P::Supplier,
+         "往来单位",
+         "",
+         "RPBalanceOut",
+         voucherHeader("支出类型", "实付金额"),
+         {},
+         "实付金额",
+         "outprice",
+         "支出类型"},
+        {8002, F::OpeningStock, "期初存货", P::None, "", "", "RPFirstGoods", stockHeader(), openingStockLines()},
+        {2012, F::Transfer, "调拨单", P::None, "", "", "RPMove", stockHeader(), transferLines()},
+        {8003,
+         F::OpeningBalance,
+         "期初债权",
+         P::Customer,
+         "客户",
+         "",
+         "RPFirstBalanceIn",
+         openingBalanceHeader("债权金额"),
+         {},
+         "债权金额",
+         "mustprice"},
+        {8004,
+         F::OpeningBalance,
+         "期初债务",
+         P::Supplier,
+         "供应商",
+         "",
+         "RPFirstBalanceOut",
+         openingBalanceHeader("债务金额"),
+         {},
+         "债务金额",
+         "mustprice"},
     };
-    // The browser's columns: a bill's settled amount is named by its direction of money, a sale's handler
-    // is its salesman.
-    const QHash<int, QStringList> browser{
-        {2001, {"单号", "凭证编号", "交易日期", "供货单位", "金额合计", "本次支付", "经手人", "用途", "说明", "操作员"}},
-        {9201, {"单号", "凭证编号", "交易日期", "供货单位", "金额合计", "本次收入", "经手人", "用途", "说明", "操作员"}},
-        {2002, {"单号", "凭证编号", "交易日期", "购货单位", "金额合计", "本次收入", "业务员", "用途", "说明", "操作员"}},
-        {9202, {"单号", "凭证编号", "交易日期", "购货单位", "金额合计", "本次支付", "业务员", "用途", "说明", "操作员"}},
-        {2003, {"单号", "交易日期", "往来单位", "收入类型", "实收金额", "经手人", "说明", "操作员"}},
-        {2004, {"单号", "交易日期", "往来单位", "支出类型", "实付金额", "经手人", "说明", "操作员"}},
-        {2012, {"单号", "交易日期", "金额合计", "经手人", "用途", "说明", "操作员"}},
-        {8002, {"单号", "交易日期", "金额合计", "经手人", "用途", "说明", "操作员"}},
-        {8003, {"单号", "交易日期", "往来单位", "债权金额", "经手人", "说明", "操作员"}},
-        {8004, {"单号", "交易日期", "往来单位", "债务金额", "经手人", "说明", "操作员"}},
-    };
-    const QHash<int, QString> typeTitles{{2003, QStringLiteral("收入类型")}, {2004, QStringLiteral("支出类型")}};
-    for (DocumentKind &k : kinds) {
-        k.browserColumns = browser.value(k.code);
-        k.typeTitle = typeTitles.value(k.code);
+    QList<DocumentKind> kinds;
+    for (const Entry &e : entries) {
+        kinds.append({e.code, e.family, QString::fromUtf8(e.numberingName), e.partner, QString::fromUtf8(e.partnerTitle),
+                      QString::fromUtf8(e.settledLabel), QString::fromUtf8(e.amountTitle), QString::fromLatin1(e.amountColumn),
+                      QString::fromLatin1(e.printTemplate), QString::fromUtf8(e.typeTitle), e.header, e.lines});
     }
     return kinds;
 }
@@ -71,6 +177,18 @@ const DocumentKind *documentKind(int code)
             return &k;
     }
     return nullptr;
+}
+
+int headerColumnOf(int code, HeaderField field)
+{
+    const DocumentKind *kind = documentKind(code);
+    if (!kind)
+        return -1;
+    for (int i = 0; i < kind->header.size(); ++i) {
+        if (kind->header[i].field == field)
+            return i + 1;
+    }
+    return -1;
 }
 
 } // namespace velmora

@@ -9,6 +9,7 @@
 #include "app/text_format.h"
 #include "data/lookup_lists.h"
 #include "data/row_sinks.h"
+#include "documents/document_kinds.h"
 #include "documents/document_print_hook.h"
 #include "documents/pick_list_widget.h"
 #include "documents/row_sink_grid_widget.h"
@@ -27,25 +28,6 @@
 namespace velmora {
 
 namespace {
-
-QString *documentField(Document &d, HeaderField f)
-{
-    switch (f) {
-    case HeaderField::Id: return &d.id;
-    case HeaderField::Voucher: return &d.voucher;
-    case HeaderField::Partner: return &d.partner;
-    case HeaderField::Type: return &d.type;
-    case HeaderField::Amount: return &d.amount;
-    case HeaderField::Total: return &d.total;
-    case HeaderField::Settled: return &d.settled;
-    case HeaderField::Handler: return &d.handler;
-    case HeaderField::Purpose: return &d.purpose;
-    case HeaderField::Remark: return &d.remark;
-    case HeaderField::Operator: return &d.operatorName;
-    case HeaderField::Date: return nullptr;
-    }
-    return nullptr;
-}
 
 QString controlText(const QWidget *w)
 {
@@ -150,8 +132,10 @@ RowSink *TEditFrm::rowSink() const
     return i < 0 ? nullptr : &sinks.Items(i);
 }
 
-void TEditFrm::bindField(QWidget *control, int tag, HeaderField field)
+void TEditFrm::bindField(QWidget *control, HeaderField field)
 {
+    const int tag = headerColumnOf(m_code, field);
+    Q_ASSERT(tag > 0);
     control->setProperty("tag", tag);
     m_fields.append({tag, control, field});
     std::sort(m_fields.begin(), m_fields.end(), [](const Bound &a, const Bound &b) { return a.tag < b.tag; });
@@ -377,11 +361,10 @@ Document TEditFrm::gatherDocument() const
     Document d;
     d.code = m_code;
     for (const Bound &b : m_fields) {
-        if (b.field == HeaderField::Date) {
+        if (b.field == HeaderField::Date)
             d.date = static_cast<QDateEdit *>(b.control)->date();
-        } else if (QString *target = documentField(d, b.field)) {
-            *target = controlText(b.control);
-        }
+        else
+            d.setHeaderText(b.field, controlText(b.control));
     }
     gatherLines(d);
     return d;
@@ -389,14 +372,12 @@ Document TEditFrm::gatherDocument() const
 
 void TEditFrm::showHeader(const Document &doc)
 {
-    Document copy = doc;
     for (const Bound &b : m_fields) {
         if (b.field == HeaderField::Date)
             continue;
-        if (QString *source = documentField(copy, b.field)) {
-            if (controlText(b.control) != *source)
-                setControlText(b.control, *source);
-        }
+        const QString text = doc.headerText(b.field);
+        if (controlText(b.control) != text)
+            setControlText(b.control, text);
     }
 }
 

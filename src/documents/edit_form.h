@@ -23,12 +23,9 @@ class LookupList;
 class PickList;
 struct RowSink;
 
-// Which header value of the document a tagged control holds.
-enum class HeaderField { Id, Voucher, Date, Partner, Type, Amount, Total, Settled, Handler, Purpose, Remark, Operator };
-
 // The window every document is entered in. It reads CurrentFunction when it is created and shown; the
-// tag of a header control is the column of the browser list that shows the same value, so the header
-// moves between the form and the list row as one list of values. Closing a form that holds typed work
+// tag of a header control is the column of the browser list that shows the same value (the kind's
+// header description), so the header moves between the form and the list row as one list of values. Closing a form that holds typed work
 // asks whether to save it first (UnsavedWork).
 class TEditFrm : public TRootFrm, public UnsavedWork
 {
@@ -104,7 +101,8 @@ protected:
     // Applies the new-name rule to the pick list holding the focus (the toolbar takes no focus).
     void leaveFocusedPickList();
 
-    void bindField(QWidget *control, int tag, HeaderField field);
+    // Binds the control of a field of the kind's header; its tag is the field's position there.
+    void bindField(QWidget *control, HeaderField field);
     QWidget *fieldControl(HeaderField field) const;
     QString fieldText(HeaderField field) const;
     void setFieldText(HeaderField field, const QString &text);

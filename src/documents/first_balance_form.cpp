@@ -37,13 +37,13 @@ TFirstBalanceFrm::TFirstBalanceFrm(QWidget *parent) : TSingleFrm(parent)
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(8, 1);
 
-    bindField(EdtID, 1, HeaderField::Id);
-    bindField(dtTradeDate, 2, HeaderField::Date);
-    bindField(cbDepa, 3, HeaderField::Partner);
-    bindField(edtFact, 4, HeaderField::Amount);
-    bindField(cbMaker, 5, HeaderField::Handler);
-    bindField(edtRemark, 6, HeaderField::Remark);
-    bindField(edtOperator, 7, HeaderField::Operator);
+    bindField(EdtID, HeaderField::Id);
+    bindField(dtTradeDate, HeaderField::Date);
+    bindField(cbDepa, HeaderField::Partner);
+    bindField(edtFact, HeaderField::Amount);
+    bindField(cbMaker, HeaderField::Handler);
+    bindField(edtRemark, HeaderField::Remark);
+    bindField(edtOperator, HeaderField::Operator);
 
     setTabOrder(dtTradeDate, cbDepa);
     setTabOrder(cbDepa, edtFact);

@@ -106,16 +106,16 @@ TInOutFrm::TInOutFrm(QWidget *parent) : TMultiFrm(parent)
 
     createGrid();
 
-    bindField(EdtID, 1, HeaderField::Id);
-    bindField(edtbillid, 2, HeaderField::Voucher);
-    bindField(dtTradeDate, 3, HeaderField::Date);
-    bindField(cbDepa, 4, HeaderField::Partner);
-    bindField(edtTotal, 5, HeaderField::Total);
-    bindField(edtGive, 6, HeaderField::Settled);
-    bindField(cbMaker, 7, HeaderField::Handler);
-    bindField(edtUsages, 8, HeaderField::Purpose);
-    bindField(edtRemark, 9, HeaderField::Remark);
-    bindField(edtOperator, 10, HeaderField::Operator);
+    bindField(EdtID, HeaderField::Id);
+    bindField(edtbillid, HeaderField::Voucher);
+    bindField(dtTradeDate, HeaderField::Date);
+    bindField(cbDepa, HeaderField::Partner);
+    bindField(edtTotal, HeaderField::Total);
+    bindField(edtGive, HeaderField::Settled);
+    bindField(cbMaker, HeaderField::Handler);
+    bindField(edtUsages, HeaderField::Purpose);
+    bindField(edtRemark, HeaderField::Remark);
+    bindField(edtOperator, HeaderField::Operator);
 
     setTabOrder(edtbillid, dtTradeDate);
     setTabOrder(dtTradeDate, cbDepa);

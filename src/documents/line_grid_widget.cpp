@@ -144,7 +144,10 @@ void LineGrid::setTitles()
         titles.append(c.title);
     m_table->setHorizontalHeaderLabels(titles);
     m_table->setColumnWidth(0, 14);
-    m_table->setColumnWidth(1, 200);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].width > 0)
+            m_table->setColumnWidth(i + 1, m_columns[i].width);
+    }
 }
 
 PickList *LineGrid::addPickColumn(LineField field, LookupList *list, const QString &objectName)

@@ -29,13 +29,13 @@ TStockLinesFrm::TStockLinesFrm(QWidget *parent) : TMultiFrm(parent)
 
     createGrid();
 
-    bindField(EdtID, 1, HeaderField::Id);
-    bindField(dtTradeDate, 2, HeaderField::Date);
-    bindField(edtTotal, 3, HeaderField::Total);
-    bindField(cbMaker, 4, HeaderField::Handler);
-    bindField(edtUsages, 5, HeaderField::Purpose);
-    bindField(edtRemark, 6, HeaderField::Remark);
-    bindField(edtOperator, 7, HeaderField::Operator);
+    bindField(EdtID, HeaderField::Id);
+    bindField(dtTradeDate, HeaderField::Date);
+    bindField(edtTotal, HeaderField::Total);
+    bindField(cbMaker, HeaderField::Handler);
+    bindField(edtUsages, HeaderField::Purpose);
+    bindField(edtRemark, HeaderField::Remark);
+    bindField(edtOperator, HeaderField::Operator);
 
     setTabOrder(dtTradeDate, edtUsages);
     setTabOrder(edtUsages, Grid);

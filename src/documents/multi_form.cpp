@@ -109,14 +109,19 @@ void TMultiFrm::FillPickLists()
     TEditFrm::FillPickLists();
     SetGridTitles();
     hideColumns();
-    // Until the user has kept widths of their own, every title shows whole and the goods column
-    // keeps its room (a missing grid.ini would otherwise make every column 64 pixels wide).
+    // Until the user has kept widths of their own, every title shows whole and a column with a width
+    // in the kind's description keeps at least that (a missing grid.ini would otherwise make every
+    // column 64 pixels wide).
     if (HasGridLayout(code())) {
         LoadGridLayout(Grid, code());
     } else {
-        const int goodsWidth = Grid->columnWidth(1);
         fitColumns(Grid, 1);
-        Grid->setColumnWidth(1, std::max(goodsWidth, Grid->columnWidth(1)));
+        const QList<LineColumn> columns = lineColumns(code());
+        for (int i = 0; i < columns.size(); ++i) {
+            const int c = i + 1;
+            if (columns[i].width > 0 && !Grid->isColumnHidden(c))
+                Grid->setColumnWidth(c, std::max(columns[i].width, Grid->columnWidth(c)));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "documents/browser.h"
 #include "documents/document_kinds.h"
 #include "reports/print_catalogue.h"
+#include "security/rights.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -73,11 +74,38 @@ private Q_SLOTS:
             QCOMPARE(set.count(QStringLiteral("t_balance"), kind->amountColumn + QStringLiteral(" is not null")), 0);
 
         // The browser's query, built from the description, runs on this engine and gives a value for
-        // every caption.
-        QVERIFY(!kind->browserColumns.isEmpty());
+        // every caption. The header names each field once, the number first: the form's tags and the
+        // list's row depend on it.
+        QVERIFY(!kind->header.isEmpty());
+        QCOMPARE(kind->header.first().field, HeaderField::Id);
+        QList<HeaderField> fields;
+        for (const HeaderColumn &c : kind->header) {
+            QVERIFY2(!c.caption.isEmpty(), qPrintable(QString::number(int(c.field))));
+            QVERIFY2(!fields.contains(c.field), qPrintable(c.caption));
+            fields.append(c.field);
+        }
+        QCOMPARE(fields.contains(HeaderField::Partner), kind->partner != PartnerSide::None);
+        QCOMPARE(fields.contains(HeaderField::Amount), money);
+        QCOMPARE(fields.contains(HeaderField::Type), !kind->typeTitle.isEmpty());
         Query q(set.db(), browserListSql(code, QString()));
         q.exec();
-        QCOMPARE(q.columnCount(), kind->browserColumns.size());
+        QCOMPARE(q.columnCount(), kind->header.size());
+        QCOMPARE(browserCaptions(code).size(), kind->header.size());
+
+        // A kind with lines describes its grid, each line field once.
+        QCOMPARE(kind->lineColumns.isEmpty(), !hasLines(code));
+        QList<LineField> lineFields;
+        for (const LineColumn &c : kind->lineColumns) {
+            QVERIFY2(!lineFields.contains(c.field), qPrintable(c.title));
+            lineFields.append(c.field);
+        }
+
+        // The rights table holds exactly one row for the kind, so a new operator gets its rights and the
+        // browser's commands can be granted.
+        int rightsRows = 0;
+        for (const DefaultRightRow &row : DefaultRightRows())
+            rightsRows += row.billType == code ? 1 : 0;
+        QCOMPARE(rightsRows, 1);
     }
 
     // Every kind a window opens as a document is described, and numbers of two kinds never share a name.

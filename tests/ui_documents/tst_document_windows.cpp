@@ -4,6 +4,7 @@
 #include "documents/balance_form.h"
 #include "documents/browser_form.h"
 #include "documents/condition_dialog.h"
+#include "documents/document_kinds.h"
 #include "documents/first_balance_form.h"
 #include "documents/first_goods_form.h"
 #include "documents/in_out_form.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
+#include <memory>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -34,6 +36,51 @@ Document purchase(const QString &supplier, const QString &qty, const QString &pr
 double stockOf(UiSet &set, const QString &warehouse)
 {
     return set.number(QStringLiteral("select s.num from t_stock s join t_basedata w on s.storage=w.id where w.name='%1'").arg(warehouse));
+}
+
+std::unique_ptr<TEditFrm> documentForm(DocumentFamily family)
+{
+    switch (family) {
+    case DocumentFamily::GoodsBill: return std::make_unique<TInOutFrm>();
+    case DocumentFamily::MoneyVoucher: return std::make_unique<TBalanceFrm>();
+    case DocumentFamily::Transfer: return std::make_unique<TMoveFrm>();
+    case DocumentFamily::OpeningStock: return std::make_unique<TFirstGoodsFrm>();
+    case DocumentFamily::OpeningBalance: return std::make_unique<TFirstBalanceFrm>();
+    case DocumentFamily::None: break;
+    }
+    return nullptr;
+}
+
+// The control each window has for a header value, or nullptr when the window has none.
+QWidget *controlOf(TEditFrm *form, HeaderField field)
+{
+    auto *lines = qobject_cast<TMultiFrm *>(form);
+    auto *bill = qobject_cast<TInOutFrm *>(form);
+    auto *voucher = qobject_cast<TBalanceFrm *>(form);
+    auto *opening = qobject_cast<TFirstBalanceFrm *>(form);
+    switch (field) {
+    case HeaderField::Id: return form->EdtID;
+    case HeaderField::Date: return form->dtTradeDate;
+    case HeaderField::Handler: return form->cbMaker;
+    case HeaderField::Remark: return form->edtRemark;
+    case HeaderField::Operator: return form->edtOperator;
+    case HeaderField::Voucher: return bill ? bill->edtbillid : nullptr;
+    case HeaderField::Settled: return bill ? bill->edtGive : nullptr;
+    case HeaderField::Total: return lines ? lines->edtTotal : nullptr;
+    case HeaderField::Purpose: return lines ? lines->edtUsages : nullptr;
+    case HeaderField::Type: return voucher ? voucher->cbInType : nullptr;
+    case HeaderField::Partner:
+        if (bill)
+            return bill->cbDepa;
+        if (voucher)
+            return voucher->cbDepa;
+        return opening ? opening->cbDepa : nullptr;
+    case HeaderField::Amount:
+        if (voucher)
+            return voucher->edtFact;
+        return opening ? opening->edtFact : nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -445,6 +492,50 @@ private Q_SLOTS:
         QCOMPARE(form.lb2->text(), QStringLiteral("-300"));
         QVERIFY(form.lb2->property("negative").toBool());
         form.close();
+    }
+
+    // Each kind's window binds the fields of the kind's header, each to its own control and in the
+    // description's order (the tag is the column of the browser's list, so the row the form writes back
+    // is the list's row), and lays out the kind's grid columns with their titles and starting widths.
+    void formsFollowTheKindsDescription_data()
+    {
+        QTest::addColumn<int>("code");
+        for (const DocumentKind &k : documentKinds())
+            QTest::newRow(qPrintable(QString::number(k.code) + QLatin1Char(' ') + k.numberingName)) << k.code;
+    }
+
+    void formsFollowTheKindsDescription()
+    {
+        QFETCH(int, code);
+        const DocumentKind *kind = documentKind(code);
+        UiSet set;
+        set.select(code, 1);
+        MessageBoxAnswerer answers;
+        const std::unique_ptr<TEditFrm> form = documentForm(kind->family);
+        QVERIFY(form);
+        for (int i = 0; i < kind->header.size(); ++i) {
+            QWidget *control = controlOf(form.get(), kind->header[i].field);
+            QVERIFY2(control, qPrintable(kind->header[i].caption));
+            QCOMPARE(form->taggedControl(i + 1), control);
+            QCOMPARE(control->property("tag").toInt(), i + 1);
+        }
+        QVERIFY(!form->taggedControl(kind->header.size() + 1));
+        QCOMPARE(form->HeaderRecord().size(), kind->header.size());
+
+        auto *lines = qobject_cast<TMultiFrm *>(form.get());
+        QCOMPARE(lines != nullptr, !kind->lineColumns.isEmpty());
+        QVERIFY(showAndActivate(form.get()));
+        if (lines) {
+            QCOMPARE(lines->Grid->columnCount(), kind->lineColumns.size() + 1);
+            for (int i = 0; i < kind->lineColumns.size(); ++i) {
+                const LineColumn &c = kind->lineColumns[i];
+                QCOMPARE(lines->Grid->horizontalHeaderItem(i + 1)->text(), c.title);
+                QCOMPARE(lines->columnOf(c.field), i + 1);
+                if (c.width > 0 && !lines->Grid->isColumnHidden(i + 1))
+                    QVERIFY2(lines->Grid->columnWidth(i + 1) >= c.width, qPrintable(c.title));
+            }
+        }
+        form->close();
     }
 
     void openingReceivableCountsInTheBalance()
