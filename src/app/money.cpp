@@ -167,7 +167,7 @@ double toCentValue(double value)
     return hasCents(value) ? double(toCents(value)) / 100 : value;
 }
 
-void CentSum::add(double value)
+void CentSum::addFigure(double value)
 {
     if (hasCents(value))
         m_cents += toCents(value);

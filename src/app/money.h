@@ -35,7 +35,7 @@ double toCentValue(double value);
 class CentSum
 {
 public:
-    void add(double value);
+    void addFigure(double value);
     double value() const;
     QString text() const; // as centsText, or the double sum (15 significant digits) beyond CentsSpan
 private:

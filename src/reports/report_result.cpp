@@ -50,7 +50,7 @@ money::CentSum ReportResult::moneySum(int c) const
 {
     money::CentSum sum;
     for (int r = 0; r < m_rows; ++r)
-        sum.add(number(r, c));
+        sum.addFigure(number(r, c));
     return sum;
 }
 
