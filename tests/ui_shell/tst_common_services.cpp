@@ -320,9 +320,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("current");
         QTest::addColumn<QStringList>("firstColumnAfter");
-        QTest::newRow("middle row") << MessageKind::Warning << 1 << QStringList{QStringLiteral("r0c0"), QStringLiteral("r2c0")};
-        QTest::newRow("last row") << MessageKind::Warning << 2 << QStringList{QStringLiteral("r0c0"), QStringLiteral("r1c0")};
-        QTest::newRow("only data row is emptied") << MessageKind::Information << 0 << QStringList{QString()};
+        QTest::newRow("middle row") << 3 << 1 << QStringList{QStringLiteral("r0c0"), QStringLiteral("r2c0")};
+        QTest::newRow("last row") << 3 << 2 << QStringList{QStringLiteral("r0c0"), QStringLiteral("r1c0")};
+        QTest::newRow("only data row is emptied") << 1 << 0 << QStringList{QString()};
     }
 
     void deleteGridRow()
