@@ -19,10 +19,11 @@ QString byName(const QString &column)
 }
 
 // Name columns that are grouped and listed in pinyin order. An inner select gives each name as a key
-// (a missing name as empty); the outer one groups by those keys, and shows a missing name (master data
-// never has an empty one) as NULL. The pinyin order is the program's (reportNameOrder): it ranks each
-// distinct name once, where the engine would compare names by the collation for every row it sorts.
-// The collation never holds two different names equal, so grouping by the plain names is the same.
+// (a missing name as empty). Either the outer select groups by those keys and shows a missing name
+// (master data never has an empty one) as NULL, or it lists the keys ungrouped and the program adds up
+// the rows of equal names (reportNames). The pinyin order is the program's: it ranks each distinct name
+// once, where the engine would compare names by the collation for every row it sorts. The collation
+// never holds two different names equal, so grouping by the plain names is the same.
 struct NameKeys
 {
     QStringList keys;
@@ -40,10 +41,15 @@ struct NameKeys
     }
     QString keyColumns() const { return keys.join(QLatin1Char(',')); }
     QString columns() const { return shown.join(QLatin1Char(',')); }
-    QString group(const QString &having = QString()) const
+    // The keys under their titles, for the program to group.
+    QString listed() const
     {
-        return QStringLiteral(" group by ") + aliases.join(QLatin1Char(',')) + having;
+        QStringList l;
+        for (int i = 0; i < aliases.size(); ++i)
+            l << aliases[i] + QStringLiteral(" as ") + titles[i];
+        return l.join(QLatin1Char(','));
     }
+    QString group() const { return QStringLiteral(" group by ") + aliases.join(QLatin1Char(',')); }
 };
 
 // The names of the stock reports, from the outermost grouping in.
@@ -130,25 +136,23 @@ QString stockOnHand(const Dialect &d)
 }
 
 // The condition window's text filters the inner names `name`, `storage` and `typename`.
-QString stockByWarehouse(const QString &condition, const ReportConditions &c, const Dialect &d)
+// The rows per key, ungrouped: the program adds up the rows of equal names.
+QString stockByWarehouse(const QString &condition, const ReportConditions &c)
 {
     const NameKeys keys = stockByWarehouseNames();
-    return QStringLiteral("select ") + keys.columns() + QStringLiteral(",sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
-           + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns() + QStringLiteral(",t.num,t.price from (")
-           + stockByKeys(c.goods, c.warehouse)
-           + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id) u") + condition
-           + keys.group();
+    return QStringLiteral("select ") + keys.listed() + QStringLiteral(",num as 存货数量,price as 存货金额 from (select ")
+           + keys.keyColumns() + QStringLiteral(",t.num,t.price from (") + stockByKeys(c.goods, c.warehouse)
+           + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id) u") + condition;
 }
 
-QString stockByCategory(const QString &condition, const QString &category, const Dialect &d)
+QString stockByCategory(const QString &condition, const QString &category)
 {
     const NameKeys keys = stockByCategoryNames();
-    return QStringLiteral("select ") + keys.columns() + QStringLiteral(",sum(num) as 存货数量,") + d.round(QStringLiteral("sum(price)"), 7)
-           + QStringLiteral(" as 存货金额 from (select ") + keys.keyColumns() + QStringLiteral(",t.num,t.price from (")
-           + stockByKeys(QString(), QString(), category)
+    return QStringLiteral("select ") + keys.listed() + QStringLiteral(",num as 存货数量,price as 存货金额 from (select ")
+           + keys.keyColumns() + QStringLiteral(",t.num,t.price from (") + stockByKeys(QString(), QString(), category)
            + QStringLiteral(") t left join t_basedata c on t.goods=c.id left join t_basedata d on t.store=d.id "
                             "left join t_basedata e on c.type=e.id) u")
-           + condition + keys.group();
+           + condition;
 }
 
 // Every movement of one goods: opening stock, purchases and their returns at the purchase price,
@@ -181,7 +185,8 @@ QString stockDetail(const QString &goods)
 // value of 存货一览表. The period's 进货金额 are the line amounts and 销售金额 what was sold for.
 // The opening is the stock summary's all-time net less every movement from the first day on, and the
 // closing the same less every movement after the last day, so only the lines of the period and after
-// are read; a key shows when a movement up to the last day touches it.
+// are read; a key shows when a movement up to the last day touches it (the count column k, which the
+// program adds up with the figures of equal names).
 QString goodsInOut(const ReportConditions &c, const Dialect &d)
 {
     const QString from = d.dateLiteral(formatDate(c.from));
@@ -217,21 +222,14 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
         narrow << QStringLiteral("t.storage in (select id from t_basedata where name=") + quoted(c.warehouse) + QLatin1Char(')');
     if (!c.goods.isEmpty())
         narrow << QStringLiteral("t.name in (select id from t_basedata where name=") + quoted(c.goods) + QLatin1Char(')');
-    auto total = [&](const QString &expr, const char *title) -> QString {
-        return d.round(expr, 7) + QStringLiteral(" as ") + QLatin1String(title);
-    };
     const NameKeys names = goodsInOutNames();
-    return QStringLiteral("select ") + names.columns() + QLatin1Char(',') + total(QStringLiteral("sum(n0)"), "期初数量") + QLatin1Char(',')
-           + total(QStringLiteral("sum(v0)"), "期初金额") + QLatin1Char(',') + total(QStringLiteral("sum(n1)"), "进货数量")
-           + QLatin1Char(',') + total(QStringLiteral("sum(v1)"), "进货金额") + QLatin1Char(',')
-           + total(QStringLiteral("sum(n2)"), "销售数量") + QLatin1Char(',') + total(QStringLiteral("sum(v2)"), "销售金额")
-           + QLatin1Char(',') + total(QStringLiteral("sum(n0+n1-n2)"), "期末数量") + QLatin1Char(',')
-           + total(QStringLiteral("sum(v3)"), "期末金额") + QStringLiteral(" from (select ") + names.keyColumns()
-           + QStringLiteral(",t.n0,t.v0,t.n1,t.v1,t.n2,t.v2,t.v3,t.k from (") + keys
+    return QStringLiteral("select ") + names.listed()
+           + QStringLiteral(",n0 as 期初数量,v0 as 期初金额,n1 as 进货数量,v1 as 进货金额,n2 as 销售数量,v2 as 销售金额,"
+                            "n0+n1-n2 as 期末数量,v3 as 期末金额,k from (select ")
+           + names.keyColumns() + QStringLiteral(",t.n0,t.v0,t.n1,t.v1,t.n2,t.v2,t.v3,t.k from (") + keys
            + QStringLiteral(") t left join t_basedata s on s.id=t.storage left join t_basedata g on g.id=t.name "
                             "left join t_basedata u on u.id=t.unit")
-           + (narrow.isEmpty() ? QString() : QStringLiteral(" where ") + narrow.join(QStringLiteral(" and "))) + QStringLiteral(") m")
-           + names.group(QStringLiteral(" having sum(k)>0"));
+           + (narrow.isEmpty() ? QString() : QStringLiteral(" where ") + narrow.join(QStringLiteral(" and "))) + QStringLiteral(") m");
 }
 
 // Every goods movement line with its activity; a transfer line shows twice, leaving (negated) and
@@ -329,14 +327,14 @@ QString salesRanking(const ReportConditions &c, const QString &condition, const 
 
 } // namespace
 
-QStringList goodsReportNameOrder(int code)
+ReportNames goodsReportNames(int code)
 {
     switch (code) {
-    case 3003: return stockOnHandNames().titles;
+    case 3003: return {stockOnHandNames().titles};
     case 3004:
-    case 3005: return stockByWarehouseNames().titles;
-    case 3016: return stockByCategoryNames().titles;
-    case 3009: return goodsInOutNames().titles;
+    case 3005: return {stockByWarehouseNames().titles, true};
+    case 3016: return {stockByCategoryNames().titles, true};
+    case 3009: return {goodsInOutNames().titles, true, true};
     default: return {};
     }
 }
@@ -351,9 +349,9 @@ QString goodsReportSql(int code, const ReportConditions &c, const Dialect &d)
         // The box of each window: goods for 3004, warehouse for 3005.
         ReportConditions narrowed;
         (code == 3004 ? narrowed.goods : narrowed.warehouse) = code == 3004 ? c.goods : c.warehouse;
-        return stockByWarehouse(condition, narrowed, d);
+        return stockByWarehouse(condition, narrowed);
     }
-    case 3016: return stockByCategory(condition, c.category, d);
+    case 3016: return stockByCategory(condition, c.category);
     case 3012: return stockDetail(c.goods);
     case 3009: return goodsInOut(c, d);
     case 3021: return goodsMovementDetail(condition);

@@ -4,6 +4,7 @@
 #include "app/text_format.h"
 #include "data/database.h"
 #include "data/pinyin.h"
+#include "data/row_cursor.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -213,6 +214,137 @@ void ReportResult::readAll(Query &query)
         const int row = appendRow();
         for (int c = 0; c < n; ++c)
             setValue(row, c, q.value(c));
+    }
+}
+
+namespace {
+
+// Adds up figures with a running correction (Neumaier), so a group's sum does not depend on the order
+// its rows come in, as far as the 7 places a sum is kept to.
+struct FigureSum
+{
+    double sum = 0;
+    double correction = 0;
+    bool any = false;
+
+    void add(double x)
+    {
+        const double t = sum + x;
+        correction += std::abs(sum) >= std::abs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+        any = true;
+    }
+    // Figures are kept to 7 places everywhere; the same rounding the grouped queries applied.
+    double value() const { return std::round((sum + correction) * 1e7) / 1e7; }
+};
+
+// The place of each of `names` (distinct) in pinyin order.
+std::vector<int> pinyinRanks(const std::vector<QString> &names)
+{
+    std::vector<int> byName(names.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::sort(byName.begin(), byName.end(), [&](int a, int b) { return pinyin::compare(names[a], names[b]) < 0; });
+    std::vector<int> rank(names.size());
+    for (std::size_t i = 0; i < byName.size(); ++i)
+        rank[byName[i]] = int(i);
+    return rank;
+}
+
+} // namespace
+
+void ReportResult::readGrouped(RowCursor &rows, const QList<int> &names, bool counted)
+{
+    const int n = int(m_columns.size());
+    if (rows.columnCount() != n + (counted ? 1 : 0)) {
+        throw DbError(QStringLiteral("report %1 expects %2 columns, the query gave %3")
+                          .arg(m_code)
+                          .arg(n + (counted ? 1 : 0))
+                          .arg(rows.columnCount()));
+    }
+    QList<int> figures;
+    for (int c = 0; c < n; ++c) {
+        if (names.contains(c))
+            continue;
+        if (!m_columns[c].isFigure())
+            throw DbError(QStringLiteral("report %1 adds up column %2, which holds no figures").arg(m_code).arg(m_columns[c].title));
+        figures << c;
+    }
+    const std::size_t nameCount = names.size();
+    const std::size_t figureCount = figures.size();
+
+    // Few distinct names stand for many rows (goods in every warehouse): each distinct name of a column
+    // is numbered as it first comes, and the rows keep those numbers.
+    std::vector<QHash<QByteArray, int>> numberOf(nameCount);
+    std::vector<std::vector<QString>> nameAt(nameCount);
+    std::vector<int> rowNames;
+    std::vector<double> rowFigures;
+    std::vector<qint64> rowCounts;
+    std::size_t count = 0;
+    while (rows.next()) {
+        for (std::size_t i = 0; i < nameCount; ++i) {
+            const QByteArrayView name = rows.utf8(names[int(i)]);
+            auto it = numberOf[i].constFind(QByteArray::fromRawData(name.data(), name.size()));
+            if (it == numberOf[i].constEnd()) {
+                it = numberOf[i].insert(name.toByteArray(), int(nameAt[i].size()));
+                nameAt[i].push_back(QString::fromUtf8(name));
+            }
+            rowNames.push_back(it.value());
+        }
+        for (int c : figures)
+            rowFigures.push_back(rows.isNull(c) ? nullNumber() : rows.number(c));
+        if (counted)
+            rowCounts.push_back(rows.integer(n));
+        ++count;
+    }
+
+    // Ordering the rows by the pinyin ranks of their names brings the rows of equal names together.
+    std::vector<std::vector<int>> rankOf(nameCount);
+    for (std::size_t i = 0; i < nameCount; ++i)
+        rankOf[i] = pinyinRanks(nameAt[i]);
+    auto rank = [&](std::size_t row, std::size_t i) { return rankOf[i][rowNames[row * nameCount + i]]; };
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    auto sameNames = [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = 0; i < nameCount; ++i) {
+            if (rank(a, i) != rank(b, i))
+                return false;
+        }
+        return true;
+    };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = 0; i < nameCount; ++i) {
+            if (rank(a, i) != rank(b, i))
+                return rank(a, i) < rank(b, i);
+        }
+        return a < b;
+    });
+
+    std::vector<FigureSum> sums(figureCount);
+    for (std::size_t first = 0; first < count;) {
+        std::size_t end = first;
+        qint64 groupCount = 0;
+        std::fill(sums.begin(), sums.end(), FigureSum());
+        for (; end < count && sameNames(order[first], order[end]); ++end) {
+            const double *figure = rowFigures.data() + order[end] * figureCount;
+            for (std::size_t f = 0; f < figureCount; ++f) {
+                if (!std::isnan(figure[f]))
+                    sums[f].add(figure[f]);
+            }
+            if (counted)
+                groupCount += rowCounts[order[end]];
+        }
+        if (!counted || groupCount > 0) {
+            const int row = appendRow();
+            for (std::size_t i = 0; i < nameCount; ++i) {
+                const QString &name = nameAt[i][rowNames[order[first] * nameCount + i]];
+                setText(row, names[int(i)], name.isEmpty() ? QString() : name);
+            }
+            for (std::size_t f = 0; f < figureCount; ++f) {
+                if (sums[f].any)
+                    setNumber(row, figures[int(f)], sums[f].value());
+            }
+        }
+        first = end;
     }
 }
 

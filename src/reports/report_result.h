@@ -13,6 +13,7 @@
 namespace velmora {
 
 class Query;
+class RowCursor;
 
 namespace reports {
 
@@ -80,6 +81,14 @@ public:
 
     // Reads every row of an executed query, columns by position.
     void readAll(Query &query);
+
+    // Reads the rows of a query that gives figures per key, and adds up the rows whose names
+    // (the texts of the columns `names`; NULL reads as the empty name) are equal: one row per distinct
+    // names, each figure the sum of its rows to 7 places (NULL when every row's is NULL), an empty name
+    // shown as NULL, the rows in pinyin order of the names (as orderByNames puts them). With `counted` the
+    // query gives one more column after the report's own: a group is kept only when that column adds up
+    // above 0. Every column that is not a name must be a figure.
+    void readGrouped(RowCursor &rows, const QList<int> &names, bool counted);
 
     // Puts the rows in pinyin order of the texts of `columns`, first column first; a NULL reads as the
     // empty name, which comes first. Rows whose names are all equal keep their order.

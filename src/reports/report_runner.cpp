@@ -2,6 +2,7 @@
 
 #include "data/costing.h"
 #include "data/database.h"
+#include "data/row_cursor.h"
 #include "data/stock_summary.h"
 #include "reports/report_sql.h"
 
@@ -16,15 +17,22 @@ ReportResult runReportQuery(Database &db, int code, const ReportConditions &cond
     result.hiddenColumns = layout.hidden;
     result.footerSumColumns = layout.footerSums;
     result.footerLabelColumn = layout.footerLabel;
-    Query q(db);
-    q.setForwardOnly(true);
-    q.prepare(reportSql(code, conditions, db.dialect()));
-    q.exec();
-    result.readAll(q);
+    const QString sql = reportSql(code, conditions, db.dialect());
+    const ReportNames shaping = reportNames(code);
     QList<int> names;
-    for (const QString &title : reportNameOrder(code))
+    for (const QString &title : shaping.order)
         names << result.columnIndex(title);
-    result.orderByNames(names);
+    if (shaping.grouped) {
+        RowCursor rows(db, sql);
+        result.readGrouped(rows, names, shaping.counted);
+    } else {
+        Query q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        q.exec();
+        result.readAll(q);
+        result.orderByNames(names);
+    }
     const ReportDefinition *def = findReport(code);
     if (def && def->info == InfoRule::StockStrip && costingMethod(db) == CostingMethod::MovingAverage)
         result.heldStockValue = heldStockValue(db, conditions.goods);

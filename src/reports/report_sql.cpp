@@ -20,9 +20,9 @@ QString reportSql(int code, const ReportConditions &conditions, const Dialect &d
     }
 }
 
-QStringList reportNameOrder(int code)
+ReportNames reportNames(int code)
 {
-    return goodsReportNameOrder(code);
+    return goodsReportNames(code);
 }
 
 } // namespace velmora::reports

@@ -14,14 +14,23 @@ struct ReportConditions;
 // engines (the dialect supplies year, month and rounding). Every value typed by a user is quoted.
 QString reportSql(int code, const ReportConditions &conditions, const Dialect &dialect);
 
-// The columns (titles) whose names put a report's rows in order, first column first, in pinyin order
-// with an empty or missing name first; the program orders the rows after reading them (its query then
-// sorts nothing). Empty for a report whose query orders its rows itself.
-QStringList reportNameOrder(int code);
+// What the program does with a report's rows after reading them. `order`: the columns (titles) whose
+// names put the rows in order, first column first, in pinyin order with an empty or missing name first
+// (the query then sorts nothing); empty for a report whose query orders its rows itself. `grouped`:
+// the query gives figures per key, ungrouped, and the program adds up the rows of equal names (the
+// engine would sort every row by its names to group them). `counted`: the query gives one more column,
+// not shown, and a group is listed only when it adds up above 0.
+struct ReportNames
+{
+    QStringList order;
+    bool grouped = false;
+    bool counted = false;
+};
+ReportNames reportNames(int code);
 
 // Goods and stock reports: 3003–3006, 3009–3012, 3016, 3017, 3021, 9310, 9311.
 QString goodsReportSql(int code, const ReportConditions &conditions, const Dialect &dialect);
-QStringList goodsReportNameOrder(int code);
+ReportNames goodsReportNames(int code);
 // Money and partner reports: 3001, 3002, 3007, 3008, 3013, 3014, 3018, 3019, 3020.
 QString moneyReportSql(int code, const ReportConditions &conditions, const Dialect &dialect);
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <memory>
+
+namespace velmora {
+
+class Database;
+class Query;
+
+// Reads the rows of one statement without parameters, forward only, a value at a time and without a
+// QVariant per value: results of a quarter of a million rows (the stock lists with every goods in
+// every warehouse) spend more time in the driver's per-value conversions than in the engine. On SQLite
+// the values come straight from the engine's statement, texts as their stored UTF-8; on PostgreSQL
+// through the driver. Every engine error, also one met half-way through the rows, is thrown as DbError.
+class RowCursor
+{
+public:
+    RowCursor(Database &db, const QString &sql);
+    ~RowCursor();
+    RowCursor(const RowCursor &) = delete;
+    RowCursor &operator=(const RowCursor &) = delete;
+
+    int columnCount() const;
+    bool next();
+
+    bool isNull(int column) const;
+    double number(int column) const; // NULL reads 0
+    qint64 integer(int column) const;
+    // The text of a value as UTF-8, valid until the next call of next(); NULL reads as empty.
+    QByteArrayView utf8(int column) const;
+
+private:
+    struct SqliteStatement;
+    Database &m_db;
+    QString m_sql;
+    std::unique_ptr<SqliteStatement> m_sqlite;
+    std::unique_ptr<Query> m_query;
+    mutable QByteArray m_text; // PostgreSQL: the last text handed out
+};
+
+} // namespace velmora

@@ -1,0 +1,59 @@
+#include "test_support.h"
+
+#include "data/row_cursor.h"
+
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+class TestRowCursor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Texts come as their UTF-8, figures as numbers, NULLs as NULL, in the query's row order.
+    void readsEveryValueOfEveryRow()
+    {
+        TestAccountSet set;
+        RowCursor rows(set.db(), QStringLiteral("select * from (select 1 as k,'晨光保温杯' as name,cast(2.5 as double precision) as num,"
+                                                "cast(7 as bigint) as lines union all select 2,cast(null as varchar(20)),"
+                                                "cast(null as double precision),cast(null as bigint)) t order by k"));
+        QCOMPARE(rows.columnCount(), 4);
+        QVERIFY(rows.next());
+        QCOMPARE(QString::fromUtf8(rows.utf8(1)), QStringLiteral("晨光保温杯"));
+        QVERIFY(!rows.isNull(1));
+        QCOMPARE(rows.number(2), 2.5);
+        QCOMPARE(rows.integer(3), qint64(7));
+        QVERIFY(rows.next());
+        for (int c = 1; c < 4; ++c)
+            QVERIFY(rows.isNull(c));
+        QVERIFY(rows.utf8(1).isEmpty());
+        QCOMPARE(rows.number(2), 0.0);
+        QVERIFY(!rows.next());
+    }
+
+    // A statement the engine refuses, and one that fails while its rows are read, are errors, never an
+    // empty or cut-short result.
+    void engineErrorsAreThrown_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("no such table") << QStringLiteral("select * from t_nosuchtable");
+        QTest::newRow("overflow while stepping")
+            << QStringLiteral("select abs(x) from (select cast(1 as bigint) as x union all select cast(-9223372036854775807 as bigint)-1) t");
+    }
+    void engineErrorsAreThrown()
+    {
+        QFETCH(QString, sql);
+        TestAccountSet set;
+        QVERIFY_THROWS_EXCEPTION(DbError, {
+            RowCursor rows(set.db(), sql);
+            while (rows.next()) {
+            }
+        });
+        QCOMPARE(set.scalar(QStringLiteral("select 1")).toInt(), 1);
+    }
+};
+
+VELMORA_TEST(TestRowCursor)
+#include "tst_row_cursor.moc"
