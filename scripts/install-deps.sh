@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config bzip2
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libgl-dev
-  libsqlite3-dev libsodium-dev libxlsxwriter-dev zlib1g-dev
+  libsqlite3-dev libpq-dev libsodium-dev libxlsxwriter-dev zlib1g-dev
   unicode-data fonts-noto-cjk qt6-translations-l10n
   postgresql
   xvfb xauth

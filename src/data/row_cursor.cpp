@@ -5,100 +5,211 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <charconv>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace velmora {
 
-struct RowCursor::SqliteStatement
-{
-    sqlite3 *connection = nullptr;
-    sqlite3_stmt *statement = nullptr;
-    ~SqliteStatement() { sqlite3_finalize(statement); }
-};
-
 namespace {
 
-sqlite3 *sqliteConnection(Database &db)
+// The engine's own handle of the connection, when the driver's handle is of that type (Qt names the
+// type either by its typedef or by the struct behind it).
+template <typename Handle>
+Handle *driverHandle(Database &db, std::initializer_list<const char *> typeNames)
 {
     const QVariant handle = db.handle().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    if (!handle.isValid())
         return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
+    for (const char *name : typeNames) {
+        if (qstrcmp(handle.typeName(), name) == 0)
+            return *static_cast<Handle *const *>(handle.data());
+    }
+    return nullptr;
 }
 
 } // namespace
 
-RowCursor::RowCursor(Database &db, const QString &sql) : m_db(db), m_sql(sql)
+// One way of reading the rows: straight from SQLite, straight from libpq, or through the driver.
+class RowCursor::Source
 {
-    sqlite3 *connection = db.engine() == Engine::Sqlite ? sqliteConnection(db) : nullptr;
-    if (!connection) {
-        m_query = std::make_unique<Query>(db);
-        m_query->setForwardOnly(true);
-        m_query->prepare(sql);
-        m_query->exec();
-        return;
+public:
+    virtual ~Source() = default;
+    virtual int columnCount() const = 0;
+    virtual bool next() = 0;
+    virtual bool isNull(int column) const = 0;
+    virtual double number(int column) const = 0;
+    virtual qint64 integer(int column) const = 0;
+    virtual QByteArrayView utf8(int column) const = 0;
+};
+
+namespace {
+
+class SqliteSource : public RowCursor::Source
+{
+public:
+    SqliteSource(Database &db, sqlite3 *connection, const QString &sql) : m_db(db), m_connection(connection), m_sql(sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
+            fail();
     }
-    m_sqlite = std::make_unique<SqliteStatement>();
-    m_sqlite->connection = connection;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &m_sqlite->statement, nullptr) != SQLITE_OK) {
-        const DbError e(QString::fromUtf8(sqlite3_errmsg(connection)), sql, QString::number(sqlite3_extended_errcode(connection)));
-        db.noticeFailure(e);
+    ~SqliteSource() override { sqlite3_finalize(m_statement); }
+
+    int columnCount() const override { return sqlite3_column_count(m_statement); }
+    bool next() override
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    bool isNull(int column) const override { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    double number(int column) const override { return sqlite3_column_double(m_statement, column); }
+    qint64 integer(int column) const override { return sqlite3_column_int64(m_statement, column); }
+    QByteArrayView utf8(int column) const override
+    {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return QByteArrayView(text, sqlite3_column_bytes(m_statement, column));
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        const DbError e(QString::fromUtf8(sqlite3_errmsg(m_connection)), m_sql, QString::number(sqlite3_extended_errcode(m_connection)));
+        m_db.noticeFailure(e);
         throw e;
     }
+
+    Database &m_db;
+    sqlite3 *m_connection;
+    QString m_sql;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// libpq's result of the whole statement, read in place: the values are the server's texts, numbers
+// parsed as they are asked for.
+class PostgresSource : public RowCursor::Source
+{
+public:
+    PostgresSource(PGconn *connection, const QString &sql)
+    {
+        m_result = PQexec(connection, sql.toUtf8().constData());
+        if (!m_result)
+            throw DbError(QString::fromUtf8(PQerrorMessage(connection)).trimmed(), sql);
+        if (PQresultStatus(m_result) != PGRES_TUPLES_OK) {
+            const char *state = PQresultErrorField(m_result, PG_DIAG_SQLSTATE);
+            const char *message = PQresultErrorField(m_result, PG_DIAG_MESSAGE_PRIMARY);
+            const DbError e(QString::fromUtf8(message ? message : PQresultErrorMessage(m_result)).trimmed(), sql,
+                            QString::fromLatin1(state ? state : ""), QString::fromUtf8(PQresultErrorMessage(m_result)).trimmed());
+            PQclear(m_result);
+            throw e;
+        }
+        m_rows = PQntuples(m_result);
+    }
+    ~PostgresSource() override { PQclear(m_result); }
+
+    int columnCount() const override { return PQnfields(m_result); }
+    bool next() override { return ++m_row < m_rows; }
+    bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column); }
+    double number(int column) const override
+    {
+        double value = 0;
+        std::from_chars(text(column), text(column) + PQgetlength(m_result, m_row, column), value);
+        return value;
+    }
+    qint64 integer(int column) const override
+    {
+        qint64 value = 0;
+        std::from_chars(text(column), text(column) + PQgetlength(m_result, m_row, column), value);
+        return value;
+    }
+    QByteArrayView utf8(int column) const override { return QByteArrayView(text(column), PQgetlength(m_result, m_row, column)); }
+
+private:
+    const char *text(int column) const { return PQgetvalue(m_result, m_row, column); }
+
+    PGresult *m_result = nullptr;
+    int m_rows = 0;
+    int m_row = -1;
+};
+
+// Any other driver, or a connection still busy with another statement's rows.
+class QuerySource : public RowCursor::Source
+{
+public:
+    QuerySource(Database &db, const QString &sql) : m_query(db)
+    {
+        m_query.setForwardOnly(true);
+        m_query.prepare(sql);
+        m_query.exec();
+    }
+    int columnCount() const override { return const_cast<Query &>(m_query).raw().record().count(); }
+    bool next() override { return m_query.next(); }
+    bool isNull(int column) const override { return m_query.value(column).isNull(); }
+    double number(int column) const override { return m_query.value(column).toDouble(); }
+    qint64 integer(int column) const override { return m_query.value(column).toLongLong(); }
+    QByteArrayView utf8(int column) const override
+    {
+        m_text = m_query.value(column).toString().toUtf8();
+        return m_text;
+    }
+
+private:
+    Query m_query;
+    mutable QByteArray m_text; // the last text handed out
+};
+
+} // namespace
+
+RowCursor::RowCursor(Database &db, const QString &sql)
+{
+    if (db.engine() == Engine::Sqlite) {
+        if (sqlite3 *connection = driverHandle<sqlite3>(db, {"sqlite3*"})) {
+            m_source = std::make_unique<SqliteSource>(db, connection, sql);
+            return;
+        }
+    } else if (PGconn *connection = driverHandle<PGconn>(db, {"PGconn*", "pg_conn*"})) {
+        if (PQtransactionStatus(connection) == PQTRANS_IDLE || PQtransactionStatus(connection) == PQTRANS_INTRANS) {
+            m_source = std::make_unique<PostgresSource>(connection, sql);
+            return;
+        }
+    }
+    m_source = std::make_unique<QuerySource>(db, sql);
 }
 
 RowCursor::~RowCursor() = default;
 
 int RowCursor::columnCount() const
 {
-    return m_sqlite ? sqlite3_column_count(m_sqlite->statement) : m_query->raw().record().count();
+    return m_source->columnCount();
 }
 
 bool RowCursor::next()
 {
-    if (!m_sqlite)
-        return m_query->next();
-    const int rc = sqlite3_step(m_sqlite->statement);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    const DbError e(QString::fromUtf8(sqlite3_errmsg(m_sqlite->connection)), m_sql,
-                    QString::number(sqlite3_extended_errcode(m_sqlite->connection)));
-    m_db.noticeFailure(e);
-    throw e;
+    return m_source->next();
 }
 
 bool RowCursor::isNull(int column) const
 {
-    if (m_sqlite)
-        return sqlite3_column_type(m_sqlite->statement, column) == SQLITE_NULL;
-    return m_query->value(column).isNull();
+    return m_source->isNull(column);
 }
 
 double RowCursor::number(int column) const
 {
-    if (m_sqlite)
-        return sqlite3_column_double(m_sqlite->statement, column);
-    return m_query->value(column).toDouble();
+    return m_source->number(column);
 }
 
 qint64 RowCursor::integer(int column) const
 {
-    if (m_sqlite)
-        return sqlite3_column_int64(m_sqlite->statement, column);
-    return m_query->value(column).toLongLong();
+    return m_source->integer(column);
 }
 
 QByteArrayView RowCursor::utf8(int column) const
 {
-    if (m_sqlite) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_sqlite->statement, column));
-        return QByteArrayView(text, sqlite3_column_bytes(m_sqlite->statement, column));
-    }
-    m_text = m_query->value(column).toString().toUtf8();
-    return m_text;
+    return m_source->utf8(column);
 }
 
 } // namespace velmora

@@ -8,13 +8,14 @@
 namespace velmora {
 
 class Database;
-class Query;
 
 // Reads the rows of one statement without parameters, forward only, a value at a time and without a
 // QVariant per value: results of a quarter of a million rows (the stock lists with every goods in
 // every warehouse) spend more time in the driver's per-value conversions than in the engine. On SQLite
-// the values come straight from the engine's statement, texts as their stored UTF-8; on PostgreSQL
-// through the driver. Every engine error, also one met half-way through the rows, is thrown as DbError.
+// the values come straight from the engine's statement, on PostgreSQL straight from libpq's result (texts
+// as the engine's UTF-8 in both), and through the driver when its connection is still busy
+// with another statement's rows. Every engine error, also one met half-way through the rows, is thrown
+// as DbError.
 class RowCursor
 {
 public:
@@ -32,13 +33,10 @@ public:
     // The text of a value as UTF-8, valid until the next call of next(); NULL reads as empty.
     QByteArrayView utf8(int column) const;
 
+    class Source; // how one engine hands over its rows (row_cursor.cpp)
+
 private:
-    struct SqliteStatement;
-    Database &m_db;
-    QString m_sql;
-    std::unique_ptr<SqliteStatement> m_sqlite;
-    std::unique_ptr<Query> m_query;
-    mutable QByteArray m_text; // PostgreSQL: the last text handed out
+    std::unique_ptr<Source> m_source;
 };
 
 } // namespace velmora

@@ -33,14 +33,33 @@ private Q_SLOTS:
         QVERIFY(!rows.next());
     }
 
+    // Rows left unread do not keep the connection busy: the next statement runs, and the transaction
+    // they were read in goes on and commits.
+    void unreadRowsLeaveTheConnectionUsable()
+    {
+        TestAccountSet set;
+        set.db().begin();
+        {
+            RowCursor rows(set.db(), QStringLiteral("select * from (select 1 as k union all select 2 union all select 3) t"));
+            QVERIFY(rows.next());
+        }
+        RowCursor again(set.db(), QStringLiteral("select 7 as k"));
+        QVERIFY(again.next());
+        QCOMPARE(again.integer(0), qint64(7));
+        QVERIFY(!again.next());
+        Query(set.db(), QStringLiteral("insert into t_basedata(billtype,id,name) values(1001,'RC1','甲')")).exec();
+        set.db().commit();
+        QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("id='RC1'")), 1);
+    }
+
     // A statement the engine refuses, and one that fails while its rows are read, are errors, never an
     // empty or cut-short result.
     void engineErrorsAreThrown_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::newRow("no such table") << QStringLiteral("select * from t_nosuchtable");
-        QTest::newRow("overflow while stepping")
-            << QStringLiteral("select abs(x) from (select cast(1 as bigint) as x union all select cast(-9223372036854775807 as bigint)-1) t");
+        QTest::newRow("overflow while stepping") << QStringLiteral(
+            "select abs(x) from (select cast(1 as bigint) as x union all select cast(-9223372036854775807 as bigint)-1) t");
     }
     void engineErrorsAreThrown()
     {
