@@ -1,6 +1,8 @@
 #include "reports/charts.h"
 
 #include "data/database.h"
+#include "data/goods_kinds.h"
+#include "reports/report_sql.h"
 
 #include <QHash>
 #include <QMap>
@@ -77,7 +79,8 @@ ChartData customerSales(Database &db)
     QMap<QPair<int, int>, QString> months;
     eachMonth(
         db, QStringLiteral("sum(a.mustprice) as amount"),
-        QStringLiteral("t_balance a left join t_basedata b on a.depa=b.id where a.billtype=2002 or a.billtype=9202"),
+        QStringLiteral("t_balance a left join t_basedata b on a.depa=b.id where a.billtype in (") + goodsCodes(StockFlow::Out)
+            + QLatin1Char(')'),
         [&](Query &q, int y, int m) {
             const QVariant name = q.value(QStringLiteral("name"));
             if (name.isNull())
@@ -117,7 +120,7 @@ ChartData expenses(Database &db)
     c.code = 4004;
     c.title = QStringLiteral("费用趋势图");
     c.series = {{QStringLiteral("费用支出"), Green, {}}};
-    eachMonth(db, QStringLiteral("sum(outprice) as amount"), QStringLiteral("t_balance where billtype=2004 and type<>'支付货款'"),
+    eachMonth(db, QStringLiteral("sum(outprice) as amount"), QStringLiteral("t_balance where ") + expenseRowsSql(),
               [&](Query &q, int y, int m) {
                   c.months << barLabel(y, m);
                   c.series[0].points << ChartPoint{barLabel(y, m), q.number(QStringLiteral("amount"))};
@@ -142,11 +145,13 @@ ChartData runChart(Database &db, int code)
     case 4002:
         // Amounts owed on purchases (with their returns and opening stock) and on sales (with their
         // returns); every month with either shows, a missing side as 0.
-        return twoBars(db, code, QStringLiteral("货品进销趋势图"),
-                       QStringLiteral("sum(case when billtype in (2001,9201,8002) then mustprice else 0 end) as first,"
-                                      "sum(case when billtype in (2002,9202) then mustprice else 0 end) as second"),
-                       QStringLiteral("t_balance where billtype in (2001,9201,8002,2002,9202)"), QStringLiteral("进货"),
-                       QStringLiteral("销售"));
+        return twoBars(
+            db, code, QStringLiteral("货品进销趋势图"),
+            QStringLiteral("sum(case when billtype in (%1) then mustprice else 0 end) as first,"
+                           "sum(case when billtype in (%2) then mustprice else 0 end) as second")
+                .arg(goodsCodes(StockFlow::In), goodsCodes(StockFlow::Out)),
+            QStringLiteral("t_balance where billtype in (%1)").arg(goodsCodes([](const GoodsKind &k) { return !k.isTransfer(); })),
+            QStringLiteral("进货"), QStringLiteral("销售"));
     case 4003: return customerSales(db);
     case 4004: return expenses(db);
     default: return {};

@@ -1,3 +1,4 @@
+#include "reports/report_catalogue.h"
 #include "reports/report_conditions.h"
 #include "reports/report_sql.h"
 
@@ -259,14 +260,17 @@ QString goodsMovementDetail(const QString &condition)
            + condition + QStringLiteral(" order by 交易日期,凭证编号,k,") + byName(QStringLiteral("品名")) + QStringLiteral(",数量,单价");
 }
 
-// The lines of one document kind (purchases, purchase returns, sales, sales returns); returns are
-// negated so they read as positive figures.
+// The lines of the goods kind a line list lists (purchases, purchase returns, sales, sales returns);
+// returns, stored negative, are negated so they read as positive figures.
 QString documentLines(int code, const QString &condition)
 {
-    const bool sales = code == 3011 || code == 9311;
-    const bool returns = code == 9310 || code == 9311;
-    const QString billtype = QString::number(code == 3010 ? 2001 : code == 9310 ? 9201 : code == 3011 ? 2002 : 9202);
-    const QString sign = returns ? QStringLiteral("-1*") : QString();
+    const ReportDefinition *report = findReport(code);
+    const GoodsKind *kind = report ? goodsKind(report->linesOf) : nullptr;
+    if (!kind)
+        return QString();
+    const bool sales = kind->isOutgoing();
+    const QString billtype = QString::number(kind->code);
+    const QString sign = kind->balanceSign < 0 ? QStringLiteral("-1*") : QString();
     const QString priceTitle = sales ? QStringLiteral("售价") : QStringLiteral("进价");
     return QStringLiteral("select 交易日期,品名,数量,") + priceTitle
            + QStringLiteral(",金额,往来单位,经手人,货位 from (select a.makedate as 交易日期,e.name as 品名,") + sign

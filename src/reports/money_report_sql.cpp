@@ -2,6 +2,7 @@
 #include "reports/report_sql.h"
 
 #include "data/dialect.h"
+#include "data/money_kinds.h"
 
 namespace velmora::reports {
 
@@ -40,15 +41,17 @@ QString partnerMovements(bool receivable, const QString &filter)
            + filter + QStringLiteral(" order by 日期,id,billtype");
 }
 
-// Every money movement with cash received or paid, opening stock excluded.
+// Every money movement with cash received or paid; opening stock, whose row records its value as paid
+// out, is none.
 QString cashMovements(const QString &filter)
 {
+    const QString noCash = moneyCodes([](const MoneyKind &k) { return k.cash == CashFlow::None && k.account == PartnerAccount::None; });
     return QStringLiteral("select billtype,id,日期,活动类型,往来单位,收入金额,支出金额,经手人,说明 from ("
                           "select a.billtype,a.id,a.makedate as 日期,a.type as 活动类型,b.name as 往来单位,a.inprice as 收入金额,"
                           "a.outprice as 支出金额,c.name as 经手人,a.remark as 说明 from t_balance a "
                           "left join t_basedata b on a.depa=b.id left join t_basedata c on a.maker=c.id "
-                          "where (a.inprice<>0 or a.outprice<>0) and a.billtype<>8002) t")
-           + filter + QStringLiteral(" order by 日期,id,billtype");
+                          "where (a.inprice<>0 or a.outprice<>0) and a.billtype not in (")
+           + noCash + QStringLiteral(")) t") + filter + QStringLiteral(" order by 日期,id,billtype");
 }
 
 // Money received and paid per calendar month; the label is year-month without a leading zero.
@@ -66,7 +69,7 @@ QString monthlyCash(const Dialect &d)
 // Expenses (payment vouchers not for goods) per type: within the period and ever.
 QString expenses(const QString &condition)
 {
-    const QString base = QStringLiteral("select type,sum(outprice) as outprice1 from t_balance where billtype=2004 and type<>'支付货款'");
+    const QString base = QStringLiteral("select type,sum(outprice) as outprice1 from t_balance where ") + expenseRowsSql();
     return QStringLiteral("select a.type as 费用名称,b.outprice1 as 本期费用,a.outprice1 as 累计费用 from (") + base
            + QStringLiteral(" group by type) a left join (") + base + condition
            + QStringLiteral(" group by type) b on a.type=b.type order by ") + byName(QStringLiteral("a.type"));
@@ -85,24 +88,31 @@ QString kindRank()
 
 QString balanceRowsOfSide(bool receivable)
 {
-    return receivable ? QStringLiteral("(a.billtype in (2002,9202,8003) or (a.billtype=2003 and a.type='收入货款'))")
-                      : QStringLiteral("(a.billtype in (2001,9201,8004) or (a.billtype=2004 and a.type='支付货款'))");
+    return accountRowsSql(receivable ? PartnerAccount::Receivable : PartnerAccount::Payable);
+}
+
+QString expenseRowsSql()
+{
+    const MoneyKind &payment = accountKind(PartnerAccount::Payable, [](const MoneyKind &k) { return k.isVoucher(); });
+    return QStringLiteral("billtype=%1 and type<>%2").arg(payment.code).arg(sqlQuote(payment.settlingType));
 }
 
 QString statementRowsSql(bool receivable)
 {
-    const QString bills = receivable ? QStringLiteral("(2002,9202)") : QStringLiteral("(2001,9201)");
-    const QString bill = receivable ? QStringLiteral("2002") : QStringLiteral("2001");
+    const PartnerAccount account = receivable ? PartnerAccount::Receivable : PartnerAccount::Payable;
+    const QString bills =
+        QLatin1Char('(') + moneyCodes([account](const MoneyKind &k) { return k.account == account && k.isGoodsBill(); }) + QLatin1Char(')');
+    const QString bill = QString::number(accountKind(account, [](const MoneyKind &k) { return k.isGoodsBill() && !k.isReturn; }).code);
+    const MoneyKind &voucherKind = accountKind(account, [](const MoneyKind &k) { return k.isVoucher(); });
     const QString sale = receivable ? QStringLiteral("'销售'") : QStringLiteral("'进货'");
     const QString refund = receivable ? QStringLiteral("'销售退款'") : QStringLiteral("'进货退款'");
     const QString price = receivable ? QStringLiteral("售价") : QStringLiteral("进价");
     const QString owed = receivable ? QStringLiteral("应收款") : QStringLiteral("应付款");
     const QString settledTitle = receivable ? QStringLiteral("收款金额") : QStringLiteral("支付金额");
     const QString settled = receivable ? QStringLiteral("a.inprice") : QStringLiteral("a.outprice");
-    const QString voucher =
-        receivable ? QStringLiteral("a.billtype=2003 and a.type='收入货款'") : QStringLiteral("a.billtype=2004 and a.type='支付货款'");
+    const QString voucher = QStringLiteral("a.billtype=%1 and a.type=%2").arg(voucherKind.code).arg(sqlQuote(voucherKind.settlingType));
     const QString voucherType = receivable ? QStringLiteral("'收款'") : QStringLiteral("'付款'");
-    const QString opening = receivable ? QStringLiteral("8003") : QStringLiteral("8004");
+    const QString opening = QString::number(accountKind(account, [](const MoneyKind &k) { return k.isOpening; }).code);
     const QString partner = QStringLiteral(" from t_balance a left join t_basedata b on a.depa=b.id where ");
     return QStringLiteral("select a.makedate as 交易日期,case when a.billtype=") + bill + QStringLiteral(" then ") + sale
            + QStringLiteral(" else '退货' end as 类型,d.name as 品名,b.num as 数量,b.unitprice as ") + price

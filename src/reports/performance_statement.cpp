@@ -1,6 +1,7 @@
 #include "reports/performance_statement.h"
 
 #include "data/database.h"
+#include "data/money_kinds.h"
 #include "reports/report_catalogue.h"
 
 #include <QStringList>
@@ -32,15 +33,12 @@ QStringList typeNames(Database &db, int billtype)
 // counts in the totals; two lines with the same caption both show the type's figure.
 void addMonth(Database &db, ReportResult &r, int column, const QDate &first, bool income)
 {
-    const QString sql =
-        income ? QStringLiteral(
-            "select type,sum(abs(mustprice)-abs(inprice)-abs(outprice)) as mp,sum(abs(inprice)-outprice) as price "
-            "from t_balance where (billtype=2002 or billtype=9201 or billtype=2003) and makedate>=:first and makedate<=:last "
-            "group by type")
-               : QStringLiteral(
-                   "select type,sum(abs(mustprice)-abs(inprice)-abs(outprice)) as mp,sum(abs(outprice)-inprice) as price "
-                   "from t_balance where (billtype=2001 or billtype=9202 or billtype=2004) and makedate>=:first and makedate<=:last "
-                   "group by type");
+    const CashFlow flow = income ? CashFlow::In : CashFlow::Out;
+    const QString kinds = moneyCodes([flow](const MoneyKind &k) { return k.cash == flow; });
+    const QString sql = QStringLiteral("select type,sum(abs(mustprice)-abs(inprice)-abs(outprice)) as mp,")
+                        + (income ? QStringLiteral("sum(abs(inprice)-outprice)") : QStringLiteral("sum(abs(outprice)-inprice)"))
+                        + QStringLiteral(" as price from t_balance where billtype in (") + kinds
+                        + QStringLiteral(") and makedate>=:first and makedate<=:last group by type");
     Query q(db);
     q.prepare(sql);
     q.bind(QStringLiteral("first"), first).bind(QStringLiteral("last"), first.addMonths(1).addDays(-1)).exec();

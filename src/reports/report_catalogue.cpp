@@ -71,7 +71,9 @@ QList<ReportDefinition> buildDefinitions()
     add(3008, CW::None, 33, "月份收支汇总表", false, "", none, "RPMonthInOutSum");
     add(3009, CW::DateRange, 83, "", false, "", none, "RPGoodsInOut", InfoRule::DatesWarehouse);
     add(3010, CW::DateRange, 70, "", false, "", none, "RPInDetails");
+    list.last().linesOf = 2001;
     add(3011, CW::DateRange, 70, "", false, "", none, "RPOutDetails");
+    list.last().linesOf = 2002;
     add(3012, CW::Info, 50, "", false, "", none, "RPGoodsDetails", InfoRule::StockStrip);
     add(3013, CW::None, 63, "应付账款明细表", true, "", toDocument, "RPMustPayDetails");
     add(3014, CW::None, 63, "应收账款明细表", true, "", toDocument, "RPMustGetDetails");
@@ -82,7 +84,9 @@ QList<ReportDefinition> buildDefinitions()
     add(3020, CW::DateRange, 70, "", false, "", none, "RPPaydetails", InfoRule::DashedSupplier);
     add(3021, CW::Full, 100, "", false, "", none, "RPGoodsInOutdetails", InfoRule::DashedDates);
     add(9310, CW::DateRange, 70, "", false, "", none, "RPInTDetails");
+    list.last().linesOf = 9201;
     add(9311, CW::DateRange, 70, "", false, "", none, "RPOutTDetails");
+    list.last().linesOf = 9202;
     return list;
 }
 

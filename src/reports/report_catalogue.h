@@ -65,6 +65,7 @@ struct ReportDefinition
     QString templateName;      // the print template; empty when it depends on the query kind (kindTemplates)
     QStringList kindTemplates; // 3006: one template per query kind, in salesRankingKinds() order
     InfoRule info = InfoRule::Conditions;
+    int linesOf = 0; // a list of document lines (进货明细表 …): the goods kind whose lines it lists
     int layoutSection() const { return code * 10 + 8; }
 };
 

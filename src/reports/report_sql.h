@@ -45,6 +45,8 @@ QString statementSql(bool receivable, const QString &condition);
 // 3002 count and the statements list (bills, returns, payments or receipts for goods, opening
 // debts or claims). Written over the alias a.
 QString balanceRowsOfSide(bool receivable);
+// The money rows that are the business's expenses: the payment vouchers' rows not for goods (no alias).
+QString expenseRowsSql();
 
 } // namespace reports
 } // namespace velmora
