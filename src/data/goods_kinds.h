@@ -71,6 +71,10 @@ struct GoodsKind
     bool isTransfer() const { return flow == StockFlow::Transfer; }
     bool isIncoming() const { return flow == StockFlow::In; }
     bool isOutgoing() const { return flow == StockFlow::Out; }
+    // A return undoes a purchase or a sale: its lines and money row are stored negative.
+    bool isReturn() const { return balanceSign < 0; }
+    // A sale: checked against the stock before it is saved, and its prices are remembered per customer.
+    bool isSale() const { return isOutgoing() && !isReturn(); }
     bool postsBalance() const { return !balanceType.isEmpty(); }
     // The stock effect at one side, as a multiple of the stored quantity (0: the side moves nothing).
     int effectAt(LineSide side) const;

@@ -23,7 +23,7 @@ QList<MoneyKind> buildMoneyKinds()
         if (g.balanceHasPartner) {
             k.account = g.isOutgoing() ? PartnerAccount::Receivable : PartnerAccount::Payable;
             k.cash = g.balanceMode == QStringLiteral("收入") ? CashFlow::In : CashFlow::Out;
-            k.isReturn = g.balanceSign < 0;
+            k.isReturn = g.isReturn();
         }
         kinds << k;
     }
@@ -49,6 +49,15 @@ const QList<MoneyKind> &moneyKinds()
 {
     static const QList<MoneyKind> kinds = buildMoneyKinds();
     return kinds;
+}
+
+const MoneyKind *moneyKind(int code)
+{
+    for (const MoneyKind &k : moneyKinds()) {
+        if (k.code == code)
+            return &k;
+    }
+    return nullptr;
 }
 
 QString moneyCodes(const std::function<bool(const MoneyKind &)> &which)

@@ -41,6 +41,8 @@ struct MoneyKind
 
 // Every kind that posts a money row, goods kinds first, in the order SQL lists them.
 const QList<MoneyKind> &moneyKinds();
+// The money kind of a code, or nullptr when documents of the code post no money row.
+const MoneyKind *moneyKind(int code);
 
 // SQL pieces made from the description; they hold numbers and the system's own texts, never user values.
 // The codes of the kinds `which` accepts, as "2001,9201,…" ("0" when none).

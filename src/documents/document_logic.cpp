@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "data/goods_kinds.h"
 #include "data/lookup_lists.h"
+#include "data/money_kinds.h"
 #include "data/posting.h"
 #include "data/recosting.h"
 #include "data/schema.h"
@@ -425,16 +426,13 @@ Document loadDocument(Session &s, int code, const QString &id, bool orderByGoods
         if (familyOf(code) == DocumentFamily::GoodsBill)
             d.settled = formatNumber(q.number(QStringLiteral("give")));
     } else {
-        switch (code) {
-        case 2003:
-            d.amount = formatNumber(q.number(QStringLiteral("inprice")));
+        // A voucher's amount is the cash it received or paid, an opening claim's or debt's what is owed.
+        const MoneyKind *kind = moneyKind(code);
+        if (kind && kind->isVoucher()) {
+            d.amount = formatNumber(q.number(kind->cash == CashFlow::In ? QStringLiteral("inprice") : QStringLiteral("outprice")));
             d.type = q.text(QStringLiteral("type"));
-            break;
-        case 2004:
-            d.amount = formatNumber(q.number(QStringLiteral("outprice")));
-            d.type = q.text(QStringLiteral("type"));
-            break;
-        default: d.amount = formatNumber(q.number(QStringLiteral("mustprice"))); break;
+        } else {
+            d.amount = formatNumber(q.number(QStringLiteral("mustprice")));
         }
     }
     reloadLines(s, d, orderByGoods);
@@ -517,7 +515,9 @@ int documentCodeOf(Database &db, const QString &id)
     q.bind(QStringLiteral("id"), id).exec();
     if (q.next())
         return int(q.integer(QStringLiteral("billtype")));
-    Query b(db, QStringLiteral("select billtype from t_balance where id=:id and billtype in (2003,2004,8003,8004)"));
+    // Money documents without goods keep only their money row.
+    Query b(db, QStringLiteral("select billtype from t_balance where id=:id and billtype in (")
+                    + moneyCodes([](const MoneyKind &k) { return k.isVoucher() || k.isOpening; }) + QStringLiteral(")"));
     b.bind(QStringLiteral("id"), id).exec();
     return b.next() ? int(b.integer(QStringLiteral("billtype"))) : 0;
 }

@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "app/text_format.h"
 #include "data/database.h"
+#include "data/goods_kinds.h"
 #include "data/lookup_lists.h"
 #include "data/sale_price_table.h"
 #include "documents/document_kinds.h"
@@ -76,7 +77,7 @@ CheckResult check(Session &s, Document &doc)
                 *cell = QStringLiteral("0");
         }
     }
-    if (doc.code == 2002)
+    if (const GoodsKind *kind = goodsKind(doc.code); kind && kind->isSale())
         r.stock = checkStock(s, doc);
     return r;
 }
@@ -91,7 +92,7 @@ void write(SaveContext &c)
     head.voucher = d.voucher;
     head.settled = SaveContext::numberOf(d.settled, QStringLiteral("本次支付"));
     // In row order, so a goods on two lines keeps the price of the later one.
-    const bool remember = code == 2002 && c.rememberSalePrices;
+    const bool remember = goodsKind(code)->isSale() && c.rememberSalePrices;
     writeGoodsDocument(c, head, [&](const QString &goods, double unitPrice) {
         if (remember)
             storeSalePrice(c.db, head.partner, goods, unitPrice);

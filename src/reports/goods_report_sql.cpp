@@ -270,7 +270,7 @@ QString documentLines(int code, const QString &condition)
         return QString();
     const bool sales = kind->isOutgoing();
     const QString billtype = QString::number(kind->code);
-    const QString sign = kind->balanceSign < 0 ? QStringLiteral("-1*") : QString();
+    const QString sign = kind->isReturn() ? QStringLiteral("-1*") : QString();
     const QString priceTitle = sales ? QStringLiteral("售价") : QStringLiteral("进价");
     return QStringLiteral("select 交易日期,品名,数量,") + priceTitle
            + QStringLiteral(",金额,往来单位,经手人,货位 from (select a.makedate as 交易日期,e.name as 品名,") + sign
