@@ -15,6 +15,46 @@
 
 namespace velmora::reports {
 
+namespace {
+
+// Adds up figures with a running correction (Neumaier), so a group's sum does not depend on the order
+// its rows come in, as far as the 7 places a sum is kept to.
+struct FigureSum
+{
+    double sum = 0;
+    double correction = 0;
+    bool any = false;
+
+    void add(double x)
+    {
+        const double t = sum + x;
+        correction += std::abs(sum) >= std::abs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+        any = true;
+    }
+    // Figures are kept to 7 places everywhere; the same rounding the grouped queries applied.
+    // Beyond 9·10^8 a double holds fewer than 7 places, and the sum stands as it is.
+    double value() const
+    {
+        const double v = sum + correction;
+        return std::abs(v) < 9e8 ? std::round(v * 1e7) / 1e7 : v;
+    }
+};
+
+// The place of each of `names` (distinct) in pinyin order.
+std::vector<int> pinyinRanks(const std::vector<QString> &names)
+{
+    std::vector<int> byName(names.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::sort(byName.begin(), byName.end(), [&](int a, int b) { return pinyin::compare(names[a], names[b]) < 0; });
+    std::vector<int> rank(names.size());
+    for (std::size_t i = 0; i < byName.size(); ++i)
+        rank[byName[i]] = int(i);
+    return rank;
+}
+
+} // namespace
+
 ReportResult::ReportResult(int code, QString title, QList<ReportColumn> columns)
     : m_code(code), m_title(std::move(title)), m_columns(std::move(columns)), m_store(m_columns.size())
 {}
@@ -41,10 +81,12 @@ double ReportResult::footerSum(int c) const
 {
     if (m_columns[c].type == ColumnType::Money)
         return moneySum(c).value();
-    double sum = 0;
+    // Figures are kept to 7 places: a plain running sum of a quarter of a million of them shows its
+    // binary noise in the footer (216,747,270.999997 for 216,747,271).
+    FigureSum sum;
     for (int r = 0; r < m_rows; ++r)
-        sum += number(r, c);
-    return sum;
+        sum.add(number(r, c));
+    return sum.value();
 }
 
 money::CentSum ReportResult::moneySum(int c) const
@@ -216,41 +258,6 @@ void ReportResult::readAll(Query &query)
             setValue(row, c, q.value(c));
     }
 }
-
-namespace {
-
-// Adds up figures with a running correction (Neumaier), so a group's sum does not depend on the order
-// its rows come in, as far as the 7 places a sum is kept to.
-struct FigureSum
-{
-    double sum = 0;
-    double correction = 0;
-    bool any = false;
-
-    void add(double x)
-    {
-        const double t = sum + x;
-        correction += std::abs(sum) >= std::abs(x) ? (sum - t) + x : (x - t) + sum;
-        sum = t;
-        any = true;
-    }
-    // Figures are kept to 7 places everywhere; the same rounding the grouped queries applied.
-    double value() const { return std::round((sum + correction) * 1e7) / 1e7; }
-};
-
-// The place of each of `names` (distinct) in pinyin order.
-std::vector<int> pinyinRanks(const std::vector<QString> &names)
-{
-    std::vector<int> byName(names.size());
-    std::iota(byName.begin(), byName.end(), 0);
-    std::sort(byName.begin(), byName.end(), [&](int a, int b) { return pinyin::compare(names[a], names[b]) < 0; });
-    std::vector<int> rank(names.size());
-    for (std::size_t i = 0; i < byName.size(); ++i)
-        rank[byName[i]] = int(i);
-    return rank;
-}
-
-} // namespace
 
 void ReportResult::readGrouped(RowCursor &rows, const QList<int> &names, bool counted)
 {

@@ -92,6 +92,12 @@ private Q_SLOTS:
             << ColumnType::Money << repeated(-Largest, 12) << QStringList(12, "-999999999999.99") << "-11999999999999.88";
         QTest::newRow("a quantity keeps its decimals")
             << ColumnType::Quantity << QList<double>{1.2345678, 0.1 + 0.2} << QStringList{"1.2345678", "0.3"} << "1.5345678";
+        QList<double> stockValues = repeated(0.01, 100);
+        stockValues.prepend(2e8);
+        QStringList stockShown(100, "0.01");
+        stockShown.prepend("200000000");
+        QTest::newRow("a value column's sum above 10^8 without binary noise")
+            << ColumnType::Number << stockValues << stockShown << "200000001";
         QTest::newRow("a price keeps its decimals")
             << ColumnType::Price << QList<double>{0.123456, 3.14159} << QStringList{"0.123456", "3.14159"} << "3.265046";
     }
