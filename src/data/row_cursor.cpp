@@ -136,7 +136,7 @@ private:
     int m_row = -1;
 };
 
-// Any other driver, or a connection still busy with another statement's rows.
+// A driver whose own handle is not known here.
 class QuerySource : public RowCursor::Source
 {
 public:
@@ -172,10 +172,12 @@ RowCursor::RowCursor(Database &db, const QString &sql)
             return;
         }
     } else if (PGconn *connection = driverHandle<PGconn>(db, {"PGconn*", "pg_conn*"})) {
-        if (PQtransactionStatus(connection) == PQTRANS_IDLE || PQtransactionStatus(connection) == PQTRANS_INTRANS) {
-            m_source = std::make_unique<PostgresSource>(connection, sql);
-            return;
-        }
+        // One connection carries one statement at a time: another statement would make the driver (and
+        // libpq) drop the rows of one still being read, which would then end early without an error.
+        if (PQtransactionStatus(connection) == PQTRANS_ACTIVE)
+            throw DbError(QStringLiteral("another statement's rows are still being read on this connection"), sql);
+        m_source = std::make_unique<PostgresSource>(connection, sql);
+        return;
     }
     m_source = std::make_unique<QuerySource>(db, sql);
 }

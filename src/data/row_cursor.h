@@ -13,9 +13,9 @@ class Database;
 // QVariant per value: results of a quarter of a million rows (the stock lists with every goods in
 // every warehouse) spend more time in the driver's per-value conversions than in the engine. On SQLite
 // the values come straight from the engine's statement, on PostgreSQL straight from libpq's result (texts
-// as the engine's UTF-8 in both), and through the driver when its connection is still busy
-// with another statement's rows. Every engine error, also one met half-way through the rows, is thrown
-// as DbError.
+// as the engine's UTF-8 in both). Every engine error, also one met half-way through the rows, is thrown
+// as DbError. On PostgreSQL a connection reads one statement at a time: a cursor opened while another
+// statement's rows are still being read is refused (DbError) rather than cutting those rows short.
 class RowCursor
 {
 public:

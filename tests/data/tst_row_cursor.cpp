@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "data/database.h"
 #include "data/row_cursor.h"
 
 #include <QTest>
@@ -50,6 +51,34 @@ private Q_SLOTS:
         Query(set.db(), QStringLiteral("insert into t_basedata(billtype,id,name) values(1001,'RC1','甲')")).exec();
         set.db().commit();
         QCOMPARE(set.count(QStringLiteral("t_basedata"), QStringLiteral("id='RC1'")), 1);
+    }
+
+    // Another statement still being read on the same connection keeps all its rows: SQLite reads both,
+    // PostgreSQL (one statement at a time per connection) refuses the cursor.
+    void readsBesideAnOpenStatement()
+    {
+        TestAccountSet set;
+        Query open(set.db());
+        open.setForwardOnly(true);
+        open.prepare(QStringLiteral("select * from (select 1 as k union all select 2 union all select 3) t order by k"));
+        open.exec();
+        QVERIFY(open.next());
+        QCOMPARE(open.value(0).toInt(), 1);
+        const QString sql = QStringLiteral("select * from (select 10 as k union all select 20) t order by k");
+        if (onPostgres()) {
+            QVERIFY_THROWS_EXCEPTION(DbError, RowCursor(set.db(), sql));
+        } else {
+            RowCursor rows(set.db(), sql);
+            QList<qint64> read;
+            while (rows.next())
+                read << rows.integer(0);
+            QCOMPARE(read, (QList<qint64>{10, 20}));
+        }
+        QVERIFY(open.next());
+        QCOMPARE(open.value(0).toInt(), 2);
+        QVERIFY(open.next());
+        QCOMPARE(open.value(0).toInt(), 3);
+        QVERIFY(!open.next());
     }
 
     // A statement the engine refuses, and one that fails while its rows are read, are errors, never an
