@@ -304,7 +304,14 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
         s.AdoConn.open(settings);
         // Account sets made by an earlier version get the tables and corrections added since.
         upgradeAccountSet(s.AdoConn);
-        s.lists().LoadLookupLists(s.AdoConn, [&](int i) { report(i + 1); });
+        try {
+            s.lists().LoadLookupLists(s.AdoConn, [&](int i) { report(i + 1); });
+        } catch (const DbError &) {
+            // A damaged file still opens, refusing writes, so that 恢复数据 can be reached from it; its
+            // lists hold what could be read.
+            if (!s.AdoConn.isDamaged())
+                throw;
+        }
     } catch (const std::exception &e) {
         s.lists().FreeLookupLists();
         s.AdoConn.close();

@@ -428,7 +428,15 @@ Query &Query::exec()
 
 bool Query::next()
 {
-    return m_query->next();
+    if (m_query->next())
+        return true;
+    // The end of the rows, or an engine error met on the way (a damaged page): never a short result.
+    if (m_query->lastError().isValid()) {
+        const DbError e = dbError(m_query->lastError(), m_sql);
+        m_db.noticeFailure(e);
+        throw e;
+    }
+    return false;
 }
 
 bool Query::first()

@@ -3,6 +3,7 @@
 #include "app/text_format.h"
 #include "data/database.h"
 #include "data/goods_kinds.h"
+#include "data/money_kinds.h"
 #include "data/stock_summary.h"
 #include "data/unique_names.h"
 
@@ -37,18 +38,26 @@ void missingReference(Database &db, const QString &table, const QString &keyColu
             table + QStringLiteral(" 行“%1”的") + what + QStringLiteral("“%2”不存在"), findings);
 }
 
+// What the records say of each other: balances, stock, the summary, names, numbers and references.
+void consistencyFindings(Database &db, QStringList &findings);
+
 } // namespace
 
 QStringList checkAccountSet(Database &db)
 {
     QStringList findings;
     if (db.engine() == Engine::Sqlite) {
-        Query q(db, QStringLiteral("pragma integrity_check"));
-        q.exec();
-        while (q.next()) {
-            const QString line = q.value(0).toString();
-            if (line != QLatin1String("ok"))
-                findings << QStringLiteral("数据库完整性检查：%1").arg(line);
+        try {
+            Query q(db, QStringLiteral("pragma integrity_check"));
+            q.exec();
+            while (q.next()) {
+                const QString line = q.value(0).toString();
+                if (line != QLatin1String("ok"))
+                    findings << QStringLiteral("数据库完整性检查：%1").arg(line);
+            }
+        } catch (const DbError &e) {
+            // The engine stopped half-way through a damaged file.
+            findings << QStringLiteral("数据库完整性检查：%1").arg(e.message());
         }
         // No more writes until the file is restored or checks clean again.
         if (!findings.isEmpty())
@@ -57,7 +66,21 @@ QStringList checkAccountSet(Database &db)
         for (const char *t : {"t_basedata", "t_inout", "t_inoutd", "t_balance", "t_stock", "t_seqn", "t_pwd", "t_right", "t_rebate"})
             Query(db, QStringLiteral("select count(*) from ") + QLatin1String(t)).exec();
     }
+    try {
+        consistencyFindings(db, findings);
+    } catch (const DbError &e) {
+        // A damaged file (already reported above) can fail the reads of the later checks.
+        if (!db.isDamaged())
+            throw;
+        findings << QStringLiteral("读取账套时出错，其余检查未完成：%1").arg(e.message());
+    }
+    return findings;
+}
 
+namespace {
+
+void consistencyFindings(Database &db, QStringList &findings)
+{
     // One balance row per goods document that posts one, and none left without its document.
     const QString balanced = goodsCodes([](const GoodsKind &k) { return k.postsBalance(); });
     collect(db,
@@ -93,7 +116,8 @@ QStringList checkAccountSet(Database &db)
     // Document numbers are unique over all documents.
     collect(db,
             QStringLiteral("select id, count(*) as n from (select id from t_inout union all "
-                           "select id from t_balance where billtype in (2003,2004,8003,8004)) u group by id having count(*)>1"),
+                           "select id from t_balance where billtype in (%1)) u group by id having count(*)>1")
+                .arg(moneyCodes([](const MoneyKind &k) { return k.isVoucher() || k.isOpening; })),
             QStringLiteral("单据编号“%1”被使用了 %2 次"), findings);
 
     collect(db, QStringLiteral("select d.id from t_inoutd d where not exists(select 1 from t_inout a where a.id=d.id) group by d.id"),
@@ -110,7 +134,8 @@ QStringList checkAccountSet(Database &db)
     missingReference(db, QStringLiteral("t_balance"), QStringLiteral("id"), QStringLiteral("maker"), QStringLiteral("经手人"), findings);
     missingReference(db, QStringLiteral("t_stock"), QStringLiteral("storage"), QStringLiteral("name"), QStringLiteral("货品"), findings);
     missingReference(db, QStringLiteral("t_stock"), QStringLiteral("name"), QStringLiteral("storage"), QStringLiteral("货位"), findings);
-    return findings;
 }
+
+} // namespace
 
 } // namespace velmora

@@ -221,6 +221,43 @@ private Q_SLOTS:
         QCOMPARE(app.session().lists().goods.Count(), 0);
     }
 
+    // A file whose lists cannot be read whole is still entered, marked damaged and refusing writes, so
+    // that 恢复数据 can be reached from it.
+    void damagedListsStillEnter()
+    {
+        if (onPostgres())
+            return; // a file-only concern: the server keeps its own files
+        AppFolder app;
+        const QString code = app.newCode();
+        QVERIFY(createAccountSet(app.appDir(), code, QStringLiteral("坏")).ok);
+        QVERIFY(enterAccountSet(app.session(), code).ok());
+        Database &db = app.session().AdoConn;
+        db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                               "insert into t_basedata(billtype,id,name) select 1005,'GD'||i,'货品'||i from n"));
+        Query pages(db, QStringLiteral("select pageno from dbstat where name='t_basedata' and pagetype='leaf' order by pageno"));
+        pages.exec();
+        QList<qint64> leaves;
+        while (pages.next())
+            leaves << pages.value(0).toLongLong();
+        QVERIFY(leaves.size() > 2);
+        Query size(db, QStringLiteral("pragma page_size"));
+        size.exec();
+        QVERIFY(size.next());
+        const qint64 pageSize = size.value(0).toLongLong();
+        db.close();
+        {
+            QFile f(app.dbFile(code));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((leaves.at(leaves.size() / 2) - 1) * pageSize));
+            f.write(QByteArray(64, '\xff'));
+        }
+        const EnterResult r = enterAccountSet(app.session(), code);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QVERIFY(db.isDamaged());
+        QVERIFY(app.session().lists().goods.Count() < 3000);
+        QVERIFY_THROWS_EXCEPTION(UserError, db.begin());
+    }
+
     void serverDatabaseExists()
     {
         if (!onPostgres())

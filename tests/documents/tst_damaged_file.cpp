@@ -82,6 +82,50 @@ private Q_SLOTS:
         QVERIFY(set.db().damage().size() > 0);
     }
 
+    // Reading rows across a damaged page is an error, never a shorter list: every line of a damaged
+    // file read through the program either comes whole or the read fails and marks the file.
+    void aReadAcrossADamagedPageFails()
+    {
+        if (onPostgres())
+            return;
+        DocumentSet set;
+        for (int i = 0; i < 120; ++i) {
+            Document d = bill(i);
+            QVERIFY(!set.saveOk(d).isEmpty());
+        }
+        const int lines = set.count(QStringLiteral("t_inoutd"));
+        // A leaf page of the lines' table in the middle of it: a scan reads rows before it.
+        Query pages(set.db(), QStringLiteral("select pageno from dbstat where name='t_inoutd' and pagetype='leaf' order by pageno"));
+        pages.exec();
+        QList<qint64> leaves;
+        while (pages.next())
+            leaves << pages.value(0).toLongLong();
+        QVERIFY(leaves.size() > 2);
+        const qint64 pageSize = set.scalar(QStringLiteral("pragma page_size")).toLongLong();
+        const QString file = set.settings().sqliteFile;
+        set.db().close();
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((leaves.at(leaves.size() / 2) - 1) * pageSize));
+            f.write(QByteArray(64, '\xff'));
+        }
+        set.db().open(set.settings());
+        QVERIFY(!set.db().isDamaged());
+        int read = 0;
+        bool failed = false;
+        try {
+            Query q(set.db(), QStringLiteral("select id,num from t_inoutd"));
+            q.exec();
+            while (q.next())
+                ++read;
+        } catch (const DbError &) {
+            failed = true;
+        }
+        QVERIFY2(failed, qPrintable(QStringLiteral("read %1 of %2 lines without an error").arg(read).arg(lines)));
+        QVERIFY(set.db().isDamaged());
+    }
+
     // An intact file opened after an unclean shutdown passes the quick check and is written as usual;
     // a mark left for a file that has since been restored is lifted by it.
     void anIntactFileIsUsedAsBefore()
