@@ -431,17 +431,25 @@ bool Query::next()
     if (m_query->next())
         return true;
     // The end of the rows, or an engine error met on the way (a damaged page): never a short result.
-    if (m_query->lastError().isValid()) {
-        const DbError e = dbError(m_query->lastError(), m_sql);
-        m_db.noticeFailure(e);
-        throw e;
-    }
+    throwIfFailed();
     return false;
 }
 
 bool Query::first()
 {
-    return m_query->first();
+    if (m_query->first())
+        return true;
+    throwIfFailed();
+    return false;
+}
+
+void Query::throwIfFailed()
+{
+    if (!m_query->lastError().isValid())
+        return;
+    const DbError e = dbError(m_query->lastError(), m_sql);
+    m_db.noticeFailure(e);
+    throw e;
 }
 
 int Query::indexOf(const QString &field) const

@@ -146,6 +146,8 @@ public:
 private:
     int indexOf(const QString &field) const;
     void releaseCached();
+    // After next() or first() found no row: throws the engine error that ended the rows, if any.
+    void throwIfFailed();
     Database &m_db;
     std::optional<QSqlQuery> m_own; // a statement of this Query alone
     QSqlQuery *m_query = nullptr;   // m_own, or a cached statement of the connection
