@@ -18,11 +18,26 @@
 
 using namespace velmora;
 
+namespace {
+
+// An error thrown out of an event handler is shown and the program goes on (deliverShowingErrors).
+class SafeApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        return deliverShowingErrors([&] { return QApplication::notify(receiver, event); });
+    }
+};
+
+} // namespace
+
 // Start-up: splash, the folder of settings and account sets, a default account set on a first start,
 // the account-set dialog, the login, then the main window maximised.
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    SafeApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setApplicationDisplayName(TMainFrm::applicationTitle());
     applyApplicationLook(app);

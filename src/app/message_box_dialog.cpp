@@ -1,5 +1,7 @@
 #include "app/message_box_dialog.h"
 
+#include "data/db_error.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -118,6 +120,20 @@ int ShowMessageBox(const QString &text, MessageKind messageKind, int defaultButt
     box.setEscapeButton(ok);
     box.exec();
     return 1;
+}
+
+bool deliverShowingErrors(const std::function<bool()> &deliver)
+{
+    try {
+        return deliver();
+    } catch (const DbError &e) {
+        ShowMessageBox(e.message(), MessageKind::Stop);
+    } catch (const UserError &e) {
+        ShowMessageBox(e.message(), MessageKind::Information);
+    } catch (const std::exception &e) {
+        ShowMessageBox(QString::fromLocal8Bit(e.what()), MessageKind::Stop);
+    }
+    return false;
 }
 
 QString AskText(const QString &prompt)

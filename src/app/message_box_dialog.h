@@ -25,6 +25,12 @@ enum class MessageKind {
 // The buttons answer their letter alone, without Alt. defaultButton (1 or 2) is the button Enter presses:
 // questions whose 是 destroys something pass 2.
 int ShowMessageBox(const QString &text, MessageKind kind, int defaultButton = 1);
+
+// Runs one delivery of an event (the application's notify): its result, or false after showing the
+// error it threw — a database error met while a window reads a damaged file, a refusal not caught on
+// its way — in a message box, so the program goes on with every open window and what was typed into
+// it where Qt would end it.
+bool deliverShowingErrors(const std::function<bool()> &deliver);
 // One-line input: the typed text on 确定, an empty text on 取消.
 QString AskText(const QString &prompt);
 // The plain (unskinned) information dialog with 是(Y) and 否(N); Enter presses 是 unless defaultYes is

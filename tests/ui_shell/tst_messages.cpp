@@ -121,6 +121,38 @@ class TestMessages : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // An error thrown out of an event handler is shown, and the delivery ends as not handled, instead of
+    // ending the program.
+    void errorsOutOfEventHandlersAreShown_data()
+    {
+        QTest::addColumn<int>("thrown");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("database error") << 0 << QStringLiteral("database disk image is malformed") << int(MessageKind::Stop);
+        QTest::newRow("refusal") << 1 << QStringLiteral("账套文件已损坏，不能保存") << int(MessageKind::Information);
+        QTest::newRow("other failure") << 2 << QStringLiteral("std::bad_alloc") << int(MessageKind::Stop);
+    }
+    void errorsOutOfEventHandlersAreShown()
+    {
+        QFETCH(int, thrown);
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        MessageBoxAnswerer answers;
+        const bool handled = deliverShowingErrors([&]() -> bool {
+            switch (thrown) {
+            case 0: throw DbError(text);
+            case 1: throw UserError(text);
+            default: throw std::bad_alloc();
+            }
+        });
+        QVERIFY(!handled);
+        QCOMPARE(answers.calls().size(), 1);
+        QCOMPARE(answers.lastText(), text);
+        QCOMPARE(int(answers.calls().first().kind), kind);
+        QVERIFY(deliverShowingErrors([] { return true; }));
+        QCOMPARE(answers.calls().size(), 1);
+    }
+
     void everyMessageAsWritten_data()
     {
         QTest::addColumn<QString>("text");
