@@ -20,14 +20,14 @@ using namespace velmora;
 
 namespace {
 
-// An error thrown out of an event handler is shown and the program goes on (deliverShowingErrors).
+// An error thrown out of an event handler is shown and the program goes on (runShowingErrors).
 class SafeApplication : public QApplication
 {
 public:
     using QApplication::QApplication;
     bool notify(QObject *receiver, QEvent *event) override
     {
-        return deliverShowingErrors([&] { return QApplication::notify(receiver, event); });
+        return runShowingErrors([&] { return QApplication::notify(receiver, event); });
     }
 };
 

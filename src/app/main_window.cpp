@@ -382,10 +382,10 @@ void TMainFrm::updateCommandStates()
 void TMainFrm::runCommand(const Command &command)
 {
     const QString name = QString::fromLatin1(command.name);
-    try {
+    runShowingErrors([&] {
         switch (command.kind) {
-        case Command::Browser: OpenBrowser(command.code, this); return;
-        case Command::Form: OpenFunctionForm(command.form, command.code, this); return;
+        case Command::Browser: OpenBrowser(command.code, this); return true;
+        case Command::Form: OpenFunctionForm(command.form, command.code, this); return true;
         case Command::System: break;
         }
         if (name == QLatin1String("ATReLogin"))
@@ -398,13 +398,8 @@ void TMainFrm::runCommand(const Command &command)
             showAbout();
         else
             FormFactory::runCommand(name, this);
-    } catch (const DbError &e) {
-        ShowMessageBox(e.message(), MessageKind::Stop);
-    } catch (const UserError &e) {
-        ShowMessageBox(e.message(), MessageKind::Information);
-    } catch (const std::exception &e) {
-        ShowMessageBox(QString::fromLocal8Bit(e.what()), MessageKind::Stop);
-    }
+        return true;
+    });
 }
 
 bool TMainFrm::runLogin(bool startUp)

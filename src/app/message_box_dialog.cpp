@@ -122,10 +122,10 @@ int ShowMessageBox(const QString &text, MessageKind messageKind, int defaultButt
     return 1;
 }
 
-bool deliverShowingErrors(const std::function<bool()> &deliver)
+bool runShowingErrors(const std::function<bool()> &work)
 {
     try {
-        return deliver();
+        return work();
     } catch (const DbError &e) {
         ShowMessageBox(e.message(), MessageKind::Stop);
     } catch (const UserError &e) {

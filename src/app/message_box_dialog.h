@@ -26,11 +26,11 @@ enum class MessageKind {
 // questions whose 是 destroys something pass 2.
 int ShowMessageBox(const QString &text, MessageKind kind, int defaultButton = 1);
 
-// Runs one delivery of an event (the application's notify): its result, or false after showing the
-// error it threw — a database error met while a window reads a damaged file, a refusal not caught on
-// its way — in a message box, so the program goes on with every open window and what was typed into
-// it where Qt would end it.
-bool deliverShowingErrors(const std::function<bool()> &deliver);
+// Runs `work` (a command of the main window, the delivery of an event by the application's notify): its
+// result, or false after showing the error it threw — a database error (Stop), a refusal
+// (Information), any other failure (Stop) — in a message box, so the program goes on with every open
+// window and what was typed into it where Qt would end it.
+bool runShowingErrors(const std::function<bool()> &work);
 // One-line input: the typed text on 确定, an empty text on 取消.
 QString AskText(const QString &prompt);
 // The plain (unskinned) information dialog with 是(Y) and 否(N); Enter presses 是 unless defaultYes is

@@ -138,7 +138,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, kind);
         MessageBoxAnswerer answers;
-        const bool handled = deliverShowingErrors([&]() -> bool {
+        const bool handled = runShowingErrors([&]() -> bool {
             switch (thrown) {
             case 0: throw DbError(text);
             case 1: throw UserError(text);
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(answers.calls().size(), 1);
         QCOMPARE(answers.lastText(), text);
         QCOMPARE(int(answers.calls().first().kind), kind);
-        QVERIFY(deliverShowingErrors([] { return true; }));
+        QVERIFY(runShowingErrors([] { return true; }));
         QCOMPARE(answers.calls().size(), 1);
     }
 
