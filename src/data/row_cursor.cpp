@@ -1,8 +1,8 @@
 #include "data/row_cursor.h"
 
 #include "data/database.h"
+#include "data/engine_handles.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <charconv>
@@ -10,25 +10,6 @@
 #include <sqlite3.h>
 
 namespace velmora {
-
-namespace {
-
-// The engine's own handle of the connection, when the driver's handle is of that type (Qt names the
-// type either by its typedef or by the struct behind it).
-template <typename Handle>
-Handle *driverHandle(Database &db, std::initializer_list<const char *> typeNames)
-{
-    const QVariant handle = db.handle().driver()->handle();
-    if (!handle.isValid())
-        return nullptr;
-    for (const char *name : typeNames) {
-        if (qstrcmp(handle.typeName(), name) == 0)
-            return *static_cast<Handle *const *>(handle.data());
-    }
-    return nullptr;
-}
-
-} // namespace
 
 // One way of reading the rows: straight from SQLite, straight from libpq, or through the driver.
 class RowCursor::Source
@@ -167,11 +148,11 @@ private:
 RowCursor::RowCursor(Database &db, const QString &sql)
 {
     if (db.engine() == Engine::Sqlite) {
-        if (sqlite3 *connection = driverHandle<sqlite3>(db, {"sqlite3*"})) {
+        if (sqlite3 *connection = sqliteHandle(db.handle())) {
             m_source = std::make_unique<SqliteSource>(db, connection, sql);
             return;
         }
-    } else if (PGconn *connection = driverHandle<PGconn>(db, {"PGconn*", "pg_conn*"})) {
+    } else if (PGconn *connection = postgresHandle(db.handle())) {
         // One connection carries one statement at a time: another statement would make the driver (and
         // libpq) drop the rows of one still being read, which would then end early without an error.
         if (PQtransactionStatus(connection) == PQTRANS_ACTIVE)

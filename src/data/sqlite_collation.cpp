@@ -1,10 +1,9 @@
 #include "data/sqlite_collation.h"
 
+#include "data/engine_handles.h"
 #include "data/pinyin.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QVariant>
 #include <sqlite3.h>
 
 namespace velmora {
@@ -20,11 +19,7 @@ int comparePinyin(void *, int lenA, const void *a, int lenB, const void *b)
 
 void installSqliteCollations(QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
-    if (h)
+    if (sqlite3 *h = sqliteHandle(db))
         sqlite3_create_collation(h, "pinyin", SQLITE_UTF8, nullptr, &comparePinyin);
 }
 

@@ -1,5 +1,6 @@
 #include "maintenance/database_copy.h"
 
+#include "data/engine_handles.h"
 #include "data/schema.h"
 #include "maintenance/crash_point.h"
 #include "maintenance/pg_tools.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlRecord>
 #include <sqlite3.h>
 
@@ -36,14 +36,6 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-sqlite3 *sqliteHandle(Database &db)
-{
-    const QVariant handle = db.handle().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
-
 // Reports how far VACUUM INTO has written, from the size of the file it writes against the size of
 // the live database's used pages. SQLite calls back every thousand steps; the file is looked at at
 // most ten times a second.
@@ -51,7 +43,7 @@ class VacuumProgress
 {
 public:
     VacuumProgress(Database &db, const QString &file, qint64 expected, const CopyProgress &progress)
-        : m_handle(sqliteHandle(db)), m_file(file), m_expected(expected), m_progress(progress)
+        : m_handle(sqliteHandle(db.handle())), m_file(file), m_expected(expected), m_progress(progress)
     {
         if (m_handle && m_progress) {
             m_timer.start();
