@@ -95,22 +95,23 @@ public:
     int columnCount() const override { return PQnfields(m_result); }
     bool next() override { return ++m_row < m_rows; }
     bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column); }
-    double number(int column) const override
+    double number(int column) const override { return parsed<double>(column); }
+    qint64 integer(int column) const override { return parsed<qint64>(column); }
+    QByteArrayView utf8(int column) const override
     {
-        double value = 0;
-        std::from_chars(text(column), text(column) + PQgetlength(m_result, m_row, column), value);
-        return value;
+        return QByteArrayView(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
     }
-    qint64 integer(int column) const override
-    {
-        qint64 value = 0;
-        std::from_chars(text(column), text(column) + PQgetlength(m_result, m_row, column), value);
-        return value;
-    }
-    QByteArrayView utf8(int column) const override { return QByteArrayView(text(column), PQgetlength(m_result, m_row, column)); }
 
 private:
-    const char *text(int column) const { return PQgetvalue(m_result, m_row, column); }
+    // The server's text of a value read as a number; NULL (an empty text) reads 0.
+    template <typename Number>
+    Number parsed(int column) const
+    {
+        const QByteArrayView text = utf8(column);
+        Number value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    }
 
     PGresult *m_result = nullptr;
     int m_rows = 0;

@@ -364,16 +364,21 @@ void ReportResult::orderByNames(const QList<int> &columns)
     std::vector<std::vector<int>> ranks;
     for (int c : columns) {
         const std::vector<QString> &texts = m_store[c].texts;
-        QHash<QString, int> rankOf;
-        for (const QString &t : texts)
-            rankOf.insert(t.isNull() ? QStringLiteral("") : t, 0);
-        QStringList names = rankOf.keys();
-        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return pinyin::compare(a, b) < 0; });
-        for (int i = 0; i < names.size(); ++i)
-            rankOf[names.at(i)] = i;
+        QHash<QString, int> numberOf;
+        std::vector<QString> distinct;
         std::vector<int> rank(m_rows);
-        for (int r = 0; r < m_rows; ++r)
-            rank[r] = rankOf.value(texts[r].isNull() ? QStringLiteral("") : texts[r]);
+        for (int r = 0; r < m_rows; ++r) {
+            const QString name = texts[r].isNull() ? QStringLiteral("") : texts[r];
+            auto it = numberOf.constFind(name);
+            if (it == numberOf.constEnd()) {
+                it = numberOf.insert(name, int(distinct.size()));
+                distinct.push_back(name);
+            }
+            rank[r] = it.value();
+        }
+        const std::vector<int> rankOfNumber = pinyinRanks(distinct);
+        for (int &r : rank)
+            r = rankOfNumber[r];
         ranks.push_back(std::move(rank));
     }
     std::vector<int> order(m_rows);
