@@ -1,5 +1,7 @@
 #include "data/goods_kinds.h"
 
+#include "data/code_table.h"
+
 #include <QStringList>
 
 namespace velmora {
@@ -86,22 +88,12 @@ const QList<GoodsKind> &goodsKinds()
 
 const GoodsKind *goodsKind(int code)
 {
-    for (const GoodsKind &k : goodsKinds()) {
-        if (k.code == code)
-            return &k;
-    }
-    return nullptr;
+    return entryOfCode(goodsKinds(), code);
 }
 
 QString goodsCodes(const std::function<bool(const GoodsKind &)> &which)
 {
-    QStringList codes;
-    for (const GoodsKind &k : goodsKinds()) {
-        if (!which || which(k))
-            codes << QString::number(k.code);
-    }
-    // No kind accepted: a list that matches no document keeps "in (…)" valid SQL.
-    return codes.isEmpty() ? QStringLiteral("0") : codes.join(QLatin1Char(','));
+    return codeList(goodsKinds(), [&](const GoodsKind &k) { return !which || which(k); });
 }
 
 QString goodsCodes(StockFlow flow)

@@ -1,5 +1,6 @@
 #include "data/money_kinds.h"
 
+#include "data/code_table.h"
 #include "data/dialect.h"
 #include "data/goods_kinds.h"
 
@@ -53,21 +54,12 @@ const QList<MoneyKind> &moneyKinds()
 
 const MoneyKind *moneyKind(int code)
 {
-    for (const MoneyKind &k : moneyKinds()) {
-        if (k.code == code)
-            return &k;
-    }
-    return nullptr;
+    return entryOfCode(moneyKinds(), code);
 }
 
 QString moneyCodes(const std::function<bool(const MoneyKind &)> &which)
 {
-    QStringList codes;
-    for (const MoneyKind &k : moneyKinds()) {
-        if (which(k))
-            codes << QString::number(k.code);
-    }
-    return codes.isEmpty() ? QStringLiteral("0") : codes.join(QLatin1Char(','));
+    return codeList(moneyKinds(), which);
 }
 
 QString accountRowsSql(PartnerAccount account)

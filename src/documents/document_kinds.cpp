@@ -1,5 +1,7 @@
 #include "documents/document_kinds.h"
 
+#include "data/code_table.h"
+
 namespace velmora {
 
 namespace {
@@ -172,11 +174,7 @@ const QList<DocumentKind> &documentKinds()
 
 const DocumentKind *documentKind(int code)
 {
-    for (const DocumentKind &k : documentKinds()) {
-        if (k.code == code)
-            return &k;
-    }
-    return nullptr;
+    return entryOfCode(documentKinds(), code);
 }
 
 int headerColumnOf(int code, HeaderField field)

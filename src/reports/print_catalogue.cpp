@@ -2,6 +2,7 @@
 
 #include "app/function_registry.h"
 #include "app/text_format.h"
+#include "data/code_table.h"
 #include "data/database.h"
 #include "documents/document_kinds.h"
 #include "documents/document_logic.h"
@@ -140,10 +141,8 @@ QString reportTemplateName(int code, const QString &kind)
         const int i = kind.isEmpty() ? 0 : std::max(0, int(kinds.indexOf(salesRankingKind(kind))));
         return def->kindTemplates.at(std::min(i, int(def->kindTemplates.size()) - 1));
     }
-    for (const NamedTemplate &t : LedgerTemplates) {
-        if (t.code == code)
-            return QString::fromLatin1(t.name);
-    }
+    if (const NamedTemplate *t = entryOfCode(LedgerTemplates, code))
+        return QString::fromLatin1(t->name);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "reports/report_catalogue.h"
 
 #include "app/function_registry.h"
+#include "data/code_table.h"
 #include "reports/report_conditions.h"
 
 #include <QHash>
@@ -149,11 +150,7 @@ const QList<int> &tabularReportCodes()
 
 const ReportDefinition *findReport(int code)
 {
-    for (const ReportDefinition &d : definitions()) {
-        if (d.code == code)
-            return &d;
-    }
-    return nullptr;
+    return entryOfCode(definitions(), code);
 }
 
 QString reportTitle(int code)
