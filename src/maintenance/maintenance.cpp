@@ -11,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 
 namespace velmora {
@@ -83,8 +85,15 @@ QString reopenAfterFailure(Session &s, const ConnectionSettings &settings, bool 
 std::unique_ptr<Database> openSole(const ConnectionSettings &settings, const QString &code)
 {
     if (settings.engine == Engine::Postgres) {
-        if (postgresClientCount(settings, settings.database) > 0)
-            throw UserError(accountSetInUseText(code));
+        // As on SQLite, a moment's wait: the server ends the session of a client that has just closed
+        // (the previous command, a backup's pg_dump) a little after the client is gone.
+        QElapsedTimer waited;
+        waited.start();
+        while (postgresClientCount(settings, settings.database) > 0) {
+            if (waited.elapsed() >= 2000)
+                throw UserError(accountSetInUseText(code));
+            QThread::msleep(100);
+        }
         auto db = std::make_unique<Database>();
         db->open(settings);
         return db;
