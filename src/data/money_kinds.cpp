@@ -68,9 +68,14 @@ QString accountRowsSql(PartnerAccount account)
                   + moneyCodes([account](const MoneyKind &k) { return k.account == account && !k.isVoucher(); }) + QLatin1Char(')');
     for (const MoneyKind &k : moneyKinds()) {
         if (k.account == account && k.isVoucher())
-            sql += QStringLiteral(" or (a.billtype=%1 and a.type=%2)").arg(k.code).arg(sqlQuote(k.settlingType));
+            sql += QStringLiteral(" or (") + settlingRowsSql(k) + QLatin1Char(')');
     }
     return sql + QLatin1Char(')');
+}
+
+QString settlingRowsSql(const MoneyKind &voucher)
+{
+    return QStringLiteral("a.billtype=%1 and a.type=%2").arg(voucher.code).arg(sqlQuote(voucher.settlingType));
 }
 
 const MoneyKind &accountKind(PartnerAccount account, const std::function<bool(const MoneyKind &)> &which)

@@ -36,6 +36,8 @@ struct MoneyKind
     bool isOpening = false; // an opening claim or debt
 
     bool isVoucher() const { return !settlingType.isEmpty(); }
+    // A document that is only its money row (a voucher, an opening claim or debt), without goods lines.
+    bool isMoneyDocument() const { return isVoucher() || isOpening; }
     bool isGoodsBill() const { return !isVoucher() && !isOpening && account != PartnerAccount::None; }
 };
 
@@ -50,6 +52,9 @@ QString moneyCodes(const std::function<bool(const MoneyKind &)> &which);
 // The money rows, over the alias `a`, that make up an account: "(a.billtype in (…) or (a.billtype=… and
 // a.type='…'))".
 QString accountRowsSql(PartnerAccount account);
+// The rows of a voucher that settle its partner's account, over the alias `a`: "a.billtype=… and
+// a.type='…'".
+QString settlingRowsSql(const MoneyKind &voucher);
 // The one kind of an account that `which` accepts (its voucher, its opening, its bill).
 const MoneyKind &accountKind(PartnerAccount account, const std::function<bool(const MoneyKind &)> &which);
 

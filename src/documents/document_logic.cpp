@@ -517,7 +517,7 @@ int documentCodeOf(Database &db, const QString &id)
         return int(q.integer(QStringLiteral("billtype")));
     // Money documents without goods keep only their money row.
     Query b(db, QStringLiteral("select billtype from t_balance where id=:id and billtype in (")
-                    + moneyCodes([](const MoneyKind &k) { return k.isVoucher() || k.isOpening; }) + QStringLiteral(")"));
+                    + moneyCodes([](const MoneyKind &k) { return k.isMoneyDocument(); }) + QStringLiteral(")"));
     b.bind(QStringLiteral("id"), id).exec();
     return b.next() ? int(b.integer(QStringLiteral("billtype"))) : 0;
 }

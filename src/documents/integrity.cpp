@@ -39,46 +39,6 @@ void missingReference(Database &db, const QString &table, const QString &keyColu
 }
 
 // What the records say of each other: balances, stock, the summary, names, numbers and references.
-void consistencyFindings(Database &db, QStringList &findings);
-
-} // namespace
-
-QStringList checkAccountSet(Database &db)
-{
-    QStringList findings;
-    if (db.engine() == Engine::Sqlite) {
-        try {
-            Query q(db, QStringLiteral("pragma integrity_check"));
-            q.exec();
-            while (q.next()) {
-                const QString line = q.value(0).toString();
-                if (line != QLatin1String("ok"))
-                    findings << QStringLiteral("数据库完整性检查：%1").arg(line);
-            }
-        } catch (const DbError &e) {
-            // The engine stopped half-way through a damaged file.
-            findings << QStringLiteral("数据库完整性检查：%1").arg(e.message());
-        }
-        // No more writes until the file is restored or checks clean again.
-        if (!findings.isEmpty())
-            db.markDamaged(findings.first());
-    } else {
-        for (const char *t : {"t_basedata", "t_inout", "t_inoutd", "t_balance", "t_stock", "t_seqn", "t_pwd", "t_right", "t_rebate"})
-            Query(db, QStringLiteral("select count(*) from ") + QLatin1String(t)).exec();
-    }
-    try {
-        consistencyFindings(db, findings);
-    } catch (const DbError &e) {
-        // A damaged file (already reported above) can fail the reads of the later checks.
-        if (!db.isDamaged())
-            throw;
-        findings << QStringLiteral("读取账套时出错，其余检查未完成：%1").arg(e.message());
-    }
-    return findings;
-}
-
-namespace {
-
 void consistencyFindings(Database &db, QStringList &findings)
 {
     // One balance row per goods document that posts one, and none left without its document.
@@ -117,7 +77,7 @@ void consistencyFindings(Database &db, QStringList &findings)
     collect(db,
             QStringLiteral("select id, count(*) as n from (select id from t_inout union all "
                            "select id from t_balance where billtype in (%1)) u group by id having count(*)>1")
-                .arg(moneyCodes([](const MoneyKind &k) { return k.isVoucher() || k.isOpening; })),
+                .arg(moneyCodes([](const MoneyKind &k) { return k.isMoneyDocument(); })),
             QStringLiteral("单据编号“%1”被使用了 %2 次"), findings);
 
     collect(db, QStringLiteral("select d.id from t_inoutd d where not exists(select 1 from t_inout a where a.id=d.id) group by d.id"),
@@ -137,5 +97,39 @@ void consistencyFindings(Database &db, QStringList &findings)
 }
 
 } // namespace
+
+QStringList checkAccountSet(Database &db)
+{
+    QStringList findings;
+    if (db.engine() == Engine::Sqlite) {
+        try {
+            Query q(db, QStringLiteral("pragma integrity_check"));
+            q.exec();
+            while (q.next()) {
+                const QString line = q.value(0).toString();
+                if (line != QLatin1String("ok"))
+                    findings << QStringLiteral("数据库完整性检查：%1").arg(line);
+            }
+        } catch (const DbError &e) {
+            // The engine stopped half-way through a damaged file.
+            findings << QStringLiteral("数据库完整性检查：%1").arg(e.message());
+        }
+        // No more writes until the file is restored or checks clean again.
+        if (!findings.isEmpty())
+            db.markDamaged(findings.first());
+    } else {
+        for (const char *t : {"t_basedata", "t_inout", "t_inoutd", "t_balance", "t_stock", "t_seqn", "t_pwd", "t_right", "t_rebate"})
+            Query(db, QStringLiteral("select count(*) from ") + QLatin1String(t)).exec();
+    }
+    try {
+        consistencyFindings(db, findings);
+    } catch (const DbError &e) {
+        // A damaged file (already reported above) can fail the reads of the later checks.
+        if (!db.isDamaged())
+            throw;
+        findings << QStringLiteral("读取账套时出错，其余检查未完成：%1").arg(e.message());
+    }
+    return findings;
+}
 
 } // namespace velmora

@@ -110,7 +110,7 @@ QString statementRowsSql(bool receivable)
     const QString owed = receivable ? QStringLiteral("应收款") : QStringLiteral("应付款");
     const QString settledTitle = receivable ? QStringLiteral("收款金额") : QStringLiteral("支付金额");
     const QString settled = receivable ? QStringLiteral("a.inprice") : QStringLiteral("a.outprice");
-    const QString voucher = QStringLiteral("a.billtype=%1 and a.type=%2").arg(voucherKind.code).arg(sqlQuote(voucherKind.settlingType));
+    const QString voucher = settlingRowsSql(voucherKind);
     const QString voucherType = receivable ? QStringLiteral("'收款'") : QStringLiteral("'付款'");
     const QString opening = QString::number(accountKind(account, [](const MoneyKind &k) { return k.isOpening; }).code);
     const QString partner = QStringLiteral(" from t_balance a left join t_basedata b on a.depa=b.id where ");
