@@ -8,6 +8,8 @@
 #include "app/root_window.h"
 #include "app/session.h"
 #include "app/splash_window.h"
+#include "app/wait_window.h"
+#include "maintenance/account_takeover.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -30,6 +32,26 @@ public:
         return runShowingErrors([&] { return QApplication::notify(receiver, event); });
     }
 };
+
+// An installed program started for the first time after the user ran a build or portable copy: offer
+// that copy's account sets, once per folder. They are copied and checked; the originals stay.
+void offerTakeOvers(const QString &appDir, const QList<TakeOverOffer> &offers)
+{
+    for (const TakeOverOffer &offer : offers) {
+        const bool yes = ShowMessageBox(takeOverQuestion(offer, appDir), MessageKind::YesNo) == 1;
+        if (yes) {
+            ShowWait(QStringLiteral("正在复制账套，请稍候..."));
+            const TakeOverResult result = takeOverAccountSets(appDir, offer);
+            HideWait();
+            ShowMessageBox(result.text(appDir), result.failed.isEmpty() ? MessageKind::Information : MessageKind::Warning);
+        }
+        try {
+            markTakeOverAnswered(appDir, offer.folder);
+        } catch (const UserError &) {
+            // config.ini cannot be written: the question comes again next time, which is harmless.
+        }
+    }
+}
 
 } // namespace
 
@@ -60,13 +82,25 @@ int main(int argc, char **argv)
 
     SessionScope scope;
     Session &s = scope.get();
+    AppDirChoice where;
     try {
-        s.AppDir = computeAppDir(parser.value(dirOption));
+        where = resolveAppDir(parser.value(dirOption));
+        s.AppDir = where.dir;
         s.ImeName = ConfigIni(ConfigIni::pathIn(s.AppDir)).ime();
     } catch (const UserError &e) {
         splash.close();
         ShowMessageBox(e.message(), MessageKind::Stop);
         return 1;
+    }
+    if (where.source == AppDirSource::ProgramFolder) {
+        // Remembered for the installed program, which offers to take this folder's account sets over.
+        recordProgramFolder(s.AppDir);
+    } else if (where.source == AppDirSource::UserData) {
+        if (const QList<TakeOverOffer> offers = pendingTakeOvers(s.AppDir); !offers.isEmpty()) {
+            splash.hide();
+            offerTakeOvers(s.AppDir, offers);
+            splash.showNow();
+        }
     }
     const AccountSetResult first = ensureDefaultAccountSet(s.AppDir);
     if (!first.ok && !first.message.isEmpty()) {

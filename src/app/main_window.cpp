@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/access_control.h"
+#include "app/app_dir.h"
 #include "app/form_factory_window.h"
 #include "app/help_window.h"
 #include "app/message_box_dialog.h"
@@ -447,12 +448,18 @@ bool TMainFrm::ShowHelp()
     return true;
 }
 
+QString TMainFrm::aboutText() const
+{
+    return applicationTitle()
+           + QStringLiteral("\n版本号:Ver4.0（程序版本 %1）\n\n进货、销售、库存、收支与往来账款管理。\n"
+                            "技术支持：请与您的软件供应商联系。\n\n数据文件夹（config.ini、账套、报表模板、备份）：\n%2")
+                 .arg(programVersion(), QDir::toNativeSeparators(session().AppDir));
+}
+
 void TMainFrm::showAbout()
 {
-    ShowMessageBox(applicationTitle()
-                       + QStringLiteral("\n版本号:Ver4.0\n\n进货、销售、库存、收支与往来账款管理。\n"
-                                        "技术支持：请与您的软件供应商联系。"),
-                   MessageKind::Information);
+    if (InformWithAction(aboutText(), QStringLiteral("打开数据文件夹(&O)")))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(session().AppDir));
 }
 
 void TMainFrm::closeEvent(QCloseEvent *event)

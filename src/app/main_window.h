@@ -61,6 +61,8 @@ private:
     void runCommand(const Command &command);
     void updateCommandStates();
     void showAbout();
+    // What 关于 shows: the version and the data folder.
+    QString aboutText() const;
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, bool> m_installed;

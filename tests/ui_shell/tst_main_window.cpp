@@ -1,6 +1,7 @@
 #include "test_support.h"
 #include "ui_helpers.h"
 
+#include "app/app_dir.h"
 #include "app/form_factory_window.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,6 +113,16 @@ private:
     QHash<QString, CommandRunner> m_commands;
     WindowCreator m_browser;
     bool m_browserSaved = false;
+};
+
+// Takes the place of the desktop's file manager: records the folders the program asks to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
 };
 
 void reloginAs(TMainFrm &w, const QString &name, const QString &password)
@@ -385,15 +397,34 @@ private Q_SLOTS:
         QVERIFY(QApplication::activePopupWidget() == nullptr);
     }
 
-    void aboutNamesTheVersion()
+    // 关于 names the version and the data folder; its second button opens that folder.
+    void aboutNamesVersionAndDataFolder_data()
     {
+        QTest::addColumn<int>("button"); // 1 确定, 2 打开数据文件夹
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("确定 opens nothing") << 1 << false;
+        QTest::newRow("打开数据文件夹 opens the data folder") << 2 << true;
+    }
+
+    void aboutNamesVersionAndDataFolder()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, opened);
         TestAccountSet set;
         MessageBoxAnswerer answers;
+        answers.queueButton(button);
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         TMainFrm w;
         w.action(QStringLiteral("ATAbout"))->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(answers.calls().size(), 1);
-        QCOMPARE(answers.calls().constFirst().kind, MessageKind::Information);
-        QVERIFY(answers.lastText().contains(QStringLiteral("Ver4.0")));
+        QCOMPARE(answers.calls().constFirst().service, MessageCall::InformActionBox);
+        const QString text = answers.lastText();
+        QVERIFY2(text.contains(QStringLiteral("Ver4.0")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("程序版本 ") + programVersion()), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(set.session().AppDir)), qPrintable(text));
+        QCOMPARE(catcher.urls, opened ? QList<QUrl>{QUrl::fromLocalFile(set.session().AppDir)} : QList<QUrl>{});
     }
 };
 
