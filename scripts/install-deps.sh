@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xauth
   poppler-utils
   libfiu-dev fiu-utils
+  dpkg-dev fakeroot lintian desktop-file-utils appstream librsvg2-bin
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -61,6 +61,8 @@ int main(int argc, char **argv)
 {
     SafeApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
+    // The desktop entry the windows belong to (its icon and name in task bars).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velmora.Velmora"));
     QApplication::setApplicationDisplayName(TMainFrm::applicationTitle());
     applyApplicationLook(app);
     installQtTranslations(app);
@@ -68,7 +70,10 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(TMainFrm::applicationTitle());
     parser.addHelpOption();
-    const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("存放 config.ini 和账套的目录"), QStringLiteral("DIR"));
+    QApplication::setApplicationVersion(programVersion());
+    parser.addVersionOption();
+    const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("数据文件夹：存放 config.ini、账套和报表模板的目录"),
+                                       QStringLiteral("DIR"));
     parser.addOption(dirOption);
     parser.process(app);
 

@@ -425,10 +425,11 @@ QString TMainFrm::helpFile() const
 {
     const QString name = QStringLiteral("help/index.html");
     const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    // Beside the data (an installation that keeps everything together), beside the program, and the
-    // source tree of a build folder.
-    const QStringList candidates{session().AppDir + name, programDir + name, programDir + QStringLiteral("../../") + name,
-                                 programDir + QStringLiteral("../") + name};
+    // Beside the data (an installation that keeps everything together), beside the program, the
+    // installed files of a package (<prefix>/share/velmora beside <prefix>/bin), and the source tree of
+    // a build folder.
+    const QStringList candidates{session().AppDir + name, programDir + name, programDir + QStringLiteral("../share/velmora/") + name,
+                                 programDir + QStringLiteral("../../") + name, programDir + QStringLiteral("../") + name};
     for (const QString &c : candidates)
         if (QFileInfo::exists(c))
             return QFileInfo(c).canonicalFilePath();

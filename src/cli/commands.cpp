@@ -102,11 +102,12 @@ QString CommandTable::help() const
     QString text = QStringLiteral("用法：velmora-cli [选项] 命令 [参数...]\n"
                                   "\n"
                                   "选项：\n"
-                                  "  --dir DIR         程序文件夹（config.ini 和 data/ 所在处；也可用环境变量 VELMORA_HOME）\n"
+                                  "  --dir DIR         数据文件夹（config.ini、data/ 和 reports/ 所在处；也可用环境变量 VELMORA_HOME）\n"
                                   "  --account CODE    账套代码\n"
                                   "  --user NAME       操作员（默认 超级用户）\n"
                                   "  --password TEXT   密码（默认为空）\n"
                                   "  --help            显示本说明\n"
+                                  "  --version         显示版本\n"
                                   "\n"
                                   "命令：\n");
     for (const CliCommand &c : commands()) {
@@ -176,6 +177,10 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         if (const qsizetype stop = args.indexOf(QStringLiteral("--")); stop >= 0) {
             tail = args.mid(stop + 1);
             args = args.mid(0, stop);
+        }
+        if (takeFlag(args, QStringLiteral("--version"))) {
+            out << QStringLiteral("velmora-cli ") << programVersion() << Qt::endl;
+            return 0;
         }
         if (takeFlag(args, QStringLiteral("--help")) || takeFlag(args, QStringLiteral("-h"))) {
             out << table.help();
