@@ -10,13 +10,13 @@
 
 namespace {
 
-// Printing to PDF and PNG needs fonts and painting: Qt Gui, on its offscreen platform since the tool
-// shows no window. Every other command runs on Qt Core alone.
-bool printsPages(int argc, char **argv)
+// Printing to PDF and PNG needs fonts and painting, and doctor looks at the fonts: Qt Gui, on its
+// offscreen platform since the tool shows no window. Every other command runs on Qt Core alone.
+bool needsGui(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "print" || arg == "print-calibration")
+        if (arg == "print" || arg == "print-calibration" || arg == "doctor")
             return true;
         const QByteArray format = arg.startsWith("--format=")         ? arg.mid(9)
                                   : arg == "--format" && i + 1 < argc ? QByteArray(argv[i + 1])
@@ -48,7 +48,7 @@ void provideRuntimeFolder()
 int main(int argc, char **argv)
 {
     std::unique_ptr<QCoreApplication> app;
-    if (printsPages(argc, argv)) {
+    if (needsGui(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         provideRuntimeFolder();

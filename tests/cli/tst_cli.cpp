@@ -243,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         for (const char *line : {"account create CODE NAME", "account list", "capital AMOUNT", "operator add NUMBER NAME PASSWORD",
                                  "operator modify NUMBER NAME PASSWORD", "operator delete NAME", "operator list", "rights show NAME",
-                                 "costing [moving-average|last-price --yes]"})
+                                 "costing [moving-average|last-price --yes]", "doctor"})
             QVERIFY2(r.out.contains(QLatin1String(line)), line);
     }
 };

@@ -69,6 +69,10 @@ env -u VELMORA_HOME -u XDG_DATA_HOME HOME="$USER_HOME" "$ROOT/usr/bin/velmora-cl
   || { cat "$WORK/create.log"; fail "account create with the installed tool"; }
 [ -f "$USER_HOME/.local/share/velmora/data/001.db" ] || fail "the account set is not in the user's data folder"
 [ -f "$USER_HOME/.local/share/velmora/config.ini" ] || fail "config.ini is not in the user's data folder"
+# The installed tool's own check of the installation passes for the new user.
+env -u VELMORA_HOME -u XDG_DATA_HOME HOME="$USER_HOME" "$ROOT/usr/bin/velmora-cli" doctor >"$WORK/doctor.log" 2>&1 \
+  || { cat "$WORK/doctor.log"; fail "velmora-cli doctor"; }
+grep -q "数据文件夹 $USER_HOME/.local/share/velmora/：可以写入" "$WORK/doctor.log" || { cat "$WORK/doctor.log"; fail "doctor's data folder"; }
 find "$ROOT/usr" | sort >"$WORK/after"
 diff -u "$WORK/before" "$WORK/after" || fail "the installed tool wrote under /usr"
 
