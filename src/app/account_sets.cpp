@@ -2,6 +2,7 @@
 
 #include "app/file_access.h"
 #include "app/sale_price_ini.h"
+#include "app/text_format.h"
 #include "data/database.h"
 #include "data/lookup_lists.h"
 #include "data/schema.h"
@@ -49,6 +50,13 @@ void removeDatabaseFile(const QString &path)
 AccountSetResult failure(const QString &message, const QString &code = QString())
 {
     return AccountSetResult{false, message, code};
+}
+
+// A name goes into config.ini and onto every window's title: no character that is no text.
+QString nameProblem(const QString &name)
+{
+    const QString bad = unstorableCharacter(name);
+    return bad.isEmpty() ? QString() : QStringLiteral("账套名称含有不能保存的字符 %1！").arg(bad);
 }
 
 // A code names a file (and a database on a server): nothing that leaves the data folder or that a
@@ -184,6 +192,8 @@ AccountSetResult create(const QString &appDir, const QString &rawCode, const QSt
         if (config.hasAccountSet(code))
             return failure(QStringLiteral("已存在同名的账套！"), code);
         if (const QString problem = codeProblem(code); !problem.isEmpty())
+            return failure(problem, code);
+        if (const QString problem = nameProblem(name); !problem.isEmpty())
             return failure(problem, code);
         if (engine == CreateOn::Configured && config.dataSource().Net == 1)
             return createOnServer(appDir, config, code, name);
@@ -351,6 +361,8 @@ AccountSetResult createSqliteAccountSet(const QString &appDir, const QString &co
 
 AccountSetResult renameAccountSet(const QString &appDir, const QString &code, const QString &name)
 {
+    if (const QString problem = nameProblem(name); !problem.isEmpty())
+        return failure(problem, code);
     try {
         ConfigIni config(ConfigIni::pathIn(appDir));
         config.setAccountSetName(code, name);
@@ -378,6 +390,8 @@ AccountSetResult addAccountSetFile(const QString &appDir, const QString &filePat
     const QString code = accountCodeOfFile(filePath);
     if (code.isEmpty())
         return failure(QStringLiteral("请选择扩展名为 .db 的账套文件！"));
+    if (const QString problem = nameProblem(name); !problem.isEmpty())
+        return failure(problem, code);
     try {
         ConfigIni config(ConfigIni::pathIn(appDir));
         if (config.hasAccountSet(code))

@@ -32,8 +32,14 @@ QString fieldText(const QJsonObject &o, const char *key)
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isDouble())
         return formatNumber(v.toDouble());
-    if (v.isString())
-        return v.toString();
+    if (v.isString()) {
+        // A valid escape (\u0000, a lone \ud800) that is no text: refused here, naming the field, before
+        // it could be stored as broken bytes.
+        const QString text = v.toString();
+        if (const QString bad = unstorableCharacter(text); !bad.isEmpty())
+            throw FieldError{QStringLiteral("%1 含有不能保存的字符 %2").arg(QLatin1String(key), bad)};
+        return text;
+    }
     if (v.isUndefined() || v.isNull())
         return QString();
     throw FieldError{QStringLiteral("%1 不是文本或数字").arg(QLatin1String(key))};
@@ -140,8 +146,10 @@ QString readDocument(const QJsonValue &value, int position, Document &d)
     return QString();
 }
 
-bool ImportFile::load(const QByteArray &json)
+bool ImportFile::load(const QByteArray &file)
 {
+    // Editors on Windows save "UTF-8" with a byte-order mark; the JSON after it is what counts.
+    const QByteArray json = file.startsWith("\xEF\xBB\xBF") ? file.mid(3) : file;
     m_json.clear();
     m_ranges.clear();
     m_error.clear();

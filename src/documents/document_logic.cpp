@@ -179,11 +179,16 @@ void writeGoodsDocument(SaveContext &c, const GoodsHead &head, const std::functi
 
 namespace {
 
-// The first text of the document longer than its column holds, as the refusal; empty when all fit.
-QString textLengthProblem(const Document &doc)
+// The first text of the document longer than its column holds or holding a character that cannot be
+// stored (U+0000, half a surrogate pair), as the refusal; empty when all fit.
+QString textProblem(const Document &doc)
 {
     auto tooLong = [](const QString &what, const QString &text, int width) {
-        return QStringLiteral("【%1】“%2…”太长，最多 %3 个字").arg(what, text.left(12)).arg(width);
+        if (const QString bad = unstorableCharacter(text); !bad.isEmpty())
+            return QStringLiteral("【%1】含有不能保存的字符 %2").arg(what, bad);
+        if (text.size() > width)
+            return QStringLiteral("【%1】“%2…”太长，最多 %3 个字").arg(what, text.left(12)).arg(width);
+        return QString();
     };
     const struct
     {
@@ -197,8 +202,8 @@ QString textLengthProblem(const Document &doc)
         {&doc.externalRef, "ref", column_width::Name},
     };
     for (const auto &f : head) {
-        if (f.text->size() > f.width)
-            return tooLong(QString::fromUtf8(f.what), *f.text, f.width);
+        if (const QString problem = tooLong(QString::fromUtf8(f.what), *f.text, f.width); !problem.isEmpty())
+            return problem;
     }
     for (int i = 0; i < doc.lines.size(); ++i) {
         const DocumentLine &l = doc.lines[i];
@@ -213,8 +218,8 @@ QString textLengthProblem(const Document &doc)
             {&l.remark, "备注", column_width::Remark},
         };
         for (const auto &f : cells) {
-            if (f.text->size() > f.width)
-                return QStringLiteral("第%1行").arg(i + 1) + tooLong(QString::fromUtf8(f.what), *f.text, f.width);
+            if (const QString problem = tooLong(QString::fromUtf8(f.what), *f.text, f.width); !problem.isEmpty())
+                return QStringLiteral("第%1行").arg(i + 1) + problem;
         }
     }
     return QString();
@@ -224,7 +229,7 @@ QString textLengthProblem(const Document &doc)
 
 CheckResult checkDocument(Session &s, Document &doc)
 {
-    if (const QString problem = textLengthProblem(doc); !problem.isEmpty()) {
+    if (const QString problem = textProblem(doc); !problem.isEmpty()) {
         CheckResult r;
         r.message = problem;
         return r;

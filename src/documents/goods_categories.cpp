@@ -1,6 +1,7 @@
 #include "documents/goods_categories.h"
 
 #include "app/session.h"
+#include "app/text_format.h"
 #include "data/database.h"
 #include "data/lookup_lists.h"
 
@@ -42,6 +43,11 @@ CategoryResult AssignCategory(Session &s, const QStringList &goodsIds, const QSt
     CategoryResult r;
     if (goodsIds.isEmpty() || goodsIds.first().isEmpty()) {
         r.message = category_text::nothingMoved();
+        return r;
+    }
+    if (const QString bad = unstorableCharacter(category); !bad.isEmpty()) {
+        r.message = category_text::failed();
+        r.detail = QStringLiteral("商品类别名称含有不能保存的字符 %1").arg(bad);
         return r;
     }
     LookupList &categories = s.lists().categories;

@@ -1,6 +1,7 @@
 #include "security/operators.h"
 
 #include "app/session.h"
+#include "app/text_format.h"
 #include "data/database.h"
 #include "security/password_hash.h"
 #include "security/rights.h"
@@ -135,6 +136,17 @@ LoginCheck::Result LoginCheck::attempt(const QString &name, const QString &passw
 // ---------------------------------------------------------------------------------------------------
 // Operator list and edit window
 
+namespace {
+
+// An operator's name is the key of his rights and shows on every window: no character that is no text.
+void refuseUnstorable(const QString &name)
+{
+    if (const QString bad = unstorableCharacter(name); !bad.isEmpty())
+        throw UserError(QStringLiteral("操作员姓名含有不能保存的字符 %1！").arg(bad));
+}
+
+} // namespace
+
 OperatorRow AddOperator(const QString &number, const QString &name, const QString &password)
 {
     const QString n = number.trimmed();
@@ -142,6 +154,7 @@ OperatorRow AddOperator(const QString &number, const QString &name, const QStrin
     const QString pass = password.trimmed();
     if (n.isEmpty() || user.isEmpty() || pass.isEmpty())
         throw UserError(OperatorText::FieldsRequired());
+    refuseUnstorable(user);
     bool digits = n.size() <= MaxOperatorNumberLength;
     for (const QChar c : n)
         digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -193,6 +206,7 @@ OperatorRow ModifyOperator(const QString &userid, const QString &name, const std
         throw UserError(OperatorText::CannotModifySuperUser());
     if (newName.isEmpty())
         throw UserError(OperatorText::NameRequired());
+    refuseUnstorable(newName);
     Query taken(db, QStringLiteral("select userid from t_pwd where username=:username and userid<>:userid"));
     taken.bind(QStringLiteral("username"), newName).bind(QStringLiteral("userid"), current->userid).exec();
     if (taken.next() || IsSuperUser(newName))

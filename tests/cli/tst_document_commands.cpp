@@ -1,6 +1,9 @@
 #include "../documents/document_fixture.h"
 
+#include "app/account_sets.h"
 #include "cli/document_commands.h"
+#include "documents/goods_categories.h"
+#include "security/operators.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -228,6 +231,17 @@ private Q_SLOTS:
         QTest::newRow("fault in another member") << QByteArray("{\"note\":[1,},\"documents\":[]}") << "JSON 格式错误";
         QTest::newRow("documents not a list") << QByteArray("{\"documents\":{\"kind\":2003}}") << "JSON 中没有 documents 数组";
         QTest::newRow("a list at the top") << QByteArray("[{\"kind\":2003,\"date\":\"2026-03-01\"}]") << "JSON 中没有 documents 数组";
+        // Valid JSON escapes that are no text: refused with the field named instead of stored as broken bytes.
+        QTest::newRow("U+0000 in a partner") << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\\u0000乙\"}")
+                                             << "第2张单据：partner 含有不能保存的字符 U+0000";
+        QTest::newRow("lone high surrogate in goods")
+            << file("{\"kind\":2001,\"date\":\"2026-03-01\",\"lines\":[{\"goods\":\"螺\\ud800丝\",\"qty\":1}]}")
+            << "第2张单据：第1行明细：goods 含有不能保存的字符 U+D800（不成对的代理项）";
+        QTest::newRow("lone low surrogate in a remark") << file("{\"kind\":2003,\"date\":\"2026-03-01\",\"remark\":\"\\udc00\"}")
+                                                        << "第2张单据：remark 含有不能保存的字符 U+DC00（不成对的代理项）";
+        QTest::newRow("high surrogate before another high one")
+            << file("{\"kind\":2003,\"date\":\"2026-03-01\",\"handler\":\"\\ud83d\\ud83d\\ude00\"}")
+            << "第2张单据：handler 含有不能保存的字符 U+D83D（不成对的代理项）";
     }
 
     void unreadableFiles()
@@ -241,6 +255,103 @@ private Q_SLOTS:
         QVERIFY2(errText.startsWith(error), qPrintable(errText));
         QCOMPARE(outText, QString());
         QCOMPARE(set.count(QStringLiteral("t_inout")) + set.count(QStringLiteral("t_balance")), 0);
+    }
+
+    // A file saved as Windows Notepad saves "UTF-8" (with a byte-order mark) is read as without it; a
+    // character beyond the basic plane, written as a surrogate pair, is one character of a name.
+    void byteOrderMarkIsAccepted()
+    {
+        DocumentSet set;
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        const QByteArray file = "\xEF\xBB\xBF{\"documents\":[{\"kind\":2001,\"date\":\"2026-03-01\",\"partner\":\"甲\\ud83d\\ude00\","
+                                "\"handler\":\"张三\",\"lines\":[{\"goods\":\"螺丝\",\"qty\":2,\"price\":3}]}]}";
+        QCOMPARE(importCommand(set.session(), writeFile(set.appDir(), file), true, out, err), 0);
+        QCOMPARE(errText, QString());
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 1);
+        QCOMPARE(set.scalar(QStringLiteral("select name from t_basedata where billtype=1001")).toString(),
+                 QStringLiteral("甲") + QString::fromUcs4(U"\U0001F600"));
+        QCOMPARE(set.count(QStringLiteral("t_inoutd")), 1);
+    }
+
+    // Every way a name is typed refuses U+0000 and half a surrogate pair with the field named, as the
+    // import does: the document windows (their check), the operator window, 商品类别设置 and the
+    // account-set dialog. Nothing is stored.
+    void unstorableNamesAreRefusedEverywhere_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<QString>("refusal");
+        const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+        const QString lone = QStringLiteral("螺") + QChar(0xD800) + QStringLiteral("丝");
+        QTest::newRow("bill partner") << QStringLiteral("partner") << nul << QStringLiteral("【往来单位】含有不能保存的字符 U+0000");
+        QTest::newRow("bill handler") << QStringLiteral("handler") << lone
+                                      << QStringLiteral("【经手人】含有不能保存的字符 U+D800（不成对的代理项）");
+        QTest::newRow("line goods") << QStringLiteral("goods") << lone
+                                    << QStringLiteral("第1行【货品名称】含有不能保存的字符 U+D800（不成对的代理项）");
+        QTest::newRow("line warehouse") << QStringLiteral("warehouse") << nul << QStringLiteral("第1行【货位】含有不能保存的字符 U+0000");
+        QTest::newRow("operator added") << QStringLiteral("operator add") << nul << QStringLiteral("操作员姓名含有不能保存的字符 U+0000！");
+        QTest::newRow("operator renamed") << QStringLiteral("operator modify") << lone
+                                          << QStringLiteral("操作员姓名含有不能保存的字符 U+D800（不成对的代理项）！");
+        QTest::newRow("goods category") << QStringLiteral("category") << nul << QStringLiteral("商品类别名称含有不能保存的字符 U+0000");
+        QTest::newRow("account-set name") << QStringLiteral("account set") << lone
+                                          << QStringLiteral("账套名称含有不能保存的字符 U+D800（不成对的代理项）！");
+    }
+    void unstorableNamesAreRefusedEverywhere()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, bad);
+        QFETCH(QString, refusal);
+        DocumentSet set;
+        set.session().CurrentOperator = QStringLiteral("超级用户");
+        AddOperator(QStringLiteral("7"), QStringLiteral("李四"), QStringLiteral("pw"));
+        Document doc;
+        doc.code = 2001;
+        doc.date = QDate(2026, 3, 1);
+        doc.partner = QStringLiteral("供应商甲");
+        doc.handler = QStringLiteral("张三");
+        DocumentLine line;
+        line.goods = QStringLiteral("台灯");
+        line.warehouse = QStringLiteral("A库");
+        line.quantity = QStringLiteral("1");
+        line.unitPrice = QStringLiteral("2");
+        doc.lines << line;
+        const QList<int> before = set.footprint();
+        QString message;
+        if (where == QLatin1String("partner") || where == QLatin1String("handler") || where == QLatin1String("goods")
+            || where == QLatin1String("warehouse")) {
+            (where == QLatin1String("partner")   ? doc.partner
+             : where == QLatin1String("handler") ? doc.handler
+             : where == QLatin1String("goods")   ? doc.lines[0].goods
+                                                 : doc.lines[0].warehouse) = bad;
+            message = set.save(doc).message;
+        } else if (where == QLatin1String("operator add")) {
+            try {
+                AddOperator(QStringLiteral("8"), bad, QStringLiteral("pw"));
+            } catch (const UserError &e) {
+                message = e.message();
+            }
+        } else if (where == QLatin1String("operator modify")) {
+            try {
+                ModifyOperator(QStringLiteral("007"), bad, QStringLiteral("pw"));
+            } catch (const UserError &e) {
+                message = e.message();
+            }
+            QCOMPARE(set.scalar(QStringLiteral("select username from t_pwd where userid='007'")).toString(), QStringLiteral("李四"));
+        } else if (where == QLatin1String("category")) {
+            noteCategoryName(set.session(), bad);
+            const CategoryResult r = AssignCategory(set.session(), {QStringLiteral("x")}, bad);
+            QVERIFY(!r.ok);
+            message = r.detail;
+            set.session().lists().categories.DiscardPending();
+        } else {
+            const AccountSetResult r = createSqliteAccountSet(set.appDir(), QStringLiteral("vbadname"), bad);
+            QVERIFY(!r.ok);
+            message = r.message;
+            QVERIFY(!QFile::exists(set.appDir() + QStringLiteral("data/vbadname.db")));
+        }
+        QCOMPARE(message, refusal);
+        QCOMPARE(set.footprint(), before);
     }
 
     // Names are read without surrounding spaces; a name longer than its column is refused alike on both
