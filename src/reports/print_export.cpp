@@ -127,52 +127,144 @@ bool writePrintHtml(const LaidOutDocument &doc, const QString &path, QString *er
     return writeFile(path, html.toUtf8(), error);
 }
 
+namespace {
+
+// Where the text file's columns go. A figure wider than its cell would run into its neighbour (a
+// right-aligned amount against the next column's text, "1234567.89东方商场"): every cell keeps one
+// column of space at its right, and a cell whose text needs more pushes its right edge, and with it
+// every edge after it on every line, to the right. The edges are those of all the texts of the
+// document, so the columns of every page stay one under the other.
+class TextColumns
+{
+public:
+    void addCell(int left, int right, int width)
+    {
+        m_edges.insert(left, left);
+        m_edges.insert(right, right);
+        if (right > left)
+            m_needs.insert(right, qMakePair(left, width + 1));
+    }
+
+    void widen()
+    {
+        int previousEdge = 0, previousAt = 0;
+        bool first = true;
+        for (auto it = m_edges.begin(); it != m_edges.end(); ++it) {
+            int at = first ? it.key() : previousAt + (it.key() - previousEdge);
+            for (const QPair<int, int> &need : m_needs.values(it.key()))
+                at = std::max(at, m_edges.value(need.first) + need.second);
+            it.value() = at;
+            previousEdge = it.key();
+            previousAt = at;
+            first = false;
+        }
+    }
+
+    // Where a column of the page's grid goes in the file.
+    int at(int column) const
+    {
+        auto it = m_edges.upperBound(column);
+        if (it == m_edges.cbegin())
+            return column;
+        --it;
+        return it.value() + (column - it.key());
+    }
+
+private:
+    QMap<int, int> m_edges;                  // edge on the page → column in the file
+    QMultiMap<int, QPair<int, int>> m_needs; // right edge → (left edge, the columns the cell needs)
+};
+
+} // namespace
+
 bool writePrintText(const LaidOutDocument &doc, const QString &path, QString *error)
 {
     constexpr double ColumnMm = 25.4 / 10;
     constexpr double LineMm = 25.4 / 6;
-    const int columns = int(std::ceil(doc.pageWidthMm / ColumnMm));
     const int rows = int(std::ceil(doc.pageHeightMm / LineMm));
+    struct Cell
+    {
+        int row;
+        int left;
+        int right;
+        QString text;
+        int width;
+        HAlign align;
+    };
+    auto cellOf = [&](const PageItem &i) {
+        const QString text = i.text.simplified();
+        const int left = int(std::lround(i.x / ColumnMm));
+        return Cell{
+            int((i.y + i.h / 2) / LineMm), left, std::max(left, int(std::lround((i.x + i.w) / ColumnMm))), text, textWidth(text), i.align};
+    };
+    TextColumns columns;
+    for (const LaidOutPage &page : doc.pages) {
+        for (const PageItem &i : page.items) {
+            if (i.kind == ElementKind::Text && !i.text.trimmed().isEmpty()) {
+                const Cell c = cellOf(i);
+                columns.addCell(c.left, c.right, c.width);
+            }
+        }
+    }
+    columns.widen();
+
     QString out;
     for (int p = 0; p < doc.pages.size(); ++p) {
-        // Each cell holds a character; the right half of a wide character holds a null.
-        QList<QList<QChar>> grid(rows, QList<QChar>(columns, QLatin1Char(' ')));
-        auto put = [&](int row, int col, const QString &text) {
-            if (row < 0 || row >= rows)
-                return;
-            for (QChar c : text) {
-                const int w = cellWidth(c);
-                if (col < 0) {
-                    col += w;
-                    continue;
-                }
-                if (col + w > columns)
-                    break;
-                grid[row][col] = c;
-                if (w == 2)
-                    grid[row][col + 1] = QChar();
-                col += w;
+        // Each cell holds a character; the right half of a wide character holds a null. `isText` marks
+        // the cells of texts, which rules keep a space away from.
+        QList<QList<QChar>> grid(rows);
+        QList<QList<bool>> isText(rows);
+        auto cell = [&](int row, int col) -> QChar & {
+            while (grid[row].size() <= col) {
+                grid[row].append(QLatin1Char(' '));
+                isText[row].append(false);
             }
+            return grid[row][col];
         };
-        auto rule = [&](double y, double x, double w) {
-            const int row = std::clamp(int(std::lround(y / LineMm)), 0, rows - 1);
-            for (int c = int(std::lround(x / ColumnMm)); c < std::min(columns, int(std::lround((x + w) / ColumnMm))); ++c) {
-                if (grid[row][c] == QLatin1Char(' '))
-                    grid[row][c] = QLatin1Char('-');
-            }
-        };
+        auto textAt = [&](int row, int col) { return col >= 0 && col < isText[row].size() && isText[row][col]; };
+        QList<QList<QPair<int, QString>>> lineTexts(rows); // per row: start column, text
         for (const PageItem &i : doc.pages.at(p).items) {
-            if (i.kind == ElementKind::Line && std::abs(i.h) < 0.01)
-                rule(i.y, i.x, i.w);
             if (i.kind != ElementKind::Text || i.text.trimmed().isEmpty())
                 continue;
-            const QString text = i.text.simplified();
-            const int row = int((i.y + i.h / 2) / LineMm);
-            const int width = textWidth(text);
-            const int left = int(std::lround(i.x / ColumnMm));
-            const int right = int(std::lround((i.x + i.w) / ColumnMm));
-            const int col = i.align == HAlign::Right ? right - width : i.align == HAlign::Center ? (left + right - width) / 2 : left;
-            put(row, std::max(col, left), text);
+            const Cell c = cellOf(i);
+            if (c.row < 0 || c.row >= rows)
+                continue;
+            const int left = columns.at(c.left);
+            const int right = c.right > c.left ? columns.at(c.right) - 1 : left + c.width; // one column of space
+            const int col = c.align == HAlign::Right    ? right - c.width
+                            : c.align == HAlign::Center ? left + (right - left - c.width) / 2
+                                                        : left;
+            lineTexts[c.row].append(qMakePair(std::max(col, left), c.text));
+        }
+        for (int row = 0; row < rows; ++row) {
+            QList<QPair<int, QString>> &texts = lineTexts[row];
+            std::stable_sort(texts.begin(), texts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            // Texts that overlap on the page (not side by side in cells) still never touch in the file.
+            int end = -2;
+            for (const auto &t : std::as_const(texts)) {
+                int col = std::max(t.first, end + 1);
+                for (QChar ch : t.second) {
+                    cell(row, col) = ch;
+                    isText[row][col] = true;
+                    if (cellWidth(ch) == 2) {
+                        cell(row, col + 1) = QChar();
+                        isText[row][col + 1] = true;
+                    }
+                    col += cellWidth(ch);
+                }
+                end = col;
+            }
+        }
+        for (const PageItem &i : doc.pages.at(p).items) {
+            if (i.kind != ElementKind::Line || std::abs(i.h) >= 0.01)
+                continue;
+            const int row = std::clamp(int(std::lround(i.y / LineMm)), 0, rows - 1);
+            const int from = columns.at(int(std::lround(i.x / ColumnMm)));
+            const int to = columns.at(int(std::lround((i.x + i.w) / ColumnMm)));
+            for (int c = from; c < to; ++c) {
+                if (!textAt(row, c - 1) && !textAt(row, c) && !textAt(row, c + 1) && cell(row, c) == QLatin1Char(' '))
+                    cell(row, c) = QLatin1Char('-');
+            }
         }
         QStringList lines;
         for (const QList<QChar> &r : grid) {
@@ -181,11 +273,9 @@ bool writePrintText(const LaidOutDocument &doc, const QString &path, QString *er
                 if (!c.isNull())
                     line += c;
             }
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
             lines << (line.trimmed().isEmpty() ? QString() : line);
-        }
-        for (QString &l : lines) {
-            while (l.endsWith(QLatin1Char(' ')))
-                l.chop(1);
         }
         while (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();

@@ -8,7 +8,7 @@
 
 namespace velmora::reports {
 
-ReportResult runReportQuery(Database &db, int code, const ReportConditions &conditions)
+ReportResult emptyReportResult(int code, const ReportConditions &conditions)
 {
     const ReportLayout layout = reportLayout(code, conditions);
     if (layout.columns.isEmpty())
@@ -17,6 +17,12 @@ ReportResult runReportQuery(Database &db, int code, const ReportConditions &cond
     result.hiddenColumns = layout.hidden;
     result.footerSumColumns = layout.footerSums;
     result.footerLabelColumn = layout.footerLabel;
+    return result;
+}
+
+ReportResult runReportQuery(Database &db, int code, const ReportConditions &conditions)
+{
+    ReportResult result = emptyReportResult(code, conditions);
     const QString sql = reportSql(code, conditions, db.dialect());
     const ReportNames shaping = reportNames(code);
     QList<int> names;

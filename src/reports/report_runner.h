@@ -13,6 +13,8 @@ namespace reports {
 // Builds the code's query from the conditions, runs it and keeps its rows with the report's
 // columns, hidden columns and footer fields. Database errors are thrown as DbError.
 ReportResult runReportQuery(Database &db, int code, const ReportConditions &conditions);
+// The same without rows: the columns, hidden columns and footer fields a run of the code has.
+ReportResult emptyReportResult(int code, const ReportConditions &conditions);
 
 // What a double-click on a row of a result opens, and the DrillDownFilter it hands over.
 struct DrillDown
