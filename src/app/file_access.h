@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace velmora {
@@ -23,5 +24,19 @@ struct FileProbe
 
 // Looks at the path without opening anything that could block (a pipe, a device).
 FileProbe probeFile(const QString &path);
+
+struct FileContents
+{
+    FileState state = FileState::Failed;
+    bool tooLarge = false; // a regular file of more than the limit: nothing read
+    qint64 size = 0;
+    QByteArray data;
+    QString error; // the system's own text, for a second line
+};
+
+// Reads a whole file of at most maxBytes, only when it is a regular file. The file is opened without
+// waiting and looked at through the opened descriptor, so a pipe, a device or a file swapped for one
+// between the look and the read is refused at once instead of blocking the program.
+FileContents readRegularFile(const QString &path, qint64 maxBytes);
 
 } // namespace velmora

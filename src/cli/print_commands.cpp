@@ -176,24 +176,34 @@ int writeTemplates(CliContext &ctx, const QStringList &args)
 int checkTemplates(CliContext &ctx, const QStringList &)
 {
     const QDir folder(templateFolder(ctx.appDir));
-    const QStringList files = folder.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
-    int errors = 0;
+    // Every entry named like a template, also one that is no regular file: the print would meet it too.
+    const QStringList files =
+        folder.entryList({QStringLiteral("*.xml")}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    int problems = 0;
     for (const QString &file : files) {
         const QString path = folder.filePath(file);
-        QFile f(path);
+        const QString shown = QDir::toNativeSeparators(path);
         try {
-            if (!f.open(QIODevice::ReadOnly))
-                throw TemplateError(QDir::toNativeSeparators(path), 0, QStringLiteral("不能读取：%1").arg(f.errorString()));
-            parseTemplate(f.readAll(), QDir::toNativeSeparators(path));
-            ctx.out << QStringLiteral("正确 %1").arg(QDir::toNativeSeparators(path)) << Qt::endl;
-        } catch (const TemplateError &e) {
-            errorStream() << e.message() << Qt::endl;
-            ++errors;
+            const TemplateCheck check = checkTemplateFile(ctx.appDir, path);
+            for (const QString &w : check.warnings)
+                errorStream() << QStringLiteral("警告：") << w << Qt::endl;
+            if (!check.warnings.isEmpty())
+                ++problems;
+            if (!check.used)
+                ctx.out << QStringLiteral("正确 %1（没有打印使用这个文件名）").arg(shown) << Qt::endl;
+            else if (check.warnings.isEmpty())
+                ctx.out << QStringLiteral("正确 %1").arg(shown) << Qt::endl;
+        } catch (const UserError &e) {
+            // A template error names file, line and reason; an amount that cannot be written in words
+            // is named with the file here.
+            const QString message = e.message();
+            errorStream() << (message.contains(shown) ? message : QStringLiteral("模板 %1：%2").arg(shown, message)) << Qt::endl;
+            ++problems;
         }
     }
     if (files.isEmpty())
         ctx.out << QStringLiteral("%1 中没有模板文件，打印使用程序内的默认模板").arg(QDir::toNativeSeparators(folder.path())) << Qt::endl;
-    return errors == 0 ? 0 : 1;
+    return problems == 0 ? 0 : 1;
 }
 
 void registerPrintCommands(CommandTable &table)
@@ -235,13 +245,15 @@ void registerPrintCommands(CommandTable &table)
                       0,
                       1,
                       writeTemplates});
-    table.addCommand({{QStringLiteral("templates"), QStringLiteral("check")},
-                      QString(),
-                      QStringLiteral("检查 reports/ 中的每个模板文件，逐个报告错误（文件、行、原因）；有错时退出码为 1"),
-                      Access::None,
-                      0,
-                      0,
-                      checkTemplates});
+    table.addCommand(
+        {{QStringLiteral("templates"), QStringLiteral("check")},
+         QString(),
+         QStringLiteral("检查 reports/ 中的每个模板文件，与打印时相同：读取、字段、用样例数据试排版（图片、页数和元素数的限度）；"
+                        "逐个报告错误和警告（文件、行、原因），有错或警告时退出码为 1"),
+         Access::None,
+         0,
+         0,
+         checkTemplates});
 }
 
 } // namespace

@@ -47,17 +47,7 @@ ReportResult detailLedger(Database &db, int code, const ReportConditions &c)
     const bool receivable = isReceivableLedger(code);
     if (c.partner.isEmpty())
         throw UserError(receivable ? QStringLiteral("请选择客户！") : QStringLiteral("请选择供应商！"));
-    ReportResult r(code, reportTitle(code),
-                   {{QStringLiteral("交易日期"), ColumnType::Date},
-                    {QStringLiteral("类型"), ColumnType::Text},
-                    {QStringLiteral("品名"), ColumnType::Text},
-                    {QStringLiteral("数量"), ColumnType::Quantity},
-                    {QStringLiteral("单价"), ColumnType::Price},
-                    {QStringLiteral("应付"), ColumnType::Money},
-                    {QStringLiteral("已付"), ColumnType::Money},
-                    {QStringLiteral("仍欠"), ColumnType::Money},
-                    {QStringLiteral("往来单位"), ColumnType::Text},
-                    {QStringLiteral("凭证号"), ColumnType::Text}});
+    ReportResult r(code, reportTitle(code), ledgerColumns(code));
     r.footerLabelColumn = -1;
 
     Query opening(db);
@@ -96,14 +86,7 @@ ReportResult detailLedger(Database &db, int code, const ReportConditions &c)
 ReportResult summaryLedger(Database &db, int code, const ReportConditions &c)
 {
     const bool receivable = isReceivableLedger(code);
-    const QString settledTitle = receivable ? QStringLiteral("本期收款") : QStringLiteral("本期付款");
-    ReportResult r(code, reportTitle(code),
-                   {{QStringLiteral("往来单位"), ColumnType::Text},
-                    {QStringLiteral("数量"), ColumnType::Quantity},
-                    {QStringLiteral("期初余额"), ColumnType::Money},
-                    {QStringLiteral("本期货款"), ColumnType::Money},
-                    {settledTitle, ColumnType::Money},
-                    {QStringLiteral("期末结余"), ColumnType::Money}});
+    ReportResult r(code, reportTitle(code), ledgerColumns(code));
     r.footerLabelColumn = -1;
 
     const QString owed = receivable ? QStringLiteral("应收款") : QStringLiteral("应付款");
@@ -147,6 +130,23 @@ bool isLedger(int code)
 bool isReceivableLedger(int code)
 {
     return code == 3023 || code == 3025;
+}
+
+QList<ReportColumn> ledgerColumns(int code)
+{
+    if (code == 3022 || code == 3023)
+        return {{QStringLiteral("交易日期"), ColumnType::Date}, {QStringLiteral("类型"), ColumnType::Text},
+                {QStringLiteral("品名"), ColumnType::Text},     {QStringLiteral("数量"), ColumnType::Quantity},
+                {QStringLiteral("单价"), ColumnType::Price},    {QStringLiteral("应付"), ColumnType::Money},
+                {QStringLiteral("已付"), ColumnType::Money},    {QStringLiteral("仍欠"), ColumnType::Money},
+                {QStringLiteral("往来单位"), ColumnType::Text}, {QStringLiteral("凭证号"), ColumnType::Text}};
+    const QString settledTitle = isReceivableLedger(code) ? QStringLiteral("本期收款") : QStringLiteral("本期付款");
+    return {{QStringLiteral("往来单位"), ColumnType::Text},
+            {QStringLiteral("数量"), ColumnType::Quantity},
+            {QStringLiteral("期初余额"), ColumnType::Money},
+            {QStringLiteral("本期货款"), ColumnType::Money},
+            {settledTitle, ColumnType::Money},
+            {QStringLiteral("期末结余"), ColumnType::Money}};
 }
 
 ReportResult runLedger(Database &db, int code, const ReportConditions &conditions)

@@ -20,6 +20,9 @@ bool isReceivableLedger(int code);
 // "请选择客户！" (UserError).
 ReportResult runLedger(Database &db, int code, const ReportConditions &conditions);
 
+// The columns of a ledger's rows.
+QList<ReportColumn> ledgerColumns(int code);
+
 // The head line the ledger prints: "开始日期：" … " 结束日期：" … " 供应商：" / " 客户：" + partner.
 QString ledgerHead(int code, const ReportConditions &conditions);
 

@@ -66,12 +66,16 @@ void addMonth(Database &db, ReportResult &r, int column, const QDate &first, boo
 
 } // namespace
 
+QList<ReportColumn> performanceColumns()
+{
+    return {{QStringLiteral("条目"), ColumnType::Text},
+            {QStringLiteral("本月经营业绩"), ColumnType::Money},
+            {QStringLiteral("上月经营业绩"), ColumnType::Money}};
+}
+
 ReportResult runPerformanceStatement(Database &db, const QDate &today)
 {
-    ReportResult r(3015, reportTitle(3015),
-                   {{QStringLiteral("条目"), ColumnType::Text},
-                    {QStringLiteral("本月经营业绩"), ColumnType::Money},
-                    {QStringLiteral("上月经营业绩"), ColumnType::Money}});
+    ReportResult r(3015, reportTitle(3015), performanceColumns());
     r.footerLabelColumn = -1;
     QStringList captions{QStringLiteral("销售")};
     captions << typeNames(db, 1009) << QStringLiteral("进货退货") << CashIn << QStringLiteral("进货") << typeNames(db, 1010)

@@ -15,6 +15,7 @@ namespace reports {
 // 本月经营业绩, 上月经营业绩; every figure starts at 0. The month is the one of `today`; in January
 // the previous month is December of the year before.
 ReportResult runPerformanceStatement(Database &db, const QDate &today);
+QList<ReportColumn> performanceColumns();
 
 // The total lines drawn in bold blue: 现金收入, 现金支出, 净收入, 净债权.
 bool isPerformanceTotalLine(const QString &caption);

@@ -1,5 +1,6 @@
 #include "reports/print_catalogue.h"
 
+#include "app/file_access.h"
 #include "app/function_registry.h"
 #include "app/text_format.h"
 #include "data/code_table.h"
@@ -7,6 +8,7 @@
 #include "documents/document_kinds.h"
 #include "documents/document_logic.h"
 #include "reports/ledger.h"
+#include "reports/performance_statement.h"
 #include "reports/report_catalogue.h"
 #include "reports/report_runner.h"
 
@@ -53,16 +55,6 @@ QByteArray filled(const QString &file, const QList<QPair<const char *, QString>>
     return text.toUtf8();
 }
 
-ReportResult documentResult(Database &db, const QString &sql, const QString &id, int code, const QList<ReportColumn> &columns)
-{
-    ReportResult r(code, FunctionRegistry::find(code) ? FunctionRegistry::find(code)->caption : QString(), columns);
-    Query q(db, sql);
-    q.bind(QStringLiteral(":id"), id);
-    q.exec();
-    r.readAll(q);
-    return r;
-}
-
 ReportColumn text(const char *title)
 {
     return {QString::fromUtf8(title), ColumnType::Text};
@@ -98,30 +90,64 @@ QList<ReportColumn> inoutColumns()
 
 // Receipts, payments and opening balances print their one t_balance row: number, date, (type,) partner,
 // the amount under its own title, handler and remark.
-ReportResult moneyDocumentRows(Database &db, int code, const QString &id)
+QList<ReportColumn> moneyDocumentColumns(const DocumentKind &kind)
 {
-    const DocumentKind *kind = documentKind(code);
-    if (!kind || kind->amountColumn.isEmpty())
-        return {};
-    const QString amount = kind->amountTitle;
-    const bool hasType = kind->family == DocumentFamily::MoneyVoucher;
-    const QString type = hasType ? QStringLiteral("a.type as \"收支类型\", ") : QString();
-    const QString sql =
-        QStringLiteral("select a.id as \"凭证编号\", a.makedate as \"交易日期\", %1b.name as \"往来单位\", a.%2 as \"%3\", "
-                       "c.name as \"经手人\", a.remark as \"备注\" from (select * from t_balance where billtype=:code and id=:id) a "
-                       "left join t_basedata b on a.depa=b.id left join t_basedata c on a.maker=c.id")
-            .arg(type, kind->amountColumn, amount);
     QList<ReportColumn> columns{text("凭证编号"), date("交易日期")};
-    if (hasType)
+    if (kind.family == DocumentFamily::MoneyVoucher)
         columns << text("收支类型");
-    columns << text("往来单位") << ReportColumn{amount, ColumnType::Money} << text("经手人") << text("备注");
-    ReportResult r(code, FunctionRegistry::find(code) ? FunctionRegistry::find(code)->caption : QString(), columns);
-    Query q(db, sql);
-    q.bind(QStringLiteral(":code"), code);
-    q.bind(QStringLiteral(":id"), id);
-    q.exec();
-    r.readAll(q);
-    return r;
+    columns << text("往来单位") << ReportColumn{kind.amountTitle, ColumnType::Money} << text("经手人") << text("备注");
+    return columns;
+}
+
+QString moneyDocumentSql(const DocumentKind &kind)
+{
+    const QString type = kind.family == DocumentFamily::MoneyVoucher ? QStringLiteral("a.type as \"收支类型\", ") : QString();
+    return QStringLiteral("select a.id as \"凭证编号\", a.makedate as \"交易日期\", %1b.name as \"往来单位\", a.%2 as \"%3\", "
+                          "c.name as \"经手人\", a.remark as \"备注\" from (select * from t_balance where billtype=:code and id=:id) a "
+                          "left join t_basedata b on a.depa=b.id left join t_basedata c on a.maker=c.id")
+        .arg(type, kind.amountColumn, kind.amountTitle);
+}
+
+// The print of a kind's document without its rows: template, data set, title, columns, the columns
+// hidden from a line list and the footer. The print of a stored document reads its rows into it; the
+// check of a template lays it out with sample rows.
+DocumentPrint documentPrintFrame(int code)
+{
+    DocumentPrint p;
+    p.code = code;
+    p.templateName = documentTemplateName(code);
+    const DocumentKind *kind = documentKind(code);
+    if (p.templateName.isEmpty() || !kind)
+        return p;
+    const QString caption = FunctionRegistry::find(code) ? FunctionRegistry::find(code)->caption : QString();
+    p.data.title = caption;
+    switch (kind->family) {
+    case DocumentFamily::GoodsBill:
+    case DocumentFamily::OpeningStock:
+    case DocumentFamily::Transfer:
+        // A bill prints in the data set of bills, a line list in the one of the lists.
+        p.data.dataSet = kind->family == DocumentFamily::GoodsBill ? QStringLiteral("H") : QStringLiteral("DBP1");
+        p.data.rows = ReportResult(code, caption, inoutColumns());
+        // The header values repeat on every line; a line list shows only the line's own columns.
+        for (const QString &head :
+             {QStringLiteral("凭证编号"), QStringLiteral("总金额"), QStringLiteral("经手人"), QStringLiteral("往来单位"),
+              QStringLiteral("交易日期"), QStringLiteral("自定义编号"), QStringLiteral("单据类型")})
+            p.data.rows.hiddenColumns << p.data.rows.columnIndex(head);
+        break;
+    case DocumentFamily::MoneyVoucher:
+    case DocumentFamily::OpeningBalance:
+        p.data.dataSet = QStringLiteral("DBP1");
+        if (!kind->amountColumn.isEmpty())
+            p.data.rows = ReportResult(code, caption, moneyDocumentColumns(*kind));
+        break;
+    case DocumentFamily::None: break;
+    }
+    const int amount = p.data.rows.columnIndex(QStringLiteral("金额"));
+    if (amount >= 0) {
+        p.data.rows.footerSumColumns << amount;
+        p.data.rows.footerLabelColumn = p.data.rows.columnIndex(QStringLiteral("品名"));
+    }
+    return p;
 }
 
 } // namespace
@@ -193,17 +219,34 @@ QString templateFolder(const QString &appDir)
     return appDir + QStringLiteral("reports/");
 }
 
+QByteArray readTemplateFile(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const FileContents file = readRegularFile(path, MaxTemplateFileBytes);
+    switch (file.state) {
+    case FileState::Regular: break;
+    case FileState::Missing: throw TemplateError(shown, 0, QStringLiteral("找不到文件"));
+    case FileState::NotRegular: throw TemplateError(shown, 0, QStringLiteral("不是普通文件（可能是文件夹、管道或设备），不能读取"));
+    case FileState::NoPermission: throw TemplateError(shown, 0, QStringLiteral("没有权限读取：%1").arg(file.error));
+    case FileState::Failed: throw TemplateError(shown, 0, QStringLiteral("不能读取：%1").arg(file.error));
+    }
+    if (file.tooLarge)
+        throw TemplateError(shown, 0,
+                            QStringLiteral("文件太大（%1 MB，模板最多 %2 MB）")
+                                .arg(double(file.size) / (1024 * 1024), 0, 'f', 1)
+                                .arg(MaxTemplateFileBytes / (1024 * 1024)));
+    return file.data;
+}
+
 LoadedTemplate loadTemplate(const QString &appDir, const QString &name)
 {
     LoadedTemplate t;
     const QString path = templateFolder(appDir) + name + QStringLiteral(".xml");
-    if (QFileInfo::exists(path)) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw TemplateError(QDir::toNativeSeparators(path), 0, QStringLiteral("不能读取：%1").arg(f.errorString()));
+    // Anything under the name, also a pipe, is the user's template: it is read or refused, never waited on.
+    if (probeFile(path).state != FileState::Missing) {
+        t.source = readTemplateFile(path);
         t.path = path;
         t.fileName = QDir::toNativeSeparators(path);
-        t.source = f.readAll();
     } else {
         t.fileName = name + QStringLiteral(".xml（默认模板）");
         t.source = defaultTemplateText(name);
@@ -218,37 +261,24 @@ DocumentPrint documentPrint(Database &db, const QString &id)
 {
     const QString documentId = id.trimmed();
     const int code = documentId.isEmpty() ? 0 : documentCodeOf(db, documentId);
-    DocumentPrint p;
-    p.code = code;
-    p.templateName = documentTemplateName(code);
+    DocumentPrint p = documentPrintFrame(code);
     if (p.templateName.isEmpty())
         throw UserError(QStringLiteral("没有数据，不能进行此操作！"));
     p.data.suggestedName = documentId;
-    p.data.title = FunctionRegistry::find(code) ? FunctionRegistry::find(code)->caption : QString();
-    switch (documentKind(code)->family) {
-    case DocumentFamily::GoodsBill:
-    case DocumentFamily::OpeningStock:
-    case DocumentFamily::Transfer:
-        // A bill prints in the data set of bills, a line list in the one of the lists.
-        p.data.dataSet = familyOf(code) == DocumentFamily::GoodsBill ? QStringLiteral("H") : QStringLiteral("DBP1");
-        p.data.rows = documentResult(db, QStringLiteral("select * from q_inout where \"凭证编号\"=:id"), documentId, code, inoutColumns());
-        // The header values repeat on every line; a line list shows only the line's own columns.
-        for (const QString &head :
-             {QStringLiteral("凭证编号"), QStringLiteral("总金额"), QStringLiteral("经手人"), QStringLiteral("往来单位"),
-              QStringLiteral("交易日期"), QStringLiteral("自定义编号"), QStringLiteral("单据类型")})
-            p.data.rows.hiddenColumns << p.data.rows.columnIndex(head);
-        break;
-    case DocumentFamily::MoneyVoucher:
-    case DocumentFamily::OpeningBalance:
-        p.data.dataSet = QStringLiteral("DBP1");
-        p.data.rows = moneyDocumentRows(db, code, documentId);
-        break;
-    case DocumentFamily::None: break;
-    }
-    const int amount = p.data.rows.columnIndex(QStringLiteral("金额"));
-    if (amount >= 0) {
-        p.data.rows.footerSumColumns << amount;
-        p.data.rows.footerLabelColumn = p.data.rows.columnIndex(QStringLiteral("品名"));
+    const DocumentKind *kind = documentKind(code);
+    if (kind->family == DocumentFamily::MoneyVoucher || kind->family == DocumentFamily::OpeningBalance) {
+        if (kind->amountColumn.isEmpty())
+            return p;
+        Query q(db, moneyDocumentSql(*kind));
+        q.bind(QStringLiteral(":code"), code);
+        q.bind(QStringLiteral(":id"), documentId);
+        q.exec();
+        p.data.rows.readAll(q);
+    } else if (p.data.rows.columnCount() > 0) {
+        Query q(db, QStringLiteral("select * from q_inout where \"凭证编号\"=:id"));
+        q.bind(QStringLiteral(":id"), documentId);
+        q.exec();
+        p.data.rows.readAll(q);
     }
     return p;
 }
@@ -330,6 +360,78 @@ PrintData gridPrintData(const GridExport &grid, int code, const QString &reportI
         }
     }
     return reportPrintData(result, reportInfo, QStringLiteral("Jit"));
+}
+
+namespace {
+
+// A few rows in which every field holds a value of its column's kind.
+void fillSampleRows(ReportResult &r)
+{
+    for (int row = 0; row < 3; ++row) {
+        const int at = r.appendRow();
+        for (int c = 0; c < r.columnCount(); ++c) {
+            switch (r.column(c).type) {
+            case ColumnType::Text: r.setText(at, c, QStringLiteral("样例%1").arg(row + 1)); break;
+            case ColumnType::Date: r.setDate(at, c, QDate(2026, 1, 1 + row)); break;
+            case ColumnType::Money: r.setNumber(at, c, 1234.56 * (row + 1)); break;
+            case ColumnType::Quantity: r.setNumber(at, c, 12 + row); break;
+            case ColumnType::Price: r.setNumber(at, c, 9.5); break;
+            case ColumnType::Number: r.setNumber(at, c, 2001); break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool samplePrintData(const QString &templateName, PrintData *data)
+{
+    const QString info = QStringLiteral("开始日期：2026-01-01 结束日期：2026-01-31");
+    for (const DocumentKind &k : documentKinds()) {
+        if (k.printTemplate != templateName)
+            continue;
+        *data = documentPrintFrame(k.code).data;
+        data->suggestedName = templateName;
+        fillSampleRows(data->rows);
+        return true;
+    }
+    for (int code : tabularReportCodes()) {
+        const ReportDefinition *def = findReport(code);
+        const qsizetype kind = def->kindTemplates.indexOf(templateName);
+        if (def->templateName != templateName && kind < 0)
+            continue;
+        ReportConditions conditions = ReportConditions::defaults();
+        if (kind >= 0)
+            conditions.kind = salesRankingKinds().value(kind);
+        ReportResult r = emptyReportResult(code, conditions);
+        fillSampleRows(r);
+        *data = reportPrintData(r, info);
+        return true;
+    }
+    for (const NamedTemplate &t : LedgerTemplates) {
+        if (templateName != QLatin1String(t.name))
+            continue;
+        ReportResult r(t.code, reportTitle(t.code), t.code == 3015 ? performanceColumns() : ledgerColumns(t.code));
+        r.footerLabelColumn = -1;
+        fillSampleRows(r);
+        *data = reportPrintData(r, info, QStringLiteral("Jit"));
+        return true;
+    }
+    return false;
+}
+
+TemplateCheck checkTemplateFile(const QString &appDir, const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const PrintTemplate tpl = parseTemplate(readTemplateFile(path), shown);
+    TemplateCheck check;
+    PrintData data;
+    check.used = samplePrintData(QFileInfo(path).completeBaseName(), &data);
+    if (!check.used)
+        return check;
+    // The same layout a print makes, so what stops the print stops the check.
+    check.warnings = layoutPrint(tpl, data, shown, templateFolder(appDir)).warnings;
+    return check;
 }
 
 LaidOutDocument preparePrint(const QString &appDir, const QString &templateName, const PrintData &data)

@@ -48,9 +48,32 @@ struct LoadedTemplate
     QString path;      // the user file's path, empty for the default
     QByteArray source; // the XML it was read from
 };
+// A template file larger than this is no template: it is refused before it is read.
+inline constexpr qint64 MaxTemplateFileBytes = 4 * 1024 * 1024;
+
+// Reads a user's template file: only a regular file of at most MaxTemplateFileBytes, so a pipe or a
+// device under a template's name is refused at once instead of blocking the print. Throws TemplateError.
+QByteArray readTemplateFile(const QString &path);
+
 // Reads reports/<name>.xml of the program folder, or the default when there is no such file.
 // Throws TemplateError for a file that cannot be read or used.
 LoadedTemplate loadTemplate(const QString &appDir, const QString &name);
+
+// The data the print of this template name hands over (its data set, fields, hidden columns, footer
+// and texts) with a few sample rows in which every field is filled as its column shows it. False
+// when no print uses the name.
+bool samplePrintData(const QString &templateName, PrintData *data);
+
+// What checking a template file found besides a refusal.
+struct TemplateCheck
+{
+    bool used = true;     // false: no print uses a template of this file's name
+    QStringList warnings; // what its print would warn about (a picture it cannot use, a division by zero)
+};
+// Checks a template file of reports/ as its print would use it: read, parsed, its fields checked
+// against the data of its print and laid out with sample rows (its pictures read, its size limits
+// applied). Throws TemplateError for everything that would stop the print.
+TemplateCheck checkTemplateFile(const QString &appDir, const QString &path);
 
 // The data of a stored document, by number: its kind decides the query and the template. Throws
 // UserError "没有数据，不能进行此操作！" for an empty or unknown number.

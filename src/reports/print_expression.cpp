@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace velmora::reports {
@@ -20,11 +21,23 @@ struct ExprNode
     QString dataSet; // Field
     QChar op;        // Unary, Binary
     QList<std::shared_ptr<ExprNode>> args;
+    int depth = 1; // of the tree below and including this node
 };
 
 namespace {
 
 using Node = std::shared_ptr<ExprNode>;
+
+// Evaluating and freeing a tree recurse once per level, and so does reading nested parentheses: a
+// hostile template of thousands of levels would overflow the stack. No template needs more than a few.
+constexpr int MaxExpressionDepth = 64;
+
+// An arithmetic result that is no figure: a division by zero, or beyond what a double holds. The
+// expression prints nothing and the print reports it, instead of printing a made-up figure.
+struct ArithmeticFault
+{
+    QString reason;
+};
 
 struct FunctionInfo
 {
@@ -64,7 +77,36 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString &reason) const { throw ExpressionError(QStringLiteral("表达式 [%1]：%2").arg(m_s, reason)); }
+    [[noreturn]] void fail(const QString &reason) const
+    {
+        // A long expression is named by its beginning, so the message stays one line.
+        const QString shown = m_s.size() > 40 ? m_s.left(40) + QStringLiteral("…") : m_s;
+        throw ExpressionError(QStringLiteral("表达式 [%1]：%2").arg(shown, reason));
+    }
+
+    // Gives the node the depth of its tree and refuses a tree deeper than a template may nest.
+    Node measured(Node n) const
+    {
+        int below = 0;
+        for (const Node &a : n->args)
+            below = std::max(below, a->depth);
+        n->depth = below + 1;
+        if (n->depth > MaxExpressionDepth)
+            fail(QStringLiteral("嵌套太深（最多 %1 层）").arg(MaxExpressionDepth));
+        return n;
+    }
+
+    // Counts the levels the reader descends (parentheses, signs, arguments) before any node exists.
+    struct Descent
+    {
+        explicit Descent(Parser &p) : parser(p)
+        {
+            if (++parser.m_level > MaxExpressionDepth)
+                parser.fail(QStringLiteral("嵌套太深（最多 %1 层）").arg(MaxExpressionDepth));
+        }
+        ~Descent() { --parser.m_level; }
+        Parser &parser;
+    };
 
     void skipBlanks()
     {
@@ -111,22 +153,23 @@ private:
     }
     Node unary()
     {
+        const Descent level(*this);
         if (take(QLatin1Char('-'))) {
             auto n = std::make_shared<ExprNode>();
             n->kind = ExprNode::Unary;
             n->op = QLatin1Char('-');
             n->args << unary();
-            return n;
+            return measured(n);
         }
         return primary();
     }
-    static Node binary(QChar op, Node l, Node r)
+    Node binary(QChar op, Node l, Node r) const
     {
         auto n = std::make_shared<ExprNode>();
         n->kind = ExprNode::Binary;
         n->op = op;
         n->args << l << r;
-        return n;
+        return measured(n);
     }
 
     QString quoted(QChar quote)
@@ -234,7 +277,7 @@ private:
                 fail(QStringLiteral("函数 %1 的参数个数不对").arg(name));
             if (lower == QLatin1String("sum") && n->args.first()->kind != ExprNode::Field)
                 fail(QStringLiteral("sum 的参数应是字段"));
-            return n;
+            return measured(n);
         }
         if (f && f->minArgs == 0) {
             auto n = std::make_shared<ExprNode>();
@@ -247,6 +290,7 @@ private:
 
     QString m_s;
     int m_pos = 0;
+    int m_level = 0;
 };
 
 bool isText(const QVariant &v)
@@ -284,13 +328,15 @@ QVariant evaluate(const ExprNode &n, const ExpressionContext &cx)
         if (n.op == QLatin1Char('+') && (isText(l) || isText(r)))
             return QVariant(QString(printText(l) + printText(r)));
         const double a = toNumber(l), b = toNumber(r);
-        if (n.op == QLatin1Char('+'))
-            return a + b;
-        if (n.op == QLatin1Char('-'))
-            return a - b;
-        if (n.op == QLatin1Char('*'))
-            return a * b;
-        return b == 0 ? QVariant() : QVariant(a / b);
+        if (n.op == QLatin1Char('/') && b == 0)
+            throw ArithmeticFault{QStringLiteral("除数为零")};
+        const double result = n.op == QLatin1Char('+')   ? a + b
+                              : n.op == QLatin1Char('-') ? a - b
+                              : n.op == QLatin1Char('*') ? a * b
+                                                         : a / b;
+        if (!std::isfinite(result))
+            throw ArithmeticFault{QStringLiteral("结果超出数字的范围")};
+        return result;
     }
     case ExprNode::Call: {
         const QString &f = n.text;
@@ -391,21 +437,34 @@ CompiledText compileText(const QString &text)
         if (end < 0)
             throw ExpressionError(QStringLiteral("“[”没有对应的“]”：%1").arg(text.mid(i)));
         if (!literal.isEmpty())
-            out.m_parts << CompiledText::Part{literal, nullptr};
+            out.m_parts << CompiledText::Part{literal, nullptr, QString()};
         literal.clear();
-        out.m_parts << CompiledText::Part{QString(), Parser(text.mid(i + 1, end - i - 1)).parse()};
+        const QString source = text.mid(i + 1, end - i - 1);
+        out.m_parts << CompiledText::Part{QString(), Parser(source).parse(),
+                                          source.size() > 40 ? source.left(40) + QStringLiteral("…") : source};
         i = end + 1;
     }
     if (!literal.isEmpty())
-        out.m_parts << CompiledText::Part{literal, nullptr};
+        out.m_parts << CompiledText::Part{literal, nullptr, QString()};
     return out;
 }
 
-QString CompiledText::evaluate(const ExpressionContext &context) const
+QString CompiledText::evaluate(const ExpressionContext &context, QStringList *faults) const
 {
     QString out;
-    for (const Part &p : m_parts)
-        out += p.expr ? printText(reports::evaluate(*p.expr, context)) : p.literal;
+    for (const Part &p : m_parts) {
+        if (!p.expr) {
+            out += p.literal;
+            continue;
+        }
+        try {
+            out += printText(reports::evaluate(*p.expr, context));
+        } catch (const ArithmeticFault &fault) {
+            // Nothing is printed for this expression: a blank is noticed, a wrong figure is not.
+            if (faults)
+                *faults << QStringLiteral("表达式 [%1]：%2，此处不打印").arg(p.source, fault.reason);
+        }
+    }
     return out;
 }
 
@@ -472,7 +531,8 @@ QString formatValue(const QVariant &value, const QString &pattern)
     // Number patterns: the digits after the point give the decimals, a comma asks for grouping.
     const double d = toNumber(value);
     const int point = pattern.indexOf(QLatin1Char('.'));
-    const int decimals = point < 0 ? 0 : int(pattern.size() - point - 1);
+    // More decimals than a double carries would only print noise (and a long pattern long noise).
+    const int decimals = point < 0 ? 0 : std::min(15, int(pattern.size() - point - 1));
     QString out = QString::number(d, 'f', decimals);
     if (pattern.contains(QLatin1Char(','))) {
         QLocale c = QLocale::c();

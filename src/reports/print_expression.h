@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -64,7 +65,9 @@ public:
     CompiledText(CompiledText &&) noexcept;
     CompiledText &operator=(CompiledText &&) noexcept;
 
-    QString evaluate(const ExpressionContext &context) const;
+    // An expression whose arithmetic has no figure (a division by zero, an overflow) prints nothing;
+    // `faults` receives why, naming the expression.
+    QString evaluate(const ExpressionContext &context, QStringList *faults = nullptr) const;
     QList<FieldReference> fields() const;
     // True when the text depends on the page number or count (evaluated after pagination).
     bool usesPages() const;
@@ -76,6 +79,7 @@ private:
     {
         QString literal;
         std::shared_ptr<ExprNode> expr;
+        QString source; // the expression as written (its beginning), for messages
     };
     QList<Part> m_parts;
 };

@@ -2,6 +2,7 @@
 
 #include "app/text_format.h"
 #include "reports/print_expression.h"
+#include "reports/print_image.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -185,6 +186,7 @@ public:
         placeBackground(doc);
         compileAll();
         paginate();
+        doc.warnings << m_warnings;
 
         Context cx(m_data, m_file);
         cx.pageCount = m_pageCount;
@@ -232,13 +234,19 @@ private:
         const PrintBackground &b = m_tpl.background;
         if (b.file.isEmpty())
             return;
-        const QString path = QDir::isAbsolutePath(b.file) || m_imageFolder.isEmpty() ? b.file : QDir(m_imageFolder).filePath(b.file);
-        if (!QFileInfo::exists(path)) {
-            doc.warnings << QStringLiteral("模板 %1：找不到底图 %2").arg(m_file, path);
+        QString reason;
+        const PrintImage image = readPrintImage(imagePath(b.file), &reason);
+        if (image.isNull()) {
+            doc.warnings << QStringLiteral("模板 %1：底图不能使用：%2").arg(m_file, reason);
             return;
         }
         // Without a width the scan covers the sheet's width, as a scanned form usually does.
-        doc.background = PageBackground{path, b.x, b.y, b.w > 0 ? b.w : doc.pageWidthMm, b.h, b.opacity, b.preview};
+        doc.background = PageBackground{image.path, image.data, b.x, b.y, b.w > 0 ? b.w : doc.pageWidthMm, b.h, b.opacity, b.preview};
+    }
+
+    QString imagePath(const QString &file) const
+    {
+        return QDir::isAbsolutePath(file) || m_imageFolder.isEmpty() ? file : QDir(m_imageFolder).filePath(file);
     }
 
     PrintFont fontOf(const PrintElement &e) const
@@ -268,9 +276,43 @@ private:
                     const double width = e.w > 0 ? e.w : m_contentWidth - e.x;
                     set->fit(e.x, width);
                     m_columns.insert(&e, set);
+                } else if (e.kind == ElementKind::Image) {
+                    // Read once here, whatever the number of rows and pages that show it.
+                    QString reason;
+                    PrintImage image = readPrintImage(imagePath(e.text), &reason);
+                    if (image.isNull())
+                        m_warnings << QStringLiteral("模板 %1 第 %2 行：%3，其余内容照常打印").arg(m_file).arg(e.source.line).arg(reason);
+                    m_images.insert(&e, image);
                 }
             }
         }
+        for (const PrintBand &b : m_tpl.bands) {
+            BandCost cost;
+            for (const PrintElement &e : b.elements) {
+                if (e.kind == ElementKind::Columns)
+                    cost.items += m_columns.value(&e)->cells().size();
+                else
+                    cost.items += 1;
+                if (e.kind == ElementKind::Image)
+                    cost.pixels += qint64(m_images.value(&e).width) * m_images.value(&e).height;
+            }
+            m_costs.insert(&b, cost);
+        }
+    }
+
+    // Counts what a placed band will cost and refuses the print as soon as it is more than a print may
+    // hold, before the items are made.
+    void charge(const PrintBand *b)
+    {
+        const BandCost cost = m_costs.value(b);
+        m_items += std::max<qint64>(1, cost.items);
+        m_pixels += cost.pixels;
+        if (m_items > MaxPrintItems)
+            fail(b->source.line,
+                 QStringLiteral("打印内容太多（超过 %1 个打印元素），不能打印：请缩小查询范围，或检查模板的带区高度和元素个数")
+                     .arg(MaxPrintItems));
+        if (m_pixels > MaxPrintImagePixels)
+            fail(b->source.line, QStringLiteral("打印的图片太多太大（合计超过 %1 万像素），不能打印").arg(MaxPrintImagePixels / 10000));
     }
 
     void paginate()
@@ -298,11 +340,14 @@ private:
         double y = 0;
         bool headerDone = false;
         auto place = [&](const PrintBand *b, int row) {
+            charge(b);
             m_placements << Placement{b, page, y, row};
             y += b->heightMm;
         };
         auto startPage = [&] {
             ++page;
+            if (page >= MaxPrintPages)
+                fail(0, QStringLiteral("打印超过 %1 页，不能打印：请缩小查询范围，或检查模板的带区高度").arg(MaxPrintPages));
             y = top;
             if (pageHeader)
                 place(pageHeader, -1);
@@ -312,8 +357,10 @@ private:
             }
         };
         auto endPage = [&] {
-            if (pageFooter)
+            if (pageFooter) {
+                charge(pageFooter);
                 m_placements << Placement{pageFooter, page, limit, -1};
+            }
         };
         auto ensure = [&](double height) {
             if (y + height > limit + 1e-9) {
@@ -388,23 +435,26 @@ private:
             item.lineWidth = e.lineWidth;
             item.printed = e.print;
             switch (e.kind) {
-            case ElementKind::Text: try { item.text = m_compiled.value(&e)->evaluate(cx);
+            case ElementKind::Text: {
+                QStringList faults;
+                try {
+                    item.text = m_compiled.value(&e)->evaluate(cx, &faults);
                 } catch (const UserError &err) {
                     fail(e.source.line, err.message());
                 }
+                for (const QString &fault : std::as_const(faults))
+                    warnings << QStringLiteral("模板 %1 第 %2 行：%3").arg(m_file).arg(e.source.line).arg(fault);
                 page.items << item;
                 break;
+            }
             case ElementKind::Line:
             case ElementKind::Box: page.items << item; break;
             case ElementKind::Image: {
-                const QString path =
-                    QDir::isAbsolutePath(e.text) || m_imageFolder.isEmpty() ? e.text : QDir(m_imageFolder).filePath(e.text);
-                if (!QFileInfo::exists(path)) {
-                    warnings
-                        << QStringLiteral("模板 %1 第 %2 行：找不到图片 %3，其余内容照常打印").arg(m_file).arg(e.source.line).arg(path);
-                    break;
-                }
-                item.text = path;
+                const PrintImage image = m_images.value(&e);
+                if (image.isNull())
+                    break; // warned when it was read
+                item.text = image.path;
+                item.imageData = image.data;
                 page.items << item;
                 break;
             }
@@ -451,6 +501,16 @@ private:
     QHash<const PrintElement *, std::shared_ptr<ColumnSet>> m_columns;
     QList<Placement> m_placements;
     int m_pageCount = 0;
+    struct BandCost
+    {
+        qint64 items = 0;
+        qint64 pixels = 0;
+    };
+    QHash<const PrintBand *, BandCost> m_costs;
+    QHash<const PrintElement *, PrintImage> m_images;
+    qint64 m_items = 0;
+    qint64 m_pixels = 0;
+    QStringList m_warnings;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "reports/print_template.h"
 #include "reports/report_result.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -33,8 +34,9 @@ struct PageItem
 {
     ElementKind kind = ElementKind::Text; // Text, Line, Box or Image
     double x = 0, y = 0, w = 0, h = 0;
-    QString text;   // Text: what is printed; Image: the file's full path
-    PrintFont font; // family and size always set
+    QString text;         // Text: what is printed; Image: the file's full path
+    QByteArray imageData; // Image: the picture as read when the print was laid out
+    PrintFont font;       // family and size always set
     QString color;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
@@ -54,7 +56,8 @@ struct LaidOutPage
 // The background picture of a template, placed on the sheet (mm), for the designer and the preview.
 struct PageBackground
 {
-    QString path; // full path; empty when the template has none or the file is missing
+    QString path;    // full path; empty when the template has none or the file cannot be used
+    QByteArray data; // the picture as read when the print was laid out
     double x = 0, y = 0, w = 0, h = 0;
     double opacity = 0.5;
     bool inPreview = false;
@@ -75,9 +78,19 @@ struct LaidOutDocument
 // The document as it goes to paper and files: without the items marked not to be printed.
 LaidOutDocument printedItemsOnly(const LaidOutDocument &doc);
 
+// What one print may cost, so that a hostile or mistaken template (a thousand elements in a band of a
+// tenth of a millimetre that fills every page, a picture on every row) is refused with the reason
+// before it takes the memory instead of exhausting it. A report of 10,000 rows of 12 columns needs
+// 120,000 items on 250 pages.
+inline constexpr int MaxPrintPages = 10'000;
+inline constexpr qint64 MaxPrintItems = 1'000'000;
+inline constexpr qint64 MaxPrintImagePixels = 500'000'000; // every picture drawn, summed over the pages
+
 // Lays the data out with the template: bands, the fill rule, page n of m (after counting the pages),
 // sums. `fileName` names the template in errors; images are looked for in `imageFolder` when their
-// path is relative. Unknown fields throw TemplateError before anything is laid out.
+// path is relative and read once (print_image.h). Unknown fields and a print beyond the limits above
+// throw TemplateError before anything is laid out; an expression without a figure (a division by zero)
+// prints nothing and is named in the warnings.
 LaidOutDocument layoutPrint(const PrintTemplate &tpl, const PrintData &data, const QString &fileName,
                             const QString &imageFolder = QString());
 

@@ -1,6 +1,7 @@
 #include "reports/print_painter.h"
 
 #include "reports/print_export.h"
+#include "reports/print_image.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
+#include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintDevice>
@@ -48,6 +50,22 @@ private:
     double m_x;
     double m_y;
 };
+
+// The picture the layout read, decoded only when its header's size is within the limit: the drawing
+// never touches the file, and never allocates what a forged header claims.
+QImage decodedImage(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > MaxImagePixels)
+        return {};
+    return reader.read();
+}
 
 QPen penFor(const PageItem &item, const Scale &s)
 {
@@ -279,7 +297,7 @@ void paintPage(QPainter &p, const LaidOutPage &page, const PageBackground *backg
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     if (background && !background->path.isEmpty()) {
-        const QImage image(background->path);
+        const QImage image = decodedImage(background->data);
         if (!image.isNull() && background->w > 0) {
             const double h = background->h > 0 ? background->h : background->w * image.height() / std::max(1, image.width());
             p.save();
@@ -304,7 +322,7 @@ void paintPage(QPainter &p, const LaidOutPage &page, const PageBackground *backg
             p.drawRect(s.rect(item.x, item.y, item.w, item.h));
             break;
         case ElementKind::Image: {
-            const QImage image(item.text);
+            const QImage image = decodedImage(item.imageData);
             if (image.isNull())
                 break;
             const QRectF r = s.rect(item.x, item.y, item.w, item.h);

@@ -68,7 +68,7 @@ public:
                 readPage(t.page);
             else if (name == QLatin1String("font")) {
                 readFont(t.font);
-                m_xml.skipCurrentElement();
+                endEmptyElement();
             } else if (name == QLatin1String("background"))
                 readBackground(t.background);
             else if (name == QLatin1String("band"))
@@ -97,6 +97,24 @@ private:
         if (m_xml.hasError())
             failXml();
         return false;
+    }
+
+    // The end of an element that holds only attributes. Nothing may be nested in it: the reader never
+    // descends further than template, band and element, so no file can nest it deeper.
+    void endEmptyElement()
+    {
+        const QString name = m_xml.name().toString();
+        while (!m_xml.atEnd()) {
+            const auto token = m_xml.readNext();
+            if (token == QXmlStreamReader::EndElement)
+                return;
+            if (token == QXmlStreamReader::StartElement)
+                fail(QStringLiteral("<%1> 里不能有元素 <%2>").arg(name, m_xml.name().toString()));
+            if (token == QXmlStreamReader::Characters && !m_xml.isWhitespace())
+                fail(QStringLiteral("<%1> 不能有文字内容").arg(name));
+        }
+        if (m_xml.hasError())
+            failXml();
     }
 
     [[noreturn]] void failXml()
@@ -172,7 +190,7 @@ private:
         p.rightMm = margin("right", p.rightMm);
         p.topMm = margin("top", p.topMm);
         p.bottomMm = margin("bottom", p.bottomMm);
-        m_xml.skipCurrentElement();
+        endEmptyElement();
     }
 
     void readBackground(PrintBackground &b)
@@ -188,7 +206,7 @@ private:
         if (b.opacity < 0.05 || b.opacity > 1)
             fail(QStringLiteral("opacity 应在 0.05 与 1 之间：%1").arg(attr("opacity")));
         b.preview = flag("preview", false);
-        m_xml.skipCurrentElement();
+        endEmptyElement();
     }
 
     void readFont(PrintFont &f) const

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -214,6 +216,64 @@ private Q_SLOTS:
         QCOMPARE(tool.run({QStringLiteral("templates"), QStringLiteral("write"), QStringLiteral("--force")}).exitCode, 0);
         QVERIFY(QFileInfo(f).size() > 1000);
         QCOMPARE(tool.run({QStringLiteral("templates"), QStringLiteral("check")}).exitCode, 0);
+    }
+
+    // templates check finds what the print finds, with the same dry layout: a template the print refuses
+    // is refused by the check with the same message, and what the print warns about (a picture that is
+    // a pipe, a division by zero) the check reports too. The print never hangs on a pipe.
+    void templatesCheckFindsWhatThePrintFinds_data()
+    {
+        QTest::addColumn<QString>("bands");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("refused"); // false: printed with the warning
+        QTest::newRow("unknown field") << QStringLiteral(
+            "<band type=\"detail\" height=\"9\">\n<text w=\"50\" h=\"9\">[H.\"规格\"]</text></band>")
+                                       << QStringLiteral("2002.xml 第 3 行：不认识的字段 规格") << true;
+        QTest::newRow("band taller than the page")
+            << QStringLiteral("<band type=\"detail\" height=\"200\">\n<text w=\"50\" h=\"9\">[品名]</text></band>")
+            << QStringLiteral("2002.xml 第 2 行：带区 detail 高 200 毫米") << true;
+        QTest::newRow("work without bound") << QStringLiteral(
+                                                   "<band type=\"detail\" height=\"9\"><text w=\"50\" h=\"9\">[品名]</text></band>\n"
+                                                   "<band type=\"child\" height=\"0.1\" fill=\"true\" reserve=\"0\">")
+                                                   + QStringLiteral("<line w=\"100\"/>").repeated(2000) + QStringLiteral("</band>")
+                                            << QStringLiteral("2002.xml 第 3 行：打印内容太多") << true;
+        QTest::newRow("picture that is a pipe") << QStringLiteral("<band type=\"detail\" height=\"9\">\n<image w=\"10\" h=\"9\" "
+                                                                  "src=\"pipe.png\"/><text x=\"10\" w=\"50\" h=\"9\">[品名]</text></band>")
+                                                << QStringLiteral("2002.xml 第 3 行：图片") << false;
+        QTest::newRow("division by zero") << QStringLiteral(
+            "<band type=\"detail\" height=\"9\">\n<text w=\"50\" h=\"9\">[H.金额 / 0]</text></band>")
+                                          << QStringLiteral("2002.xml 第 3 行：表达式 [H.金额 / 0]：除数为零，此处不打印") << false;
+    }
+    void templatesCheckFindsWhatThePrintFinds()
+    {
+        QFETCH(QString, bands);
+        QFETCH(QString, message);
+        QFETCH(bool, refused);
+        ReportTool tool;
+        QVERIFY(QDir().mkpath(tool.path(QStringLiteral("reports"))));
+        QCOMPARE(::mkfifo(QFile::encodeName(tool.path(QStringLiteral("reports/pipe.png"))).constData(), 0600), 0);
+        QFile f(tool.path(QStringLiteral("reports/2002.xml")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            QStringLiteral("<template><page width=\"216\" height=\"150\" left=\"10\" right=\"5\" top=\"20\" bottom=\"15\"/>\n%1</template>")
+                .arg(bands)
+                .toUtf8());
+        f.close();
+
+        const ToolRun check = tool.run({QStringLiteral("templates"), QStringLiteral("check")});
+        QCOMPARE(check.exitCode, 1);
+        QVERIFY2(check.err.contains(message), qPrintable(check.err));
+
+        const QString pdf = tool.path(QStringLiteral("SU1.pdf"));
+        const ToolRun print = tool.run({QStringLiteral("print"), QStringLiteral("SU1"), QStringLiteral("--out"), pdf});
+        QVERIFY2(print.err.contains(message), qPrintable(print.err));
+        if (refused) {
+            QCOMPARE(print.exitCode, 2);
+            QVERIFY(!QFileInfo::exists(pdf));
+        } else {
+            QVERIFY2(print.exitCode == 0, qPrintable(print.err));
+            QVERIFY(QFileInfo(pdf).size() > 0);
+        }
     }
 
     // --offset X,Y moves every element of the print by that many millimetres (5 mm = 14.17 pt); a
