@@ -2,6 +2,7 @@
 
 #include "app/account_sets.h"
 #include "app/app_dir.h"
+#include "cli/password_input.h"
 #include "data/db_error.h"
 #include "security/operators.h"
 #include "security/rights.h"
@@ -39,9 +40,47 @@ void enterAndLogIn(CliContext &ctx)
     }
     EnsureSuperUser(ctx.session.AdoConn);
     LoginCheck login(ctx.session);
-    const LoginCheck::Result r = login.attempt(ctx.options.user, ctx.options.password);
+    LoginCheck::Result r = login.attempt(ctx.options.user, ctx.options.password);
+    // At a terminal, without a password given: asked for as the login window asks, within its tries.
+    QString typed;
+    while (r.outcome == LoginCheck::WrongPassword && ctx.options.mayAskPassword
+           && promptHidden(QStringLiteral("操作员 %1 的密码：").arg(ctx.options.user), &typed)) {
+        r = login.attempt(ctx.options.user, typed);
+        if (r.outcome == LoginCheck::WrongPassword)
+            QTextStream(stderr) << r.message << Qt::endl;
+    }
     if (!r.loggedIn())
         throw CliError(QStringLiteral("操作员 %1 不能登录：%2").arg(ctx.options.user, r.message));
+}
+
+// The login password: from standard input (--password-stdin), the environment (VELMORA_PASSWORD) or,
+// as the last resort, --password. Two ways at once are refused rather than one silently ignored.
+void takePassword(QStringList &args, CliOptions &options)
+{
+    bool given = false;
+    QString fromOption;
+    for (bool found = true; found;) {
+        const QString value = takeOption(args, QStringLiteral("--password"), &found);
+        if (found) {
+            fromOption = value;
+            given = true;
+        }
+    }
+    const bool fromStdin = takeFlag(args, QStringLiteral("--password-stdin"));
+    const bool fromEnvironment = qEnvironmentVariableIsSet(PasswordVariable);
+    if (int(given) + int(fromStdin) + int(fromEnvironment) > 1)
+        throw CliError(
+            QStringLiteral("密码只能用一种方式给出：--password-stdin、环境变量 %1 或 --password").arg(QLatin1String(PasswordVariable)));
+    if (fromStdin) {
+        if (!readStdinLine(&options.password))
+            throw CliError(QStringLiteral("--password-stdin：标准输入中没有密码"));
+    } else if (fromEnvironment) {
+        options.password = qEnvironmentVariable(PasswordVariable);
+    } else if (given) {
+        options.password = fromOption;
+    } else {
+        options.mayAskPassword = stdinIsTerminal();
+    }
 }
 
 } // namespace
@@ -49,6 +88,13 @@ void enterAndLogIn(CliContext &ctx)
 void CliContext::requireOpenRight(int code) const
 {
     const OpenRightCheck check = CheckOpenRight(code);
+    if (!check.allowed)
+        throw CliError(check.refusal);
+}
+
+void CliContext::requirePrintRight(int code) const
+{
+    const OpenRightCheck check = CheckPrintRight(code);
     if (!check.allowed)
         throw CliError(check.refusal);
 }
@@ -105,7 +151,10 @@ QString CommandTable::help() const
                                   "  --dir DIR         数据文件夹（config.ini、data/ 和 reports/ 所在处；也可用环境变量 VELMORA_HOME）\n"
                                   "  --account CODE    账套代码\n"
                                   "  --user NAME       操作员（默认 超级用户）\n"
-                                  "  --password TEXT   密码（默认为空）\n"
+                                  "  --password-stdin  从标准输入读一行作为密码（如 echo \"$PW\" | velmora-cli --password-stdin …）\n"
+                                  "                    也可以用环境变量 VELMORA_PASSWORD 给出密码；都没有给出时密码为空，\n"
+                                  "                    在终端上运行而空密码不能登录时询问密码（输入不显示）\n"
+                                  "  --password TEXT   密码（不安全，仅作最后的办法：运行期间本机其他用户可以在进程列表中看到命令行）\n"
                                   "  --help            显示本说明\n"
                                   "  --version         显示版本\n"
                                   "\n"
@@ -199,7 +248,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         global(QStringLiteral("--dir"), options.dir);
         global(QStringLiteral("--account"), options.account);
         global(QStringLiteral("--user"), options.user);
-        global(QStringLiteral("--password"), options.password);
+        takePassword(args, options);
         args += tail;
 
         if (args.isEmpty() || args == QStringList{QStringLiteral("help")}) {

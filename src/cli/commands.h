@@ -34,7 +34,8 @@
 // ctx.requireOpenRight(code) and ctx.requireRight(code, kind) refuse as the windows do.
 // A handler reports a refusal by throwing CliError (or letting UserError, DbError through): the tool
 // prints one line naming the problem on stderr and exits with code 2. The global options --dir,
-// --account, --user and --password are taken out of the command line before the handler sees it.
+// --account, --user, --password-stdin and --password are taken out of the command line before the
+// handler sees it (cli/password_input.h: where passwords come from).
 
 #include "app/session.h"
 
@@ -69,7 +70,10 @@ struct CliOptions
     QString dir;                               // --dir: the program folder (AppDir)
     QString account;                           // --account CODE
     QString user = QStringLiteral("超级用户"); // --user
-    QString password;                          // --password (empty when left out)
+    QString password;                          // the login password from --password-stdin, VELMORA_PASSWORD or --password
+    // No password was given in any of those ways: on a terminal the tool asks for it (without echo)
+    // when the empty password does not log in.
+    bool mayAskPassword = false;
 };
 
 class CliContext
@@ -88,6 +92,8 @@ public:
     void requireOpenRight(int code) const;
     // The check the document browser makes before a command (新增, 修改, 删除, 查找).
     void requireRight(int code, int kind) const;
+    // The check every print makes: the 打印 right on the module printed.
+    void requirePrintRight(int code) const;
 };
 
 using CommandHandler = std::function<int(CliContext &ctx, const QStringList &args)>;

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/password_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,10 @@ int main(int argc, char **argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    // Read: from now on the process list shows no password given on the command line.
+    velmora::cli::hidePasswordArguments(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return velmora::cli::runCommandLine(QCoreApplication::arguments().mid(1), out, err);
+    return velmora::cli::runCommandLine(arguments, out, err);
 }

@@ -1,9 +1,11 @@
 // backup, restore, compact, clear-business and initialise: the 数据管理 commands of the main window, on
-// the same logic and with the same rights (初始化系统 and 恢复数据 only for 超级用户).
+// the same logic and with the same rights (初始化系统 and 恢复数据 only for 超级用户, 清除数据 the 删除
+// right on every document kind).
 
 #include "cli/commands.h"
 
 #include "maintenance/maintenance.h"
+#include "maintenance/maintenance_rights.h"
 
 #include <QDir>
 
@@ -62,6 +64,8 @@ int clearBusiness(CliContext &ctx, const QStringList &arguments)
     QStringList args = arguments;
     requireYes(args, QStringLiteral("清除数据(保留基础信息)"));
     noMoreArguments(args);
+    if (const QString refusal = clearingRightRefusal(); !refusal.isEmpty())
+        throw CliError(refusal);
     const QString safety = ClearBusinessData(ctx.session);
     ctx.out << QStringLiteral("清除数据成功! 清除前的数据保存在 ") << native(safety) << Qt::endl;
     try {
@@ -104,7 +108,8 @@ void registerMaintenanceCommands(CommandTable &table)
         {{QStringLiteral("compact")}, QString(), QStringLiteral("修复和压缩数据库（需独占账套）"), Access::AccountSet, 0, 0, compact});
     table.addCommand({{QStringLiteral("clear-business")},
                       QStringLiteral("--yes"),
-                      QStringLiteral("清除数据(保留基础信息)：另存到 data/backup 后删除全部单据、收支和库存，保留基础信息、操作员和权限"),
+                      QStringLiteral("清除数据(保留基础信息)：另存到 data/backup 后删除全部单据、收支和库存，保留基础信息、操作员和权限"
+                                     "（需要每种单据的删除权限）"),
                       Access::AccountSet,
                       0,
                       1,

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/password_input.h"
 
 #include "security/operators.h"
 #include "security/rights.h"
@@ -21,17 +22,58 @@ QString operatorNumber(const QString &typed)
     return QString::asprintf("%.3d", n.toInt());
 }
 
-int addOperatorCommand(CliContext &ctx, const QStringList &args)
+// The new password of operator add/modify: a line of standard input (--new-password-stdin, after the
+// login password's line when that comes from standard input too), VELMORA_NEW_PASSWORD, typed twice at
+// the terminal without echo, or, as the last resort, the PASSWORD argument. Takes the command's
+// arguments down to NUMBER NAME.
+QString takeNewPassword(QStringList &args, const QString &usage)
 {
-    const OperatorRow row = AddOperator(args.at(0), args.at(1), args.at(2));
+    const bool fromStdin = takeFlag(args, QStringLiteral("--new-password-stdin"));
+    const bool fromEnvironment = qEnvironmentVariableIsSet(NewPasswordVariable);
+    if (args.size() < 2 || args.size() > 3)
+        throw CliError(QStringLiteral("参数不对，用法：") + usage);
+    const bool argument = args.size() == 3;
+    if (int(argument) + int(fromStdin) + int(fromEnvironment) > 1)
+        throw CliError(QStringLiteral("新密码只能用一种方式给出：--new-password-stdin、环境变量 %1 或 PASSWORD 参数")
+                           .arg(QLatin1String(NewPasswordVariable)));
+    if (argument)
+        return args.takeLast();
+    QString password;
+    if (fromStdin) {
+        if (!readStdinLine(&password))
+            throw CliError(QStringLiteral("--new-password-stdin：标准输入中没有新密码"));
+        return password;
+    }
+    if (fromEnvironment)
+        return qEnvironmentVariable(NewPasswordVariable);
+    QString again;
+    if (promptHidden(QStringLiteral("新密码："), &password) && promptHidden(QStringLiteral("请确认新密码："), &again)) {
+        if (password.trimmed() != again.trimmed())
+            throw CliError(OperatorText::PasswordsDiffer());
+        return password;
+    }
+    throw CliError(QStringLiteral("请给出新密码：--new-password-stdin（从标准输入读一行）、环境变量 %1，或在终端上运行时输入")
+                       .arg(QLatin1String(NewPasswordVariable)));
+}
+
+const QString AddUsage = QStringLiteral("velmora-cli operator add NUMBER NAME [--new-password-stdin]");
+const QString ModifyUsage = QStringLiteral("velmora-cli operator modify NUMBER NAME [--new-password-stdin]");
+
+int addOperatorCommand(CliContext &ctx, const QStringList &arguments)
+{
+    QStringList args = arguments;
+    const QString password = takeNewPassword(args, AddUsage);
+    const OperatorRow row = AddOperator(args.at(0), args.at(1), password);
     ctx.out << QStringLiteral("已增加操作员 %1 %2").arg(row.userid, row.username) << Qt::endl;
     return 0;
 }
 
-int modifyOperatorCommand(CliContext &ctx, const QStringList &args)
+int modifyOperatorCommand(CliContext &ctx, const QStringList &arguments)
 {
+    QStringList args = arguments;
+    const QString password = takeNewPassword(args, ModifyUsage);
     const QString number = operatorNumber(args.at(0));
-    ModifyOperator(number, args.at(1), args.at(2));
+    ModifyOperator(number, args.at(1), password);
     ctx.out << OperatorText::ModifySucceeded() << Qt::endl;
     return 0;
 }
@@ -83,19 +125,22 @@ int showRightsCommand(CliContext &ctx, const QStringList &args)
 void registerOperatorCommands(CommandTable &table)
 {
     const QString op = QStringLiteral("operator");
+    const QString passwordNote =
+        QStringLiteral("；新密码从 --new-password-stdin（标准输入的一行）、环境变量 VELMORA_NEW_PASSWORD 或终端（输入两次，不显示）读取，"
+                       "写在命令行上的 PASSWORD 运行期间本机其他用户可见，仅作最后的办法");
     table.addCommand({{op, QStringLiteral("add")},
-                      QStringLiteral("NUMBER NAME PASSWORD"),
-                      QStringLiteral("新增操作员（编号 1 到 3 位数字），并给他默认权限"),
+                      QStringLiteral("NUMBER NAME [--new-password-stdin]"),
+                      QStringLiteral("新增操作员（编号 1 到 3 位数字），并给他默认权限") + passwordNote,
                       Access::SuperUser,
-                      3,
-                      3,
+                      2,
+                      4,
                       addOperatorCommand});
     table.addCommand({{op, QStringLiteral("modify")},
-                      QStringLiteral("NUMBER NAME PASSWORD"),
-                      QStringLiteral("修改编号为 NUMBER 的操作员的姓名和密码（权限随姓名一起改）"),
+                      QStringLiteral("NUMBER NAME [--new-password-stdin]"),
+                      QStringLiteral("修改编号为 NUMBER 的操作员的姓名和密码（权限随姓名一起改）") + passwordNote,
                       Access::SuperUser,
-                      3,
-                      3,
+                      2,
+                      4,
                       modifyOperatorCommand});
     table.addCommand({{op, QStringLiteral("delete")},
                       QStringLiteral("NAME"),

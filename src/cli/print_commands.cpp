@@ -56,6 +56,7 @@ int printDocument(CliContext &ctx, const QStringList &args)
         throw CliError(QStringLiteral("print 需要 --out 文件"));
     const DocumentPrint p = documentPrint(ctx.session.AdoConn, rest.first());
     ctx.requireOpenRight(p.code);
+    ctx.requirePrintRight(p.code);
     const LaidOutDocument doc = calibrated(preparePrint(ctx.appDir, p.templateName, p.data), calibration);
     for (const QString &w : doc.warnings)
         errorStream() << w << Qt::endl;

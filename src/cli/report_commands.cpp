@@ -126,6 +126,8 @@ int runReportCommand(CliContext &ctx, const QStringList &arguments)
     if (!args.isEmpty())
         throw CliError(QStringLiteral("不认识的参数：%1").arg(args.join(QLatin1Char(' '))));
     ctx.requireOpenRight(code);
+    if (printed)
+        ctx.requirePrintRight(code);
 
     Database &db = ctx.session.AdoConn;
     if (isChart(code)) {

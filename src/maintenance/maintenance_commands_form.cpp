@@ -8,6 +8,7 @@
 #include "app/wait_window.h"
 #include "maintenance/auto_backup.h"
 #include "maintenance/maintenance.h"
+#include "maintenance/maintenance_rights.h"
 
 #include <QApplication>
 #include <QDir>
@@ -239,6 +240,10 @@ void RunInitialiseCommand(QWidget *parent)
 void RunClearCommand(QWidget *parent)
 {
     Session &s = session();
+    if (const QString refusal = clearingRightRefusal(); !refusal.isEmpty()) {
+        ShowMessageBox(refusal, MessageKind::Stop);
+        return;
+    }
     if (ShowMessageBox(QStringLiteral("真的清除数据(保留基础信息)吗？\r\n清除后将不能恢复,请谨重!!!"), MessageKind::YesNo) != 1)
         return;
     try {

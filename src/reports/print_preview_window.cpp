@@ -7,6 +7,7 @@
 #include "reports/print_calibration_dialog.h"
 #include "reports/print_catalogue.h"
 #include "reports/print_painter.h"
+#include "security/rights.h"
 
 #include <QAction>
 #include <QDir>
@@ -279,6 +280,11 @@ void runPrintWindow(QDialog &window)
 
 void ShowPrintPreview(QWidget *parent, const QString &templateName, const PrintData &data)
 {
+    // Every print of the desktop comes here: the 打印 right on the module printed.
+    if (const OpenRightCheck check = CheckPrintRight(data.rows.code()); !check.allowed) {
+        ShowMessageBox(check.refusal, MessageKind::Stop);
+        return;
+    }
     LaidOutDocument doc;
     try {
         doc = preparePrint(session().AppDir, templateName, data);

@@ -156,6 +156,17 @@ OpenRightCheck CheckOpenRight(int code)
     return check;
 }
 
+OpenRightCheck CheckPrintRight(int code)
+{
+    OpenRightCheck check;
+    check.allowed = HasRight(code, RightPrint);
+    if (!check.allowed) {
+        const FunctionInfo *f = FunctionRegistry::find(code);
+        check.refusal = QStringLiteral("您不具有打印【") + (f ? f->caption : QString::number(code)) + QStringLiteral("】的权限！");
+    }
+    return check;
+}
+
 QString BrowserRightRefusal()
 {
     return QStringLiteral("您不具有操作此功能的权限！");

@@ -70,6 +70,11 @@ struct OpenRightCheck
 };
 OpenRightCheck CheckOpenRight(int code);
 
+// The check every print makes (the preview of a document, a report, a ledger, 经营业绩表, and velmora-cli
+// print and report --format pdf|png|html|txt): the 打印 right (kind 5) on the module printed.
+// Designing a template is not printing and asks nothing.
+OpenRightCheck CheckPrintRight(int code);
+
 // The refusal the document browser shows before a command the operator may not use.
 QString BrowserRightRefusal();
 

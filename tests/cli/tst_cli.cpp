@@ -241,9 +241,10 @@ private Q_SLOTS:
         ToolFolder tool;
         const Run r = tool.run({QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);
-        for (const char *line : {"account create CODE NAME", "account list", "capital AMOUNT", "operator add NUMBER NAME PASSWORD",
-                                 "operator modify NUMBER NAME PASSWORD", "operator delete NAME", "operator list", "rights show NAME",
-                                 "costing [moving-average|last-price --yes]", "doctor"})
+        for (const char *line :
+             {"account create CODE NAME", "account list", "capital AMOUNT", "operator add NUMBER NAME [--new-password-stdin]",
+              "operator modify NUMBER NAME [--new-password-stdin]", "operator delete NAME", "operator list", "rights show NAME",
+              "costing [moving-average|last-price --yes]", "doctor"})
             QVERIFY2(r.out.contains(QLatin1String(line)), line);
     }
 };

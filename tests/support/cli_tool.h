@@ -22,8 +22,8 @@ struct ToolRun
 };
 
 // Runs the tool with the arguments, without VELMORA_HOME (the folder comes from --dir) and with the
-// extra environment values.
-inline ToolRun runTool(const QStringList &args, const QHash<QString, QString> &environment = {})
+// extra environment values; `input` is its standard input, which then ends.
+inline ToolRun runTool(const QStringList &args, const QHash<QString, QString> &environment = {}, const QByteArray &input = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -32,6 +32,9 @@ inline ToolRun runTool(const QStringList &args, const QHash<QString, QString> &e
         env.insert(it.key(), it.value());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(VELMORA_CLI_PATH), args);
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
     ToolRun r;
     if (!p.waitForFinished(120000))
         return r;

@@ -7,6 +7,7 @@
 #include "maintenance/maintenance.h"
 #include "maintenance/maintenance_commands_form.h"
 #include "maintenance/settings_form.h"
+#include "security/rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -288,6 +289,31 @@ private Q_SLOTS:
             QCOMPARE(set.count(QStringLiteral("t_pwd")), 0);
             QVERIFY(w.programEnded());
         }
+    }
+
+    // 清除数据 deletes every document: it asks the 删除 right of every document kind, as the document
+    // browsers ask it before deleting one, and refuses before the question without it.
+    void clearingAsksTheDeleteRights()
+    {
+        DocumentSet set;
+        set.session().CurrentOperator = QStringLiteral("超级用户");
+        enterBills(set, 2);
+        CreateDefaultRights(set.db(), QStringLiteral("张三"));
+        set.db().exec(QStringLiteral("update t_right set priority='1101111' where empid='张三' and billtype=2004"));
+        set.session().CurrentOperator = QStringLiteral("张三");
+        MessageBoxAnswerer answers;
+        TMainFrm w;
+        w.action(QStringLiteral("AtClear"))->trigger();
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("您不具有删除【支出凭证】的权限，不能清除数据！")});
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 2);
+        // With the right the command goes on to its question (answered 否 here).
+        set.db().exec(QStringLiteral("update t_right set priority='1111111' where empid='张三' and billtype=2004"));
+        answers.clear();
+        answers.queueButton(2);
+        w.action(QStringLiteral("AtClear"))->trigger();
+        QVERIFY(!answers.calls().isEmpty());
+        QVERIFY2(answers.calls().first().text.startsWith(QStringLiteral("真的清除数据")), qPrintable(answers.calls().first().text));
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 2);
     }
 
     // Closing makes the day's automatic copy once; a failure is shown and the window closes all the same.

@@ -11,6 +11,7 @@
 #include "reports/print_calibration_dialog.h"
 #include "reports/print_catalogue.h"
 #include "reports/print_preview_window.h"
+#include "security/rights.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -112,6 +113,42 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(frm.get()));
         QTest::keySequence(frm->grid, QKeySequence::Print);
         QCOMPARE(watcher.windows(), 2);
+    }
+
+    // Every print of the windows asks the 打印 right of what it prints; without it nothing opens.
+    void printsAskThePrintRight_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("report window") << 3003 << QStringLiteral("您不具有打印【存货一览表】的权限！");
+        QTest::newRow("receipt") << 2003 << QStringLiteral("您不具有打印【收款收据】的权限！");
+    }
+    void printsAskThePrintRight()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, refusal);
+        ReportWindowSet data;
+        CreateDefaultRights(data.set.db(), QStringLiteral("张三"));
+        data.set.db().exec(QStringLiteral("update t_right set priority='1111011' where empid='张三' and billtype=%1").arg(code));
+        data.set.session().CurrentOperator = QStringLiteral("张三");
+        MessageBoxAnswerer answers;
+        PrintWindowWatcher watcher([](QDialog *) {});
+        auto print = [&] {
+            if (code == 2003) {
+                const DocumentPrint p = documentPrint(data.set.db(), QStringLiteral("RC1"));
+                ShowPrintPreview(nullptr, p.templateName, p.data);
+                return;
+            }
+            auto frm = openReport(code);
+            QVERIFY(frm->RunReport());
+            frm->printReport(1);
+        };
+        print();
+        QCOMPARE(answers.lastText(), refusal);
+        QCOMPARE(watcher.windows(), 0);
+        data.set.db().exec(QStringLiteral("update t_right set priority='1111111' where empid='张三' and billtype=%1").arg(code));
+        print();
+        QCOMPARE(watcher.windows(), 1);
     }
 
     void documentPrintNeedsANumber()
