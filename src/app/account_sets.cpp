@@ -223,6 +223,7 @@ const QStringList &accountSetProgressTexts()
         QStringLiteral("正在初始化计量单位信息..."), QStringLiteral("正在初始化货位信息..."),
         QStringLiteral("正在初始化经手人信息..."),   QStringLiteral("正在初始化收入类型信息..."),
         QStringLiteral("正在初始化支出类型信息..."), QStringLiteral("正在初始化商品类别信息..."),
+        QStringLiteral("正在初始化调整原因信息..."),
     };
     return texts;
 }

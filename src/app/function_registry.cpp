@@ -33,6 +33,7 @@ QList<FunctionInfo> buildRegistry()
     master(1011, "收款方式", "IM");
     master(1012, "付款方式", "OM");
     master(1013, "商品类别", "TY");
+    master(1014, "调整原因", "AR");
 
     auto doc = [&](int code, const char *caption, const QString &head, const QString &detail, const char *prefix, FormKind kind, int sign) {
         r.append({code, head, detail, QString::fromUtf8(caption), kind, sign, QString::fromLatin1(prefix)});
@@ -44,10 +45,13 @@ QList<FunctionInfo> buildRegistry()
     doc(2003, "收款收据", balance, QString(), "RR", FormKind::TBalanceFrm, 1);
     doc(2004, "支出凭证", balance, QString(), "RP", FormKind::TBalanceFrm, 1);
     doc(2012, "调拨单", inOut, lines, "DB", FormKind::TMoveFrm, 1);
+    doc(2013, "库存调整单", inOut, lines, "TZ", FormKind::TAdjustFrm, 1);
     doc(8002, "期初存货", inOut, lines, "FG", FormKind::TFirstGoodsFrm, 1);
     doc(8003, "期初债权", balance, QString(), "FR", FormKind::TFirstBalanceFrm, 1);
     doc(8004, "期初债务", balance, QString(), "FP", FormKind::TFirstBalanceFrm, 1);
-    doc(2014, "商品类别设置", base, QString(), "", FormKind::TGoodsSetFrm, 1);
+    doc(2014, "盘点单", QStringLiteral("T_Count"), QStringLiteral("T_CountD"), "PD", FormKind::TCountFrm, 1);
+    // The goods-category window moved from 2014 when count sheets took that code.
+    doc(2015, "商品类别设置", base, QString(), "", FormKind::TGoodsSetFrm, 1);
     // Registered kinds that no window opens.
     doc(2005, "银行收入单", balance, QString(), "BB", FormKind::None, 1);
     doc(2006, "银行支出单", balance, QString(), "BT", FormKind::None, 1);
@@ -56,7 +60,6 @@ QList<FunctionInfo> buildRegistry()
     doc(2009, "报价单", rebate, QString(), "BJ", FormKind::None, 1);
     doc(2010, "领料出库单", rebate, QString(), "LL", FormKind::None, 1);
     doc(2011, "产品入库单", rebate, QString(), "CR", FormKind::None, 1);
-    doc(2013, "组装生产单", rebate, QString(), "ZZ", FormKind::None, 1);
     doc(9210, "领料退换单", rebate, QString(), "LT", FormKind::None, 1);
     doc(9211, "产品退换单", rebate, QString(), "CT", FormKind::None, 1);
 
@@ -90,6 +93,7 @@ QList<FunctionInfo> buildRegistry()
     report(3023, "应收账款明细帐", FormKind::TRecBalanceFrm);
     report(3024, "应付账款总帐", FormKind::TPayBalanceAmountFrm);
     report(3025, "应收账款总帐", FormKind::TRecBalanceAmountFrm);
+    report(3026, "盘点盈亏表", FormKind::TQueryFrm);
     report(4001, "现金收支图", FormKind::TChartFrm);
     report(4002, "货品进销趋势图", FormKind::TChartFrm);
     report(4003, "客户销售趋势图", FormKind::TChartFrm);

@@ -11,6 +11,8 @@ enum class FormKind {
     TInOutFrm,
     TBalanceFrm,
     TMoveFrm,
+    TAdjustFrm,
+    TCountFrm,
     TFirstGoodsFrm,
     TFirstBalanceFrm,
     TGoodsSetFrm,

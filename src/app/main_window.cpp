@@ -94,9 +94,11 @@ const QList<TMainFrm::Command> &commands()
         {"atOut", "销售单", K::Browser, 2002, FormKind::None},
         {"atOutT", "销售退货单", K::Browser, 9202, FormKind::None},
         {"atMove", "调拨单", K::Browser, 2012, FormKind::None},
+        {"atAdjust", "库存调整单", K::Browser, 2013, FormKind::None},
+        {"atCountSheet", "盘点单", K::Form, 2014, FormKind::TCountFrm},
         {"atInCome", "收款收据", K::Browser, 2003, FormKind::None},
         {"atPayOut", "支出凭证", K::Browser, 2004, FormKind::None},
-        {"atGoodsSet", "商品类别设置", K::Form, 2014, FormKind::TGoodsSetFrm},
+        {"atGoodsSet", "商品类别设置", K::Form, 2015, FormKind::TGoodsSetFrm},
         {"AtFirstGoods", "期初存货", K::Browser, 8002, FormKind::None},
         {"atFristGet", "期初债权", K::Browser, 8003, FormKind::None},
         {"atFirstPay", "期初债务", K::Browser, 8004, FormKind::None},
@@ -124,6 +126,7 @@ const QList<TMainFrm::Command> &commands()
         {"atOutDetails", "销售明细表", K::Form, 3011, FormKind::TQueryFrm},
         {"atOutTDetails", "销售退换明细表", K::Form, 9311, FormKind::TQueryFrm},
         {"atMoveDetails", "调拨明细表", K::Form, 3017, FormKind::TQueryFrm},
+        {"atStockTake", "盘点盈亏表", K::Form, 3026, FormKind::TQueryFrm},
         {"atMonthsCash", "现金收支图", K::Form, 4001, FormKind::TChartFrm},
         {"atFee", "费用趋势图", K::Form, 4004, FormKind::TChartFrm},
         {"atGoodsInOutChart", "货品进销趋势图", K::Form, 4002, FormKind::TChartFrm},
@@ -233,8 +236,9 @@ void TMainFrm::buildMenus()
     };
     QMenuBar *bar = menuBar();
     // Alt with the underlined letter opens a menu; Alt alone or F10 moves into the menu bar.
-    add(bar->addMenu(QStringLiteral("业务处理(&B)")), {"atIn", "atInT", "atOut", "atOutT", "", "atMove", "", "atInCome", "atPayOut", "",
-                                                       "atGoodsSet", "", "AtFirstGoods", "atFristGet", "atFirstPay"});
+    add(bar->addMenu(QStringLiteral("业务处理(&B)")),
+        {"atIn", "atInT", "atOut", "atOutT", "", "atMove", "atCountSheet", "atAdjust", "", "atInCome", "atPayOut", "", "atGoodsSet", "",
+         "AtFirstGoods", "atFristGet", "atFirstPay"});
     add(bar->addMenu(QStringLiteral("经营报告(&R)")), {"atMustGet",
                                                        "atRecBalanceAmount",
                                                        "atRecBalance",
@@ -262,7 +266,8 @@ void TMainFrm::buildMenus()
                                                        "atOutDetails",
                                                        "atOutTDetails",
                                                        "",
-                                                       "atMoveDetails"});
+                                                       "atMoveDetails",
+                                                       "atStockTake"});
     add(bar->addMenu(QStringLiteral("分析图表(&C)")), {"atMonthsCash", "atFee", "atGoodsInOutChart", "atCustSales"});
     QMenu *sys = bar->addMenu(QStringLiteral("系统管理(&S)"));
     add(sys, {"AToperator", "ATPassword", "ATRight", "", "AtSysParam", "AtIme"});

@@ -171,7 +171,7 @@ void registerReportCommands(CommandTable &table)
                       QStringLiteral("CODE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--partner 名称] [--goods 品名] [--warehouse 货位] "
                                      "[--category 类别] [--kind 按货品|按经手人|按货位|按货品货位|按类别] [--activity 活动类型] "
                                      "[--customer 客户] [--supplier 供应商] [--format csv|json|xlsx|pdf|png|html|txt] [--out FILE]"),
-                      QStringLiteral("运行报表、明细帐、经营业绩表或图表（3001–3025、9310、9311、4001–4004）"),
+                      QStringLiteral("运行报表、明细帐、经营业绩表或图表（3001–3026、9310、9311、4001–4004）"),
                       Access::AccountSet,
                       1,
                       -1,

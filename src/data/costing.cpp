@@ -121,6 +121,18 @@ QList<double> movingAverageCosts(const QList<Movement> &lines, Holding *end)
             break;
         }
         case AverageRule::KeepsAverage: cost = kind ? avg : 0.0; break;
+        case AverageRule::AtAverage:
+            if (in < 0) {
+                cost = goOut(-in);
+            } else if (q0 > 0 && !isZero(q0)) {
+                // A gain is worth what the goods on hand are worth apiece: the average stays.
+                cost = avg;
+                q0 += in;
+                v0 += in * avg;
+            } else {
+                cost = comeIn(in, avg);
+            }
+            break;
         }
         costs << cost;
     }
@@ -150,8 +162,12 @@ QList<double> lastPriceCosts(const QList<Movement> &lines, const QList<double> &
         case LastPriceRule::LinePrice: cost = m.unitPrice; break;
         case LastPriceRule::UnitValue: cost = unit; break;
         }
-        // Incoming lines bring their price into the stock value, outgoing ones take their cost out.
-        if (kind->netEffect() > 0) {
+        // Incoming lines bring their price into the stock value, outgoing ones take their cost out;
+        // adjustments move it at their cost either way.
+        if (kind->isAdjustment()) {
+            q0 += m.num;
+            v0 += m.num * cost;
+        } else if (kind->netEffect() > 0) {
             q0 += m.num;
             v0 += m.num * m.unitPrice;
         } else if (kind->netEffect() < 0) {

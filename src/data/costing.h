@@ -58,7 +58,9 @@ struct Holding
 //  - sale: the average; a sale that takes all that is on hand takes all its value;
 //  - sales return: the cost of the latest earlier sale of the goods to the same customer, otherwise
 //    the average; it comes back in like a purchase at that cost;
-//  - transfer: the average, which it does not change.
+//  - transfer: the average, which it does not change;
+//  - stock adjustment: a loss leaves at the average like a sale; a gain comes in at the average, which
+//    it leaves as it is (with nothing on hand, everything held afterwards is worth that average).
 // Unit costs are kept to 6 decimals, except where a line takes the remaining value exactly.
 QList<double> movingAverageCosts(const QList<Movement> &lines, Holding *end = nullptr);
 

@@ -34,7 +34,8 @@ QList<GoodsKind> buildGoodsKinds()
     };
     // Purchases set the goods' unit value; opening stock and transfers also post it with the stock, so a
     // warehouse row they create starts at it. Purchases and purchase returns show no cost; a transfer
-    // moves its goods at its unit price, which the stock reports take as its cost.
+    // moves its goods at its unit price, which the stock reports take as its cost. A stock adjustment
+    // moves its signed quantity at the goods' cost and posts no money.
     // code, flow, posts unit price, sets unit value, saved cost, average rule, last-price rule; the money
     // row: type, mode, partner, sign, column of the total, column of the settled amount; the caption.
     static const Entry entries[] = {
@@ -45,6 +46,7 @@ QList<GoodsKind> buildGoodsKinds()
         {9202, F::Out, false, false, S::Typed, A::InAtSaleCost, L::UnitValue, "销售退货", "支出", true, -1, C::MustPrice, C::InPrice,
          "销售退回"},
         {2012, F::Transfer, true, true, S::UnitPrice, A::KeepsAverage, L::LinePrice, "", "", false, 1, C::None, C::None, "调拨"},
+        {2013, F::Adjust, false, false, S::UnitValue, A::AtAverage, L::UnitValue, "", "", false, 1, C::None, C::None, "库存调整"},
     };
     QList<GoodsKind> kinds;
     for (const Entry &e : entries) {
@@ -73,7 +75,8 @@ QList<GoodsKind> buildGoodsKinds()
 int GoodsKind::effectAt(LineSide side) const
 {
     switch (flow) {
-    case StockFlow::In: return side == LineSide::Storage ? 1 : 0;
+    case StockFlow::In:
+    case StockFlow::Adjust: return side == LineSide::Storage ? 1 : 0;
     case StockFlow::Out: return side == LineSide::Storage ? -1 : 0;
     case StockFlow::Transfer: return side == LineSide::Storage ? -1 : 1;
     }

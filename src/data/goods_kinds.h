@@ -16,6 +16,8 @@ enum class StockFlow {
     In,       // purchases, their returns, opening stock: + stored quantity at the line's warehouse
     Out,      // sales and their returns: − stored quantity at the line's warehouse
     Transfer, // − at the leaving warehouse (storage), + at the entering one (storage1)
+    Adjust,   // stock adjustments: + stored quantity (gains positive, losses negative) at the line's
+              // warehouse, valued at the line's cost; neither a purchase nor a sale
 };
 
 // What a line does to the goods' average under 移动加权平均 (see costing::movingAverageCosts).
@@ -25,6 +27,7 @@ enum class AverageRule {
     SaleAtAverage, // leaves at the average, which a later return of the same customer brings back
     InAtSaleCost,  // comes back at the cost of the customer's latest earlier sale, else the average
     KeepsAverage,  // moves between warehouses at the average, which it does not change
+    AtAverage,     // a gain comes in and a loss leaves at the average, which neither changes
 };
 
 // The cost a line stores under 最近进价 (see costing::lastPriceCosts).
@@ -40,6 +43,7 @@ enum class SavedCost {
     None,      // 0: the line shows no cost
     Typed,     // the cost cell of the line
     UnitPrice, // its unit price: the value at which it moves the goods
+    UnitValue, // the goods' unit value on hand when it is saved (moving average re-costs it afterwards)
 };
 
 // A column of t_balance that takes a head amount.
@@ -71,6 +75,9 @@ struct GoodsKind
     bool isTransfer() const { return flow == StockFlow::Transfer; }
     bool isIncoming() const { return flow == StockFlow::In; }
     bool isOutgoing() const { return flow == StockFlow::Out; }
+    // A gain or loss of stock found on the shelf: it moves stock and its value at cost, but is neither
+    // bought nor sold, so purchase, sales and margin figures leave it out.
+    bool isAdjustment() const { return flow == StockFlow::Adjust; }
     // A return undoes a purchase or a sale: its lines and money row are stored negative.
     bool isReturn() const { return balanceSign < 0; }
     // A sale: checked against the stock before it is saved, and its prices are remembered per customer.

@@ -211,12 +211,13 @@ LookupLists::LookupLists()
       handlers(1008, QStringLiteral("经手人"), QStringLiteral("HB")),
       incomeTypes(1009, QStringLiteral("收入类型"), QStringLiteral("IT"), QStringLiteral("IT01"), QStringLiteral("收入货款")),
       expenseTypes(1010, QStringLiteral("支出类型"), QStringLiteral("OT"), QStringLiteral("OT01"), QStringLiteral("支付货款")),
-      categories(1013, QStringLiteral("商品类别"), QStringLiteral("TY"))
+      categories(1013, QStringLiteral("商品类别"), QStringLiteral("TY")),
+      adjustReasons(1014, QStringLiteral("调整原因"), QStringLiteral("AR"))
 {}
 
 QList<LookupList *> LookupLists::all()
 {
-    return {&goods, &suppliers, &customers, &units, &warehouses, &handlers, &incomeTypes, &expenseTypes, &categories};
+    return {&goods, &suppliers, &customers, &units, &warehouses, &handlers, &incomeTypes, &expenseTypes, &categories, &adjustReasons};
 }
 
 LookupList *LookupLists::byBilltype(int billtype)

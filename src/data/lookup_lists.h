@@ -73,29 +73,30 @@ private:
     int m_pendingCount = 0; // entries not saved, wherever they stand in the list
 };
 
-// The nine lists of an opened account set.
+// The lists of an opened account set.
 class LookupLists
 {
 public:
     LookupLists();
 
-    LookupList goods;        // TGoodsList, 1005
-    LookupList suppliers;    // TSuppList, 1001
-    LookupList customers;    // TCustList, 1004
-    LookupList units;        // TUnitList, 1006
-    LookupList warehouses;   // TStockList, 1007
-    LookupList handlers;     // TMakerList, 1008
-    LookupList incomeTypes;  // TInComeList, 1009
-    LookupList expenseTypes; // TPayOutList, 1010
-    LookupList categories;   // TGoodsSetList, 1013
+    LookupList goods;         // TGoodsList, 1005
+    LookupList suppliers;     // TSuppList, 1001
+    LookupList customers;     // TCustList, 1004
+    LookupList units;         // TUnitList, 1006
+    LookupList warehouses;    // TStockList, 1007
+    LookupList handlers;      // TMakerList, 1008
+    LookupList incomeTypes;   // TInComeList, 1009
+    LookupList expenseTypes;  // TPayOutList, 1010
+    LookupList categories;    // TGoodsSetList, 1013
+    LookupList adjustReasons; // the reasons of stock adjustments (报损, 报溢 …), 1014
 
     // In load order: goods, suppliers, customers, units, warehouses, handlers, income types,
-    // expense types, goods categories.
+    // expense types, goods categories, adjustment reasons.
     QList<LookupList *> all();
     LookupList *byBilltype(int billtype);
     bool loaded() const { return m_loaded; }
 
-    // Loads the nine lists; progress(i) is called after list i (0..8) has been loaded.
+    // Loads the lists; progress(i) is called after list i (0..9) has been loaded.
     template <typename Progress>
     void LoadLookupLists(Database &db, Progress progress)
     {

@@ -36,7 +36,7 @@ QStringList schemaStatements(const Database &db)
              .arg(name)
       << QStringLiteral("create table t_inout (billtype integer default 0, id varchar(20), billid varchar(%3), makedate %1, "
                         "depa varchar(20), usages varchar(%4), total %2, give %2, maker varchar(20), remark varchar(%5), "
-                        "operator varchar(50), useflag integer default 0)")
+                        "operator varchar(50), useflag integer default 0, storage varchar(20), reason varchar(20))")
              .arg(dt, dbl, QString::number(column_width::Voucher), QString::number(column_width::Purpose), remark)
       << QStringLiteral("create table t_inoutd (id varchar(20), name varchar(20), unit varchar(20), storage varchar(20), "
                         "storage1 varchar(20), unitprice %1, num %1, price %1, remark varchar(%2), cost %1%3)")
@@ -122,7 +122,33 @@ QStringList schemaStatements(const Database &db)
     s << stockSummaryStatements(db);
     s << salePriceStatements(db);
     s << importRefStatements();
+    s << countSheetStatements(db);
     return s;
+}
+
+QStringList countSheetStatements(const Database &db)
+{
+    const QString dbl = db.dialect().doubleType();
+    return {
+        QStringLiteral("create table if not exists t_count (id varchar(20) not null primary key, makedate %1, storage varchar(20), "
+                       "category varchar(20), withzero integer default 0, blind integer default 0, maker varchar(20), "
+                       "remark varchar(%2), operator varchar(50), state integer default 0, adjustment varchar(20))")
+            .arg(db.dialect().dateType(), QString::number(column_width::Remark)),
+        QStringLiteral("create table if not exists t_countd (id varchar(20), line integer default 0, name varchar(20), unit varchar(20), "
+                       "booknum %1 default 0, countnum %1, remark varchar(%2))")
+            .arg(dbl, QString::number(column_width::Remark)),
+        QStringLiteral("create index if not exists ix_countd_id on t_countd(id)"),
+        QStringLiteral("create index if not exists ix_count_adjustment on t_count(adjustment)")};
+}
+
+void ensureCountSheets(Database &db)
+{
+    if (!hasTable(db, QStringLiteral("t_inout")) || hasTable(db, QStringLiteral("t_count")))
+        return;
+    Transaction t(db);
+    for (const QString &sql : countSheetStatements(db))
+        db.exec(sql);
+    t.commit();
 }
 
 QStringList importRefStatements()

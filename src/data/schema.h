@@ -34,6 +34,10 @@ QStringList importRefStatements();
 // Adds the table to an account set made before it (does nothing when it is there).
 void ensureImportRefs(Database &db);
 
+// Count sheets (盘点单) and their lines; ensureCountSheets adds them to an account set made before them.
+QStringList countSheetStatements(const Database &db);
+void ensureCountSheets(Database &db);
+
 // True when the database holds the account-set tables.
 bool hasSchema(Database &db);
 

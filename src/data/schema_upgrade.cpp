@@ -57,12 +57,39 @@ void lineSequenceIndex(Database &db)
         db.exec(lineSequenceIndexStatement(db));
 }
 
+// Stock adjustments: the head names the warehouse and the reason of all its lines, and the summary's
+// triggers list the new goods kind among those that move stock.
+void stockAdjustments(Database &db)
+{
+    QStringList columns;
+    {
+        Query q(db, QStringLiteral("select * from t_inout where 1=0"));
+        q.exec();
+        for (int c = 0; c < q.columnCount(); ++c)
+            columns << q.columnName(c).toLower();
+    }
+    for (const char *column : {"storage", "reason"}) {
+        if (!columns.contains(QLatin1String(column)))
+            db.exec(QStringLiteral("alter table t_inout add column %1 varchar(20)").arg(QLatin1String(column)));
+    }
+    summaryTriggers(db);
+}
+
+// Count sheets took the code 2014 of the goods-category window, which moved to 2015: its rights rows
+// follow it (the count sheet's own rows are added granting nothing, see AddMissingRightRows).
+void goodsCategoryRights(Database &db)
+{
+    db.exec(QStringLiteral("update t_right set billtype=2015 where billtype=2014 and id='002007'"));
+}
+
 const Upgrade kUpgrades[] = {
     {"transfer-cost", &transferCost},
     {"stocksum-valuation", &summaryTriggers},
     {"line-sequence", &lineSequence},
     {"line-sequence-index", &lineSequenceIndex},
     {"stocksum-cost-untriggered", &summaryTriggers},
+    {"stock-adjustments", &stockAdjustments},
+    {"goods-category-rights", &goodsCategoryRights},
 };
 
 QString markerOf(const Upgrade &u)
@@ -84,6 +111,7 @@ QStringList upgradeAccountSet(Database &db)
     // Account sets from before the unique master-data names have their twins merged here.
     ensureUniqueNames(db);
     ensureImportRefs(db);
+    ensureCountSheets(db);
     QStringList applied;
     for (const Upgrade &u : kUpgrades) {
         Transaction t(db);

@@ -39,8 +39,9 @@ QString contributions(const QString &l, const QString &sign)
         s + dir + QLatin1Char('*') + n,
         s
             + QStringLiteral("(case when a.billtype in (%4) then %1*%3 "
-                             "when a.billtype in (%5) then -%1*coalesce(%2.cost,0) else 0 end)")
-                  .arg(n, l, incomingUnitValue(l), goodsCodes(StockFlow::In), goodsCodes(StockFlow::Out)),
+                             "when a.billtype in (%5) then -%1*coalesce(%2.cost,0) "
+                             "when a.billtype in (%6) then %1*coalesce(%2.cost,0) else 0 end)")
+                  .arg(n, l, incomingUnitValue(l), goodsCodes(StockFlow::In), goodsCodes(StockFlow::Out), goodsCodes(StockFlow::Adjust)),
         s + dir + QStringLiteral("*coalesce(%1.price,0)").arg(l),
         s + QStringLiteral("(case when a.billtype in (%1) then 1 else 0 end)").arg(goodsCodes(StockFlow::Transfer)),
         s + tdir + QLatin1Char('*') + n,

@@ -8,10 +8,10 @@ class Database;
 
 // t_stocksum holds, per goods, warehouse and unit, the sums the stock reports would otherwise read
 // from every line ever written, so those reports stay fast on years of data:
-//   lines, num, stockvalue, linevalue        goods-document lines (StockFlow::In and Out, data/goods_kinds.h)
+//   lines, num, stockvalue, linevalue        goods-document lines (StockFlow::In, Out and Adjust, data/goods_kinds.h)
 //   tlines, tnum, tstockvalue, tlinevalue    transfer lines (out where they leave, in where they enter)
 // num is the signed stock effect; stockvalue values incoming lines at incomingUnitValue and outgoing ones
-// at cost (transfers at cost both ways); linevalue is the line amount with the same sign. Row triggers on
+// and adjustments at cost (transfers at cost both ways); linevalue is the line amount with the same sign. Row triggers on
 // t_inoutd and t_inout keep it (a line counts while both it and its head are stored, whichever is
 // written first), so every writer of documents keeps it right without knowing of it. The one exception
 // is a line's cost: only re-costing changes it, thousands of lines at a time, and it corrects the

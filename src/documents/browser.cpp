@@ -47,6 +47,8 @@ QString selectItem(const DocumentKind &kind, const HeaderColumn &column)
     case HeaderField::Purpose: return item(QStringLiteral("a.usages"), QStringLiteral("用途"));
     case HeaderField::Remark: return item(QStringLiteral("a.remark"), balanceRow ? QStringLiteral("说明") : QStringLiteral("备注"));
     case HeaderField::Operator: return item(QStringLiteral("a.operator"), QStringLiteral("操作员"));
+    case HeaderField::Warehouse: return item(QStringLiteral("w.name"), column.caption);
+    case HeaderField::Reason: return item(QStringLiteral("r.name"), column.caption);
     }
     return QString();
 }
@@ -70,6 +72,12 @@ QString browserFrom(const DocumentKind &kind)
     case DocumentFamily::OpeningStock:
         return QStringLiteral("from (select * from t_inout where billtype=%1) a "
                               "left join (select * from t_basedata where billtype=1008) c on a.maker=c.id")
+            .arg(c);
+    case DocumentFamily::Adjustment:
+        return QStringLiteral("from (select * from t_inout where billtype=%1) a "
+                              "left join (select * from t_basedata where billtype=1008) c on a.maker=c.id "
+                              "left join (select * from t_basedata where billtype=1007) w on a.storage=w.id "
+                              "left join (select * from t_basedata where billtype=1014) r on a.reason=r.id")
             .arg(c);
     case DocumentFamily::None: break;
     }

@@ -45,6 +45,7 @@ ConditionLayout conditionLayout(int code)
         l.secondFollowsCategoryKind = true;
         break;
     case 3009:
+    case 3026:
         l.label1 = QStringLiteral("仓  库");
         l.source1 = S::Warehouses;
         l.label2 = QStringLiteral("品    名");
@@ -66,7 +67,7 @@ ConditionLayout conditionLayout(int code)
         l.show1 = true;
         break;
     default:
-        // 2012, 8002, 8003, 8004, 3018: dates only.
+        // 2012, 2013, 8002, 8003, 8004, 3018: dates only.
         break;
     }
     return l;
@@ -138,11 +139,12 @@ QString matchingEntry(const QStringList &items, const QString &text)
 
 QString BuildCondition(Session &s, int code, ConditionInput &input)
 {
-    static const QList<int> whereCodes = {2001, 2002, 2003, 2004, 2012, 3010, 3011, 3019, 3020, 8002, 8003, 8004, 9201, 9202, 9310, 9311};
+    static const QList<int> whereCodes = {2001, 2002, 2003, 2004, 2012, 2013, 3010, 3011, 3019,
+                                          3020, 8002, 8003, 8004, 9201, 9202, 9310, 9311};
     QString w = whereCodes.contains(code) ? QStringLiteral(" where 1=1 ") : QString();
 
     const Dialect &d = s.AdoConn.dialect();
-    const QString column = (code == 3009 || code == 3018) ? QStringLiteral("makedate") : QStringLiteral("\"交易日期\"");
+    const QString column = (code == 3009 || code == 3018 || code == 3026) ? QStringLiteral("makedate") : QStringLiteral("\"交易日期\"");
     w += QStringLiteral(" and ") + column + QStringLiteral(">=") + d.dateLiteral(input.from.toString(QStringLiteral("yyyy-MM-dd")))
          + QStringLiteral(" and ") + column + QStringLiteral("<=") + d.dateLiteral(input.to.toString(QStringLiteral("yyyy-MM-dd")));
 
@@ -196,6 +198,7 @@ QString BuildCondition(Session &s, int code, ConditionInput &input)
     case 9310:
     case 9311: filter(QStringLiteral("往来单位"), input.text1); break;
     case 3009:
+    case 3026:
         input.text1 = matchingEntry(s.lists().warehouses.names(), input.text1);
         input.text2 = matchingEntry(s.lists().goods.names(), input.text2);
         break;

@@ -22,8 +22,8 @@ bool isDocumentCode(int code)
 
 bool hasLines(int code)
 {
-    const DocumentFamily f = familyOf(code);
-    return f == DocumentFamily::GoodsBill || f == DocumentFamily::Transfer || f == DocumentFamily::OpeningStock;
+    const DocumentKind *kind = documentKind(code);
+    return kind && !kind->lineColumns.isEmpty();
 }
 
 bool hasPartner(int code)
@@ -101,6 +101,8 @@ QString Document::headerText(HeaderField f) const
     case HeaderField::Purpose: return purpose;
     case HeaderField::Remark: return remark;
     case HeaderField::Operator: return operatorName;
+    case HeaderField::Warehouse: return warehouse;
+    case HeaderField::Reason: return reason;
     }
     return QString();
 }
@@ -120,6 +122,8 @@ void Document::setHeaderText(HeaderField f, const QString &text)
     case HeaderField::Purpose: purpose = text; break;
     case HeaderField::Remark: remark = text; break;
     case HeaderField::Operator: operatorName = text; break;
+    case HeaderField::Warehouse: warehouse = text; break;
+    case HeaderField::Reason: reason = text; break;
     }
 }
 
@@ -213,7 +217,9 @@ QString enteredState(const Document &doc)
                       enteredValue(doc.settled, true),
                       doc.handler.trimmed(),
                       doc.purpose.trimmed(),
-                      doc.remark.trimmed()};
+                      doc.remark.trimmed(),
+                      doc.warehouse.trimmed(),
+                      doc.reason.trimmed()};
     const QList<LineColumn> columns = lineColumns(doc.code);
     for (const DocumentLine &l : doc.lines) {
         QStringList cells;
@@ -251,19 +257,14 @@ QString cellErrorText(int code, const CellError &error)
 
 QList<LookupList *> documentLists(LookupLists &lists, int code)
 {
-    switch (code) {
-    case 2001:
-    case 9201: return {&lists.goods, &lists.suppliers, &lists.units, &lists.warehouses, &lists.handlers};
-    case 2002:
-    case 9202: return {&lists.goods, &lists.customers, &lists.units, &lists.warehouses, &lists.handlers};
-    case 2003: return {&lists.handlers, &lists.incomeTypes, &lists.customers};
-    case 2004: return {&lists.handlers, &lists.expenseTypes, &lists.suppliers};
-    case 2012:
-    case 8002: return {&lists.goods, &lists.units, &lists.warehouses, &lists.handlers};
-    case 8003: return {&lists.handlers, &lists.customers};
-    case 8004: return {&lists.handlers, &lists.suppliers};
-    default: return {};
+    QList<LookupList *> out;
+    if (const DocumentKind *kind = documentKind(code)) {
+        for (const int billtype : kind->lookupLists) {
+            if (LookupList *l = lists.byBilltype(billtype))
+                out << l;
+        }
     }
+    return out;
 }
 
 namespace {
@@ -277,6 +278,10 @@ void forEachName(LookupLists &lists, const Document &doc, Visit visit)
     if (hasPartner(code))
         visit(partnerIsSupplier(code) ? lists.suppliers : lists.customers, doc.partner);
     visit(lists.handlers, doc.handler);
+    if (headerColumnOf(code, HeaderField::Warehouse) > 0)
+        visit(lists.warehouses, doc.warehouse);
+    if (headerColumnOf(code, HeaderField::Reason) > 0)
+        visit(lists.adjustReasons, doc.reason);
     if (code == 2003)
         visit(lists.incomeTypes, doc.type);
     else if (code == 2004)

@@ -12,7 +12,7 @@ namespace velmora {
 class LookupList;
 class LookupLists;
 
-// The ten document kinds fall into five families that share their fields and their save.
+// The document kinds fall into families that share their fields and their save.
 enum class DocumentFamily {
     None,
     GoodsBill,      // 2001 purchase, 9201 purchase return, 2002 sale, 9202 sales return
@@ -20,6 +20,7 @@ enum class DocumentFamily {
     Transfer,       // 2012
     OpeningStock,   // 8002
     OpeningBalance, // 8003 opening receivable, 8004 opening payable
+    Adjustment,     // 2013 stock adjustment: gains and losses in one warehouse, no money
 };
 
 DocumentFamily familyOf(int code);
@@ -36,7 +37,7 @@ QString numberingName(int code);
 QString saveFailureMessage(int code);
 
 // Which header value of a document a control of its form, and a column of its browser list, holds.
-enum class HeaderField { Id, Voucher, Date, Partner, Type, Amount, Total, Settled, Handler, Purpose, Remark, Operator };
+enum class HeaderField { Id, Voucher, Date, Partner, Type, Amount, Total, Settled, Handler, Purpose, Remark, Operator, Warehouse, Reason };
 
 // The cells of a line, as the grid holds them: names and numbers as text.
 enum class LineField { Goods, Unit, Quantity, UnitPrice, Amount, Warehouse, WarehouseTo, Remark, Cost };
@@ -93,6 +94,8 @@ struct Document
     QString purpose;      // 用途
     QString remark;       // 说明
     QString operatorName; // 操作员
+    QString warehouse;    // 货位 of a document whose lines all move stock in one warehouse (adjustments)
+    QString reason;       // 调整原因 (adjustments)
     QString externalRef;  // the sender's own reference of an imported document (unique when given)
     QList<DocumentLine> lines;
 

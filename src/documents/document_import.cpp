@@ -101,6 +101,8 @@ void readFields(const QJsonValue &value, Document &d)
     d.settled = numberField(o, "settled");
     d.type = nameField(o, "type");
     d.amount = numberField(o, "amount");
+    d.warehouse = nameField(o, "warehouse");
+    d.reason = nameField(o, "reason");
     const QJsonValue lines = o.value(QStringLiteral("lines"));
     if (!lines.isUndefined() && !lines.isNull() && !lines.isArray())
         throw FieldError{QStringLiteral("lines 不是明细数组（[...]）")};

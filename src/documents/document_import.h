@@ -17,8 +17,8 @@ class Session;
 
 // Documents read from JSON: {"documents":[{"kind":2001,"date":"2026-03-01","partner":…,"lines":[…]}]}.
 // Header fields: kind, date, id (to modify a stored document), partner, handler, voucher, purpose, remark,
-// settled, type, amount. Line fields: goods, unit, warehouse, from and to (transfers), qty, price,
-// remark, cost. Numbers may be written as JSON numbers or as text.
+// settled, type, amount, and for stock adjustments warehouse and reason. Line fields: goods, unit, warehouse, from and to (transfers), qty,
+// price, remark, cost. Numbers may be written as JSON numbers or as text.
 
 // An import file, understood as a whole before anything is saved: every document is read and checked
 // (readDocument) first, so a file with a fault anywhere saves nothing. The file is kept as its bytes and

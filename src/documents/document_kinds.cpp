@@ -71,6 +71,23 @@ QList<HeaderColumn> stockHeader()
             {H::Operator, QStringLiteral("操作员")}};
 }
 
+// An adjustment's lines all move stock in the warehouse of its header, for the reason of its header.
+QList<HeaderColumn> adjustmentHeader()
+{
+    return {{H::Id, QStringLiteral("单号")},         {H::Date, QStringLiteral("交易日期")},    {H::Warehouse, QStringLiteral("货位")},
+            {H::Reason, QStringLiteral("调整原因")}, {H::Voucher, QStringLiteral("盘点单号")}, {H::Handler, QStringLiteral("经手人")},
+            {H::Remark, QStringLiteral("说明")},     {H::Operator, QStringLiteral("操作员")}};
+}
+
+// A positive quantity is a gain (报溢), a negative one a loss (报损).
+QList<LineColumn> adjustmentLines()
+{
+    return {{L::Goods, QStringLiteral("品名"), false, false, goodsWidth},
+            {L::Unit, QStringLiteral("单位"), false},
+            {L::Quantity, QStringLiteral("数量"), true},
+            {L::Remark, QStringLiteral("备注"), false}};
+}
+
 QList<HeaderColumn> openingBalanceHeader(const char *amount)
 {
     return {{H::Id, QStringLiteral("单号")},        {H::Date, QStringLiteral("交易日期")},  {H::Partner, QStringLiteral("往来单位")},
@@ -96,16 +113,22 @@ QList<DocumentKind> buildKinds()
         const char *amountTitle = "";
         const char *amountColumn = "";
         const char *typeTitle = "";
+        QList<int> lists = {};
     };
+    // The master-data lists of the forms, by billtype (goods 1005, suppliers 1001, customers 1004, units
+    // 1006, warehouses 1007, handlers 1008, income types 1009, expense types 1010, reasons 1014).
+    const QList<int> supplierBill{1005, 1001, 1006, 1007, 1008};
+    const QList<int> customerBill{1005, 1004, 1006, 1007, 1008};
+    const QList<int> stockLines{1005, 1006, 1007, 1008};
     const QList<Entry> entries{
         {2001, F::GoodsBill, "进货单", P::Supplier, "供货单位", "本次支付:", "2001", billHeader("供货单位", "本次支付", "经手人"),
-         billLines(true)},
+         billLines(true), "", "", "", supplierBill},
         {9201, F::GoodsBill, "进货退货单", P::Supplier, "供货单位", "退货收入:", "9201", billHeader("供货单位", "本次收入", "经手人"),
-         billLines(true)},
+         billLines(true), "", "", "", supplierBill},
         {2002, F::GoodsBill, "销售单", P::Customer, "购货单位", "销售收入:", "2002", billHeader("购货单位", "本次收入", "业务员"),
-         billLines(false)},
+         billLines(false), "", "", "", customerBill},
         {9202, F::GoodsBill, "销售退货单", P::Customer, "购货单位", "退货支付:", "9202", billHeader("购货单位", "本次支付", "业务员"),
-         billLines(false)},
+         billLines(false), "", "", "", customerBill},
         {2003,
          F::MoneyVoucher,
          "收款收据",
@@ -117,7 +140,8 @@ QList<DocumentKind> buildKinds()
          {},
          "实收金额",
          "inprice",
-         "收入类型"},
+         "收入类型",
+         {1008, 1009, 1004}},
         {2004,
          F::MoneyVoucher,
          "支出凭证",
@@ -129,9 +153,23 @@ QList<DocumentKind> buildKinds()
          {},
          "实付金额",
          "outprice",
-         "支出类型"},
-        {8002, F::OpeningStock, "期初存货", P::None, "", "", "RPFirstGoods", stockHeader(), openingStockLines()},
-        {2012, F::Transfer, "调拨单", P::None, "", "", "RPMove", stockHeader(), transferLines()},
+         "支出类型",
+         {1008, 1010, 1001}},
+        {8002, F::OpeningStock, "期初存货", P::None, "", "", "RPFirstGoods", stockHeader(), openingStockLines(), "", "", "", stockLines},
+        {2012, F::Transfer, "调拨单", P::None, "", "", "RPMove", stockHeader(), transferLines(), "", "", "", stockLines},
+        {2013,
+         F::Adjustment,
+         "库存调整单",
+         P::None,
+         "",
+         "",
+         "RPAdjust",
+         adjustmentHeader(),
+         adjustmentLines(),
+         "",
+         "",
+         "",
+         {1005, 1006, 1007, 1008, 1014}},
         {8003,
          F::OpeningBalance,
          "期初债权",
@@ -142,7 +180,9 @@ QList<DocumentKind> buildKinds()
          openingBalanceHeader("债权金额"),
          {},
          "债权金额",
-         "mustprice"},
+         "mustprice",
+         "",
+         {1008, 1004}},
         {8004,
          F::OpeningBalance,
          "期初债务",
@@ -153,13 +193,15 @@ QList<DocumentKind> buildKinds()
          openingBalanceHeader("债务金额"),
          {},
          "债务金额",
-         "mustprice"},
+         "mustprice",
+         "",
+         {1008, 1001}},
     };
     QList<DocumentKind> kinds;
     for (const Entry &e : entries) {
         kinds.append({e.code, e.family, QString::fromUtf8(e.numberingName), e.partner, QString::fromUtf8(e.partnerTitle),
                       QString::fromUtf8(e.settledLabel), QString::fromUtf8(e.amountTitle), QString::fromLatin1(e.amountColumn),
-                      QString::fromLatin1(e.printTemplate), QString::fromUtf8(e.typeTitle), e.header, e.lines});
+                      QString::fromLatin1(e.printTemplate), QString::fromUtf8(e.typeTitle), e.header, e.lines, e.lists});
     }
     return kinds;
 }

@@ -39,6 +39,9 @@ struct DocumentKind
     QList<HeaderColumn> header;
     // The line grid's columns 1.. (column 0 is the marker column); empty for kinds without lines.
     QList<LineColumn> lineColumns;
+    // The master-data lists (their billtypes) the kind's form offers, in the order SavePending,
+    // MarkPendingSaved and DiscardPending take them.
+    QList<int> lookupLists;
 };
 
 // Every document kind a window opens, in menu order.

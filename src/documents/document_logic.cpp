@@ -12,6 +12,7 @@
 #include "data/posting.h"
 #include "data/recosting.h"
 #include "data/schema.h"
+#include "documents/document_kinds.h"
 #include "documents/save_context.h"
 
 #include <algorithm>
@@ -100,6 +101,17 @@ void writeGoodsHead(SaveContext &c, const GoodsHead &head, const QString &maker,
         .exec();
 }
 
+// The unit value the goods are held at now: the warehouse's row, else any row of the goods (a purchase
+// sets the same unit value in every warehouse), else 0.
+double goodsUnitValue(Database &db, const QString &storage, const QString &goods)
+{
+    Query q(db,
+            QStringLiteral("select unitprice from t_stock where name=:name order by case when storage=:storage then 0 else 1 end, storage"),
+            Query::Cached);
+    q.bind(QStringLiteral("name"), goods).bind(QStringLiteral("storage"), storage).exec();
+    return q.next() ? q.number(QStringLiteral("unitprice")) : 0.0;
+}
+
 } // namespace
 
 void writeGoodsDocument(SaveContext &c, const GoodsHead &head, const std::function<void(const QString &, double)> &afterLine)
@@ -147,6 +159,7 @@ void writeGoodsDocument(SaveContext &c, const GoodsHead &head, const std::functi
         case SavedCost::None: break;
         case SavedCost::Typed: cost = c.cellNumber(i, LineField::Cost); break;
         case SavedCost::UnitPrice: cost = p; break;
+        case SavedCost::UnitValue: cost = goodsUnitValue(c.db, storage, goods); break;
         }
         insert.bind(QStringLiteral("id"), d.id)
             .bind(QStringLiteral("name"), goods)
@@ -240,6 +253,7 @@ CheckResult checkDocument(Session &s, Document &doc)
     case DocumentFamily::Transfer: return stock_transfer::check(s, doc);
     case DocumentFamily::OpeningStock: return opening_stock::check(s, doc);
     case DocumentFamily::OpeningBalance: return opening_balance::check(s, doc);
+    case DocumentFamily::Adjustment: return stock_adjustment::check(s, doc);
     case DocumentFamily::None: break;
     }
     CheckResult r;
@@ -330,6 +344,7 @@ SaveResult storeDocument(Session &s, Document &doc, int editMode, const SaveOpti
             case DocumentFamily::Transfer: stock_transfer::write(c); break;
             case DocumentFamily::OpeningStock: opening_stock::write(c); break;
             case DocumentFamily::OpeningBalance: opening_balance::write(c); break;
+            case DocumentFamily::Adjustment: stock_adjustment::write(c); break;
             case DocumentFamily::None: break;
             }
             if (averaging)
@@ -430,6 +445,10 @@ Document loadDocument(Session &s, int code, const QString &id, bool orderByGoods
         d.total = formatNumber(q.number(QStringLiteral("total")));
         if (familyOf(code) == DocumentFamily::GoodsBill)
             d.settled = formatNumber(q.number(QStringLiteral("give")));
+        if (headerColumnOf(code, HeaderField::Warehouse) > 0)
+            d.warehouse = s.lists().warehouses.nameOfId(q.text(QStringLiteral("storage")));
+        if (headerColumnOf(code, HeaderField::Reason) > 0)
+            d.reason = s.lists().adjustReasons.nameOfId(q.text(QStringLiteral("reason")));
     } else {
         // A voucher's amount is the cash it received or paid, an opening claim's or debt's what is owed.
         const MoneyKind *kind = moneyKind(code);

@@ -12,7 +12,7 @@ class Database;
 class Session;
 
 // Where CheckInput sends the focus after refusing a document.
-enum class CheckFocus { None, Partner, Type, Handler, Line };
+enum class CheckFocus { None, Partner, Type, Handler, Line, Warehouse, Reason };
 
 // The sales bill's stock check of one line: within stock, no stock row at all, or more than on hand.
 enum class StockState { Enough, Missing, Short };

@@ -3,9 +3,11 @@
 // clearing of unused master data.
 
 #include "app/form_factory_window.h"
+#include "documents/adjust_form.h"
 #include "documents/balance_form.h"
 #include "documents/browser_form.h"
 #include "documents/clear_data_form.h"
+#include "documents/count_sheet_form.h"
 #include "documents/first_balance_form.h"
 #include "documents/first_goods_form.h"
 #include "documents/goods_set_form.h"
@@ -28,6 +30,8 @@ const FormRegistration browser([](QWidget *parent) -> QDialog * { return new TBa
 const FormRegistration bills = form<TInOutFrm>(FormKind::TInOutFrm);
 const FormRegistration vouchers = form<TBalanceFrm>(FormKind::TBalanceFrm);
 const FormRegistration transfers = form<TMoveFrm>(FormKind::TMoveFrm);
+const FormRegistration adjustments = form<TAdjustFrm>(FormKind::TAdjustFrm);
+const FormRegistration countSheets = form<TCountFrm>(FormKind::TCountFrm);
 const FormRegistration openingStock = form<TFirstGoodsFrm>(FormKind::TFirstGoodsFrm);
 const FormRegistration openingBalances = form<TFirstBalanceFrm>(FormKind::TFirstBalanceFrm);
 const FormRegistration categories = form<TGoodsSetFrm>(FormKind::TGoodsSetFrm);

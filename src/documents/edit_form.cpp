@@ -401,6 +401,8 @@ void TEditFrm::focusRefusal(const CheckResult &result)
     case CheckFocus::Partner: target = fieldControl(HeaderField::Partner); break;
     case CheckFocus::Type: target = fieldControl(HeaderField::Type); break;
     case CheckFocus::Handler: target = fieldControl(HeaderField::Handler); break;
+    case CheckFocus::Warehouse: target = fieldControl(HeaderField::Warehouse); break;
+    case CheckFocus::Reason: target = fieldControl(HeaderField::Reason); break;
     default: break;
     }
     if (target)

@@ -6,6 +6,7 @@
 #include "data/money_kinds.h"
 #include "data/stock_summary.h"
 #include "data/unique_names.h"
+#include "documents/count_sheet.h"
 
 namespace velmora {
 
@@ -69,6 +70,9 @@ void consistencyFindings(Database &db, QStringList &findings)
 
     // The stock reports' summary against the lines it sums.
     findings << stockSummaryMismatches(db);
+
+    // Each posted count sheet against the adjustment it made.
+    findings << countSheetMismatches(db);
 
     // Each master-data name once per kind of list.
     findings << twinNameFindings(db);

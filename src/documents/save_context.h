@@ -63,6 +63,10 @@ namespace opening_balance {
 CheckResult check(Session &s, Document &doc);
 void write(SaveContext &c);
 } // namespace opening_balance
+namespace stock_adjustment {
+CheckResult check(Session &s, Document &doc);
+void write(SaveContext &c);
+} // namespace stock_adjustment
 
 // What the family of a goods document adds to its head row: the partner (an id, empty for none), the
 // custom voucher number (written only when it is valid) and the amount settled at once.

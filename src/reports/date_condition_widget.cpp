@@ -39,6 +39,7 @@ void ReportDateCondition::readConditions(int code, reports::ReportConditions &c)
         break;
     }
     case 3009:
+    case 3026:
         c.warehouse = frm->cb1->text();
         c.goods = frm->cb2->text();
         break;

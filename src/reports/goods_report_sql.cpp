@@ -157,7 +157,7 @@ QString stockByCategory(const QString &condition, const QString &category)
 }
 
 // Every movement of one goods: opening stock, purchases and their returns at the purchase price,
-// sales and their returns at cost, in that order.
+// sales and their returns at cost, then gains (as incoming) and losses (as outgoing) at cost, in that order.
 QString stockDetail(const QString &goods)
 {
     const QString f = goods.isEmpty()
@@ -176,11 +176,16 @@ QString stockDetail(const QString &goods)
            + joins + QStringLiteral("a.billtype in (") + incomingCodes(true) + QLatin1Char(')') + f
            + QStringLiteral(" union all select 3,a.id,a.makedate,d.type,f.name,0,(b.num-b.num),(b.num-b.num),b.cost,b.num,b.num*b.cost")
            + joins + QStringLiteral("a.billtype in (") + goodsCodes(StockFlow::Out) + QLatin1Char(')') + f
+           + QStringLiteral(" union all select 4,a.id,a.makedate,case when b.num>=0 then '盘盈' else '盘亏' end,f.name,"
+                            "case when b.num>=0 then b.cost else 0 end,case when b.num>=0 then b.num else 0 end,"
+                            "case when b.num>=0 then b.num*b.cost else 0 end,case when b.num<0 then b.cost else 0 end,"
+                            "case when b.num<0 then -b.num else 0 end,case when b.num<0 then -b.num*b.cost else 0 end")
+           + joins + QStringLiteral("a.billtype in (") + goodsCodes(StockFlow::Adjust) + QLatin1Char(')') + f
            + QStringLiteral(") t order by k,交易日期,sid,进货数量,销售数量");
 }
 
-// Opening, period purchases (with transfers in and out), period sales and closing per warehouse,
-// goods and unit. Opening and closing amounts are stock values, as the stock lists value them:
+// Opening, period purchases (with transfers in and out), period sales, gains and losses found on the
+// shelf (at cost) and closing per warehouse, goods and unit. Opening and closing amounts are stock values, as the stock lists value them:
 // incoming lines at their unit price, sales and sales returns at their cost, transfers at their cost
 // from the warehouse they leave to the one they enter; so the closing amounts add up to the stock
 // value of 存货一览表. The period's 进货金额 are the line amounts and 销售金额 what was sold for.
@@ -198,6 +203,8 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
     const QString inPeriod = QStringLiteral("a.makedate<=") + to;
     const QString sign = stockEffectSql(QStringLiteral("a.billtype"), QStringLiteral("x.side"));
     const QString sale = QStringLiteral("a.billtype in (") + goodsCodes(StockFlow::Out) + QLatin1Char(')');
+    // Gains and losses found on the shelf have columns of their own: they are neither bought nor sold.
+    const QString adjusted = QStringLiteral("a.billtype in (") + goodsCodes(StockFlow::Adjust) + QLatin1Char(')');
     const QString stockValue = QStringLiteral("(case when a.billtype in (%3) then coalesce(l.num,0)*%2 "
                                               "else %1*coalesce(l.num,0)*coalesce(l.cost,0) end)")
                                    .arg(sign, incomingUnitValue(QStringLiteral("l")), goodsCodes(StockFlow::In));
@@ -205,19 +212,26 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
         QStringLiteral("select case when x.side=1 then coalesce(l.storage1,'') else coalesce(l.storage,'') end as storage,"
                        "coalesce(l.name,'') as name,coalesce(l.unit,'') as unit,")
         + QStringLiteral("-%1*coalesce(l.num,0) as n0,-%2 as v0,").arg(sign, stockValue)
-        + QStringLiteral("case when %1 and not %2 then %3*coalesce(l.num,0) else 0 end as n1,").arg(inPeriod, sale, sign)
-        + QStringLiteral("case when %1 and not %2 then %3*coalesce(l.price,0) else 0 end as v1,").arg(inPeriod, sale, sign)
+        + QStringLiteral("case when %1 and not %2 and not %4 then %3*coalesce(l.num,0) else 0 end as n1,")
+              .arg(inPeriod, sale, sign, adjusted)
+        + QStringLiteral("case when %1 and not %2 and not %4 then %3*coalesce(l.price,0) else 0 end as v1,")
+              .arg(inPeriod, sale, sign, adjusted)
         + QStringLiteral("case when %1 and %2 then coalesce(l.num,0) else 0 end as n2,").arg(inPeriod, sale)
         + QStringLiteral("case when %1 and %2 then coalesce(l.price,0) else 0 end as v2,").arg(inPeriod, sale)
+        + QStringLiteral("case when %1 and %2 and l.num>0 then l.num else 0 end as n3,").arg(inPeriod, adjusted)
+        + QStringLiteral("case when %1 and %2 and l.num>0 then l.num*coalesce(l.cost,0) else 0 end as v4,").arg(inPeriod, adjusted)
+        + QStringLiteral("case when %1 and %2 and l.num<0 then -l.num else 0 end as n5,").arg(inPeriod, adjusted)
+        + QStringLiteral("case when %1 and %2 and l.num<0 then -l.num*coalesce(l.cost,0) else 0 end as v5,").arg(inPeriod, adjusted)
         + QStringLiteral("case when %1 then 0 else -%2 end as v3,").arg(inPeriod, stockValue)
         + QStringLiteral("case when %1 then 0 else -1 end as k ").arg(inPeriod)
         + QStringLiteral("from t_inout a inner join t_inoutd l on l.id=a.id, ") + goodsLineSides() + QStringLiteral(" where ")
         + goodsLineSideFilter(QStringLiteral("a.billtype"), QStringLiteral("x.side")) + QStringLiteral(" and a.makedate>=") + from;
     // Per key: the summary's all-time net, less the movements since the first day (opening) or after
     // the last day (closing value v3), plus the period's figures. The names' grouping adds them up.
-    QString keys = QStringLiteral("select storage,name,unit,num+tnum as n0,stockvalue+tstockvalue as v0,0 as n1,0 as v1,0 as n2,0 as v2,"
-                                  "stockvalue+tstockvalue as v3,lines+tlines as k from t_stocksum union all ")
-                   + later;
+    QString keys =
+        QStringLiteral("select storage,name,unit,num+tnum as n0,stockvalue+tstockvalue as v0,0 as n1,0 as v1,0 as n2,0 as v2,"
+                       "0 as n3,0 as v4,0 as n5,0 as v5,stockvalue+tstockvalue as v3,lines+tlines as k from t_stocksum union all ")
+        + later;
     QStringList narrow;
     if (!c.warehouse.isEmpty())
         narrow << QStringLiteral("t.storage in (select id from t_basedata where name=") + quoted(c.warehouse) + QLatin1Char(')');
@@ -225,9 +239,10 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
         narrow << QStringLiteral("t.name in (select id from t_basedata where name=") + quoted(c.goods) + QLatin1Char(')');
     const NameKeys names = goodsInOutNames();
     return QStringLiteral("select ") + names.listed()
-           + QStringLiteral(",n0 as 期初数量,v0 as 期初金额,n1 as 进货数量,v1 as 进货金额,n2 as 销售数量,v2 as 销售金额,"
-                            "n0+n1-n2 as 期末数量,v3 as 期末金额,k from (select ")
-           + names.keyColumns() + QStringLiteral(",t.n0,t.v0,t.n1,t.v1,t.n2,t.v2,t.v3,t.k from (") + keys
+           + QStringLiteral(
+               ",n0 as 期初数量,v0 as 期初金额,n1 as 进货数量,v1 as 进货金额,n2 as 销售数量,v2 as 销售金额,"
+               "n3 as 盘盈数量,v4 as 盘盈金额,n5 as 盘亏数量,v5 as 盘亏金额,n0+n1-n2+n3-n5 as 期末数量,v3 as 期末金额,k from (select ")
+           + names.keyColumns() + QStringLiteral(",t.n0,t.v0,t.n1,t.v1,t.n2,t.v2,t.n3,t.v4,t.n5,t.v5,t.v3,t.k from (") + keys
            + QStringLiteral(") t left join t_basedata s on s.id=t.storage left join t_basedata g on g.id=t.name "
                             "left join t_basedata u on u.id=t.unit")
            + (narrow.isEmpty() ? QString() : QStringLiteral(" where ") + narrow.join(QStringLiteral(" and "))) + QStringLiteral(") m");
@@ -329,6 +344,28 @@ QString salesRanking(const ReportConditions &c, const QString &condition, const 
            + QStringLiteral(" group by ") + keys.join(QLatin1Char(',')) + QStringLiteral(" order by ") + order.join(QLatin1Char(','));
 }
 
+// Gains and losses of the adjustments in the period, one row per line with its document (a double-click
+// opens it), ordered by goods, warehouse and reason; values at the cost each line was booked at.
+QString stockTakeGainsAndLosses(const ReportConditions &c, const Dialect &d)
+{
+    QString sql =
+        QStringLiteral("select a.billtype as billtype,a.id as id,a.makedate as 交易日期,g.name as 品名,w.name as 货位,r.name as 调整原因,"
+                       "u.name as 单位,case when l.num>0 then l.num else 0 end as 盘盈数量,"
+                       "case when l.num>0 then l.num*l.cost else 0 end as 盘盈金额,case when l.num<0 then -l.num else 0 end as 盘亏数量,"
+                       "case when l.num<0 then -l.num*l.cost else 0 end as 盘亏金额,l.num*l.cost as 盈亏金额 "
+                       "from t_inoutd l inner join t_inout a on a.id=l.id left join t_basedata g on g.id=l.name "
+                       "left join t_basedata w on w.id=l.storage left join t_basedata r on r.id=a.reason "
+                       "left join t_basedata u on u.id=l.unit where a.billtype in (")
+        + goodsCodes(StockFlow::Adjust) + QStringLiteral(") and a.makedate>=") + d.dateLiteral(formatDate(c.from))
+        + QStringLiteral(" and a.makedate<=") + d.dateLiteral(formatDate(c.to));
+    if (!c.warehouse.isEmpty())
+        sql += QStringLiteral(" and l.storage in (select id from t_basedata where name=") + quoted(c.warehouse) + QLatin1Char(')');
+    if (!c.goods.isEmpty())
+        sql += QStringLiteral(" and l.name in (select id from t_basedata where name=") + quoted(c.goods) + QLatin1Char(')');
+    return sql + QStringLiteral(" order by ") + byName(QStringLiteral("g.name")) + QLatin1Char(',') + byName(QStringLiteral("w.name"))
+           + QLatin1Char(',') + byName(QStringLiteral("r.name")) + QStringLiteral(",a.makedate,a.id");
+}
+
 } // namespace
 
 ReportNames goodsReportNames(int code)
@@ -365,6 +402,7 @@ QString goodsReportSql(int code, const ReportConditions &c, const Dialect &d)
     case 9311: return documentLines(code, condition);
     case 3017: return transfers();
     case 3006: return salesRanking(c, condition, d);
+    case 3026: return stockTakeGainsAndLosses(c, d);
     default: return QString();
     }
 }

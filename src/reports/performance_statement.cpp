@@ -1,6 +1,7 @@
 #include "reports/performance_statement.h"
 
 #include "data/database.h"
+#include "data/goods_kinds.h"
 #include "data/money_kinds.h"
 #include "reports/report_catalogue.h"
 
@@ -16,6 +17,8 @@ const QString NetCash = QStringLiteral("净收入");
 const QString NewClaims = QStringLiteral("增加债权");
 const QString NewDebts = QStringLiteral("增加债务");
 const QString NetClaims = QStringLiteral("净债权");
+const QString StockGains = QStringLiteral("库存盘盈");
+const QString StockLosses = QStringLiteral("库存盘亏");
 
 QStringList typeNames(Database &db, int billtype)
 {
@@ -64,6 +67,26 @@ void addMonth(Database &db, ReportResult &r, int column, const QDate &first, boo
     }
 }
 
+// The month's gains and losses of stock found on the shelf, at the cost they were booked at: they are no
+// cash, but what the business earned or lost with its goods.
+void addStockAdjustments(Database &db, ReportResult &r, int column, const QDate &first)
+{
+    Query q(db);
+    q.prepare(QStringLiteral("select coalesce(sum(case when l.num>0 then l.num*l.cost else 0 end),0) as gains,"
+                             "coalesce(sum(case when l.num<0 then -l.num*l.cost else 0 end),0) as losses "
+                             "from t_inoutd l inner join t_inout a on a.id=l.id where a.billtype in (")
+              + goodsCodes(StockFlow::Adjust) + QStringLiteral(") and a.makedate>=:first and a.makedate<=:last"));
+    q.bind(QStringLiteral("first"), first).bind(QStringLiteral("last"), first.addMonths(1).addDays(-1)).exec();
+    if (!q.next())
+        return;
+    for (int row = 0; row < r.rowCount(); ++row) {
+        if (r.text(row, 0) == StockGains)
+            r.setNumber(row, column, q.number(QStringLiteral("gains")));
+        else if (r.text(row, 0) == StockLosses)
+            r.setNumber(row, column, q.number(QStringLiteral("losses")));
+    }
+}
+
 } // namespace
 
 QList<ReportColumn> performanceColumns()
@@ -79,7 +102,7 @@ ReportResult runPerformanceStatement(Database &db, const QDate &today)
     r.footerLabelColumn = -1;
     QStringList captions{QStringLiteral("销售")};
     captions << typeNames(db, 1009) << QStringLiteral("进货退货") << CashIn << QStringLiteral("进货") << typeNames(db, 1010)
-             << QStringLiteral("销售退货") << CashOut << NetCash << NewClaims << NewDebts << NetClaims;
+             << QStringLiteral("销售退货") << CashOut << NetCash << NewClaims << NewDebts << NetClaims << StockGains << StockLosses;
     for (const QString &caption : captions) {
         const int row = r.appendRow();
         r.setText(row, 0, caption);
@@ -92,6 +115,8 @@ ReportResult runPerformanceStatement(Database &db, const QDate &today)
         addMonth(db, r, 1, thisMonth, income);
         addMonth(db, r, 2, lastMonth, income);
     }
+    addStockAdjustments(db, r, 1, thisMonth);
+    addStockAdjustments(db, r, 2, lastMonth);
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "app/text_format.h"
 #include "data/code_table.h"
 #include "data/database.h"
+#include "documents/count_sheet.h"
 #include "documents/document_kinds.h"
 #include "documents/document_logic.h"
 #include "reports/ledger.h"
@@ -108,6 +109,54 @@ QString moneyDocumentSql(const DocumentKind &kind)
         .arg(type, kind.amountColumn, kind.amountTitle);
 }
 
+// An adjustment's lines with its head values on each: the signed quantities and their value at the cost
+// each line was booked at.
+QList<ReportColumn> adjustmentColumns()
+{
+    return {text("凭证编号"), date("交易日期"), text("货位"),           text("调整原因"),      text("经手人"),      text("盘点单号"),
+            text("品名"),     text("单位"),     quantityColumn("数量"), priceColumn("成本价"), moneyColumn("金额"), text("备注")};
+}
+
+QString adjustmentSql(const Database &db)
+{
+    return QStringLiteral("select a.id as \"凭证编号\", a.makedate as \"交易日期\", w.name as \"货位\", r.name as \"调整原因\", "
+                          "h.name as \"经手人\", a.billid as \"盘点单号\", g.name as \"品名\", u.name as \"单位\", d.num as \"数量\", "
+                          "d.cost as \"成本价\", d.num*d.cost as \"金额\", d.remark as \"备注\" "
+                          "from t_inoutd d inner join t_inout a on a.id=d.id left join t_basedata w on w.id=a.storage "
+                          "left join t_basedata r on r.id=a.reason left join t_basedata h on h.id=a.maker "
+                          "left join t_basedata g on g.id=d.name left join t_basedata u on u.id=d.unit where a.id=:id order by ")
+           + db.dialect().lineSequence(QStringLiteral("d"));
+}
+
+// The count sheet's templates: with the book quantities, and without them for a blind count.
+const char *const countSheetTemplate = "RPCountSheet";
+const char *const blindCountSheetTemplate = "RPCountSheetBlind";
+
+// A count sheet to fill by hand: its goods with unit and book quantity, the head on every row. The
+// counted column stays empty on paper.
+DocumentPrint countSheetFrame(bool blind)
+{
+    DocumentPrint p;
+    p.code = countSheetCode;
+    p.templateName = QLatin1String(blind ? blindCountSheetTemplate : countSheetTemplate);
+    p.data.title = QStringLiteral("盘点单");
+    p.data.dataSet = QStringLiteral("DBP1");
+    p.data.rows = ReportResult(countSheetCode, p.data.title,
+                               {text("盘点单号"), date("盘点日期"), text("货位"), text("商品类别"), text("经手人"), text("品名"),
+                                text("单位"), quantityColumn("账面数量"), text("备注")});
+    return p;
+}
+
+QString countSheetSql()
+{
+    return QStringLiteral(
+        "select c.id as \"盘点单号\", c.makedate as \"盘点日期\", w.name as \"货位\", t.name as \"商品类别\", h.name as \"经手人\", "
+        "g.name as \"品名\", u.name as \"单位\", d.booknum as \"账面数量\", d.remark as \"备注\" "
+        "from t_countd d inner join t_count c on c.id=d.id left join t_basedata w on w.id=c.storage "
+        "left join t_basedata t on t.id=c.category left join t_basedata h on h.id=c.maker "
+        "left join t_basedata g on g.id=d.name left join t_basedata u on u.id=d.unit where c.id=:id order by d.line");
+}
+
 // The print of a kind's document without its rows: template, data set, title, columns, the columns
 // hidden from a line list and the footer. The print of a stored document reads its rows into it; the
 // check of a template lays it out with sample rows.
@@ -139,6 +188,13 @@ DocumentPrint documentPrintFrame(int code)
         p.data.dataSet = QStringLiteral("DBP1");
         if (!kind->amountColumn.isEmpty())
             p.data.rows = ReportResult(code, caption, moneyDocumentColumns(*kind));
+        break;
+    case DocumentFamily::Adjustment:
+        p.data.dataSet = QStringLiteral("DBP1");
+        p.data.rows = ReportResult(code, caption, adjustmentColumns());
+        for (const QString &head : {QStringLiteral("凭证编号"), QStringLiteral("交易日期"), QStringLiteral("货位"),
+                                    QStringLiteral("调整原因"), QStringLiteral("经手人"), QStringLiteral("盘点单号")})
+            p.data.rows.hiddenColumns << p.data.rows.columnIndex(head);
         break;
     case DocumentFamily::None: break;
     }
@@ -186,6 +242,7 @@ QStringList defaultTemplateNames()
     }
     for (const NamedTemplate &t : LedgerTemplates)
         names << QString::fromLatin1(t.name);
+    names << QLatin1String(countSheetTemplate) << QLatin1String(blindCountSheetTemplate);
     return names + byKind;
 }
 
@@ -204,11 +261,16 @@ QByteArray defaultTemplateText(const QString &name)
             return filled(QStringLiteral("lines.xml"), {{"%FIELDS%", QStringLiteral("品名,单位,货位,数量,单价,金额,备注")}});
         case DocumentFamily::Transfer:
             return filled(QStringLiteral("lines.xml"), {{"%FIELDS%", QStringLiteral("品名,单位,货位,目的货位,数量,单价,金额,备注")}});
+        case DocumentFamily::Adjustment: return resource(QStringLiteral("adjustment.xml"));
         case DocumentFamily::None: break;
         }
     }
     if (name == QLatin1String("RPDealIn"))
         return resource(QStringLiteral("RPDealIn.xml"));
+    if (name == QLatin1String(countSheetTemplate))
+        return resource(QStringLiteral("count_sheet.xml"));
+    if (name == QLatin1String(blindCountSheetTemplate))
+        return resource(QStringLiteral("count_sheet_blind.xml"));
     if (defaultTemplateNames().contains(name))
         return resource(QStringLiteral("report.xml"));
     return {};
@@ -261,6 +323,20 @@ DocumentPrint documentPrint(Database &db, const QString &id)
 {
     const QString documentId = id.trimmed();
     const int code = documentId.isEmpty() ? 0 : documentCodeOf(db, documentId);
+    if (code == 0 && !documentId.isEmpty()) {
+        // A count sheet prints blank, to be filled on the shelf.
+        Query sheet(db, QStringLiteral("select blind from t_count where id=:id"));
+        sheet.bind(QStringLiteral("id"), documentId).exec();
+        if (sheet.next()) {
+            DocumentPrint p = countSheetFrame(sheet.integer(QStringLiteral("blind")) != 0);
+            p.data.suggestedName = documentId;
+            Query q(db, countSheetSql());
+            q.bind(QStringLiteral(":id"), documentId);
+            q.exec();
+            p.data.rows.readAll(q);
+            return p;
+        }
+    }
     DocumentPrint p = documentPrintFrame(code);
     if (p.templateName.isEmpty())
         throw UserError(QStringLiteral("没有数据，不能进行此操作！"));
@@ -271,6 +347,11 @@ DocumentPrint documentPrint(Database &db, const QString &id)
             return p;
         Query q(db, moneyDocumentSql(*kind));
         q.bind(QStringLiteral(":code"), code);
+        q.bind(QStringLiteral(":id"), documentId);
+        q.exec();
+        p.data.rows.readAll(q);
+    } else if (kind->family == DocumentFamily::Adjustment) {
+        Query q(db, adjustmentSql(db));
         q.bind(QStringLiteral(":id"), documentId);
         q.exec();
         p.data.rows.readAll(q);
@@ -387,6 +468,14 @@ void fillSampleRows(ReportResult &r)
 bool samplePrintData(const QString &templateName, PrintData *data)
 {
     const QString info = QStringLiteral("开始日期：2026-01-01 结束日期：2026-01-31");
+    for (const bool blind : {false, true}) {
+        if (templateName != QLatin1String(blind ? blindCountSheetTemplate : countSheetTemplate))
+            continue;
+        *data = countSheetFrame(blind).data;
+        data->suggestedName = templateName;
+        fillSampleRows(data->rows);
+        return true;
+    }
     for (const DocumentKind &k : documentKinds()) {
         if (k.printTemplate != templateName)
             continue;

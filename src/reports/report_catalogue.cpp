@@ -84,6 +84,7 @@ QList<ReportDefinition> buildDefinitions()
     add(3019, CW::DateRange, 70, "", false, "", none, "RPRecdetails", InfoRule::DashedCustomer);
     add(3020, CW::DateRange, 70, "", false, "", none, "RPPaydetails", InfoRule::DashedSupplier);
     add(3021, CW::Full, 100, "", false, "", none, "RPGoodsInOutdetails", InfoRule::DashedDates);
+    add(3026, CW::DateRange, 83, "", true, "", toDocument, "RPStockTake", InfoRule::DatesWarehouse);
     add(9310, CW::DateRange, 70, "", false, "", none, "RPInTDetails");
     list.last().linesOf = 9201;
     add(9311, CW::DateRange, 70, "", false, "", none, "RPOutTDetails");
@@ -176,8 +177,8 @@ ReportLayout reportLayout(int code, const ReportConditions &conditions)
     case 3008: return layout({T("月份"), M("收入金额"), M("支出金额"), M("收支净额")}, {1, 2, 3});
     case 3009:
         return layout({T("仓库"), T("品名"), T("单位"), Q("期初数量"), N("期初金额"), Q("进货数量"), M("进货金额"), Q("销售数量"),
-                       M("销售金额"), Q("期末数量"), N("期末金额")},
-                      {3, 4, 5, 6, 7, 8, 9, 10});
+                       M("销售金额"), Q("盘盈数量"), N("盘盈金额"), Q("盘亏数量"), N("盘亏金额"), Q("期末数量"), N("期末金额")},
+                      {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
     case 3010:
     case 9310: return lineListLayout("进价");
     case 3011:
@@ -201,6 +202,10 @@ ReportLayout reportLayout(int code, const ReportConditions &conditions)
         return layout({T("凭证编号"), D("交易日期"), T("品名"), T("单位"), P("单价"), Q("数量"), M("金额"), T("备注"), T("活动类型"),
                        T("客户"), T("供应商"), T("货位"), T("经手人")},
                       {5, 6});
+    case 3026:
+        return layout({N("billtype"), T("id"), D("交易日期"), T("品名"), T("货位"), T("调整原因"), T("单位"), Q("盘盈数量"), N("盘盈金额"),
+                       Q("盘亏数量"), N("盘亏金额"), N("盈亏金额")},
+                      {7, 8, 9, 10, 11}, {0, 1}, 2);
     default: return {};
     }
 }

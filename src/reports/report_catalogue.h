@@ -78,7 +78,7 @@ struct ReportLayout
     int footerLabel = 0;
 };
 
-// Every report of the report window: 3001–3014, 3016–3021, 9310, 9311.
+// Every report of the report window: 3001–3014, 3016–3021, 3026, 9310, 9311.
 const QList<int> &tabularReportCodes();
 const ReportDefinition *findReport(int code);
 ReportLayout reportLayout(int code, const ReportConditions &conditions);

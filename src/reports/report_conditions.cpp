@@ -74,7 +74,7 @@ QString conditionSql(int code, const ReportConditions &c, const Dialect &d)
 
 void resolveListEntries(int code, ReportConditions &c, LookupLists &lists)
 {
-    if (code != 3009)
+    if (code != 3009 && code != 3026)
         return;
     c.warehouse = c.warehouse.isEmpty() ? QString() : matchingEntry(lists.warehouses.names(), c.warehouse);
     c.goods = c.goods.isEmpty() ? QString() : matchingEntry(lists.goods.names(), c.goods);
@@ -100,6 +100,7 @@ QString describeConditions(int code, const ReportConditions &c)
             box("商品类别:", c.category);
         break;
     case 3009:
+    case 3026:
         dates();
         box("仓库:", c.warehouse);
         box("品名:", c.goods);

@@ -5,6 +5,8 @@
 #include "data/database.h"
 #include "security/super_user.h"
 
+#include <QSet>
+
 namespace velmora {
 
 const QList<DefaultRightRow> &DefaultRightRows()
@@ -26,9 +28,11 @@ const QList<DefaultRightRow> &DefaultRightRows()
             {2002, "002003", "0", "销售出库单", "2003"},
             {9202, "002004", "0", "销售退换单", "2004"},
             {2012, "002008", "0", "调拨单", "20041"},
+            {2013, "002009", "0", "库存调整单", "20042"},
             {2003, "002005", "0", "收款收据", "2005"},
             {2004, "002006", "0", "支出凭证", "2006"},
-            {2014, "002007", "0", "商品类别设置", "2007"},
+            {2014, "002010", "0", "盘点单", "20043"},
+            {2015, "002007", "0", "商品类别设置", "2007"},
             {3, "003", "0", "经营报告", "3"},
             {3001, "003001", "1", "债务一览表", "3001"},
             {3002, "003002", "1", "债权一览表", "3002"},
@@ -57,6 +61,7 @@ const QList<DefaultRightRow> &DefaultRightRows()
             {3023, "003024", "1", "应收账款明细帐", "3024"},
             {3024, "003025", "1", "应付账款总帐", "3025"},
             {3025, "003026", "1", "应收账款总帐", "3026"},
+            {3026, "003027", "1", "盘点盈亏表", "3027"},
             {4, "004", "0", "分析图表", "4"},
             {4001, "004001", "1", "现金收支图", "4001"},
             {4002, "004002", "1", "货品进销趋势图", "4002"},
@@ -114,6 +119,41 @@ void CreateDefaultRights(Database &db, const QString &operatorName)
             .bind(QStringLiteral("flag"), row.flag)
             .bind(QStringLiteral("modal"), row.modal)
             .bind(QStringLiteral("priority"), QString::fromLatin1(DefaultPriority))
+            .bind(QStringLiteral("seqn"), row.seqn)
+            .exec();
+    }
+}
+
+QList<DefaultRightRow> MissingRightRows(Database &db, const QString &operatorName)
+{
+    QSet<QString> held;
+    Query q(db, QStringLiteral("select id,seqn from t_right where empid=:name"));
+    q.bind(QStringLiteral("name"), operatorName).exec();
+    while (q.next())
+        held.insert(q.text(QStringLiteral("id")) + QLatin1Char('/') + q.text(QStringLiteral("seqn")));
+    QList<DefaultRightRow> missing;
+    bool fromDefaults = false;
+    for (const DefaultRightRow &row : DefaultRightRows()) {
+        if (!held.contains(row.id + QLatin1Char('/') + row.seqn))
+            missing << row;
+        else
+            fromDefaults = true;
+    }
+    // Rows an operator was given by hand, not from the defaults, are left as they are.
+    return fromDefaults ? missing : QList<DefaultRightRow>();
+}
+
+void AddMissingRightRows(Database &db, const QString &operatorName)
+{
+    Query q(db, QStringLiteral("insert into t_right(empid,billtype,id,flag,modal,priority,seqn) "
+                               "values(:empid,:billtype,:id,:flag,:modal,:priority,:seqn)"));
+    for (const DefaultRightRow &row : MissingRightRows(db, operatorName)) {
+        q.bind(QStringLiteral("empid"), operatorName)
+            .bind(QStringLiteral("billtype"), row.billType)
+            .bind(QStringLiteral("id"), row.id)
+            .bind(QStringLiteral("flag"), row.flag)
+            .bind(QStringLiteral("modal"), row.modal)
+            .bind(QStringLiteral("priority"), QString::fromLatin1(NoRightsPriority))
             .bind(QStringLiteral("seqn"), row.seqn)
             .exec();
     }

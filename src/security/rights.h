@@ -41,7 +41,7 @@ struct DefaultRightRow
     QString seqn;
 };
 
-// The 46 rows every new operator receives, in insertion order.
+// The rows every new operator receives, in insertion order.
 const QList<DefaultRightRow> &DefaultRightRows();
 
 // Whether the current operator (session().CurrentOperator) holds the right. The super user holds every
@@ -53,6 +53,12 @@ bool HasRight(Database &db, const QString &operatorName, int code, int kind);
 // Inserts the default rows for an operator. Opens no transaction of its own: callers run it inside theirs.
 void CreateDefaultRights(const QString &operatorName);
 void CreateDefaultRights(Database &db, const QString &operatorName);
+// The default rows an operator made from the defaults of an earlier version lacks (modules added since;
+// none for an operator whose rows were not made from the defaults), and their
+// insertion granting nothing ("00000000"): the super user decides who may use a new module. Opens no
+// transaction of its own.
+QList<DefaultRightRow> MissingRightRows(Database &db, const QString &operatorName);
+void AddMissingRightRows(Database &db, const QString &operatorName);
 
 // The text shown after "权限：". A module granted as a whole (flag "1") is described as granted exactly
 // when HasRight would let the operator open it; other modules list the captions of the granted kinds.

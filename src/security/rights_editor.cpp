@@ -118,6 +118,11 @@ void RightsEditorModel::loadRights()
         Transaction t(db);
         CreateDefaultRights(db, m_operator);
         t.commit();
+    } else if (!MissingRightRows(db, m_operator).isEmpty()) {
+        // Modules added since the operator was made are listed too, granting nothing until given.
+        Transaction t(db);
+        AddMissingRightRows(db, m_operator);
+        t.commit();
     }
     m_nodes = ReadRightTree(db, m_operator);
 }

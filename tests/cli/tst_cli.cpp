@@ -3,6 +3,7 @@
 
 #include "app/account_sets.h"
 #include "data/server_admin.h"
+#include "security/rights.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -111,14 +112,14 @@ private Q_SLOTS:
         QCOMPARE(r.out, QStringLiteral("已增加操作员 005 张三\n"));
         r = tool.run(as + QStringList{QStringLiteral("rights"), QStringLiteral("show"), QStringLiteral("张三")});
         QVERIFY2(r.out.contains(QStringLiteral("  进货单\t2001\t1111111\t新增修改删除查询打印审核反审核\n")), qPrintable(r.out));
-        QCOMPARE(r.out.count(QLatin1Char('\n')), 46);
+        QCOMPARE(r.out.count(QLatin1Char('\n')), DefaultRightRows().size());
 
         r = tool.run(as
                      + QStringList{QStringLiteral("operator"), QStringLiteral("modify"), QStringLiteral("5"), QStringLiteral("张三丰"),
                                    QStringLiteral("new")});
         QCOMPARE(r.out, QStringLiteral("数据修改成功\n"));
         r = tool.run(as + QStringList{QStringLiteral("rights"), QStringLiteral("show"), QStringLiteral("张三丰")});
-        QCOMPARE(r.out.count(QLatin1Char('\n')), 46);
+        QCOMPARE(r.out.count(QLatin1Char('\n')), DefaultRightRows().size());
         r = tool.run(as + QStringList{QStringLiteral("operator"), QStringLiteral("list")});
         QCOMPARE(r.out, QStringLiteral("000\t超级用户\n005\t张三丰\n"));
 

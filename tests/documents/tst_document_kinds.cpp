@@ -18,7 +18,8 @@ bool opensAsDocument(FormKind kind)
     case FormKind::TBalanceFrm:
     case FormKind::TMoveFrm:
     case FormKind::TFirstGoodsFrm:
-    case FormKind::TFirstBalanceFrm: return true;
+    case FormKind::TFirstBalanceFrm:
+    case FormKind::TAdjustFrm: return true;
     default: return false;
     }
 }
@@ -52,7 +53,8 @@ private Q_SLOTS:
                                                       {DocumentFamily::MoneyVoucher, FormKind::TBalanceFrm},
                                                       {DocumentFamily::Transfer, FormKind::TMoveFrm},
                                                       {DocumentFamily::OpeningStock, FormKind::TFirstGoodsFrm},
-                                                      {DocumentFamily::OpeningBalance, FormKind::TFirstBalanceFrm}};
+                                                      {DocumentFamily::OpeningBalance, FormKind::TFirstBalanceFrm},
+                                                      {DocumentFamily::Adjustment, FormKind::TAdjustFrm}};
         QCOMPARE(f->formClass, windowOf.value(kind->family, FormKind::None));
 
         // Its print has a default template.

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(goodsCodes().split(QLatin1Char(',')), all);
         QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), all.size());
         QStringList byFlow;
-        for (const StockFlow f : {StockFlow::In, StockFlow::Out, StockFlow::Transfer})
+        for (const StockFlow f : {StockFlow::In, StockFlow::Out, StockFlow::Transfer, StockFlow::Adjust})
             byFlow << goodsCodes(f).split(QLatin1Char(','));
         std::sort(byFlow.begin(), byFlow.end());
         std::sort(all.begin(), all.end());

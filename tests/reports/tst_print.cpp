@@ -332,10 +332,28 @@ private Q_SLOTS:
     void everyDefaultTemplatePrints()
     {
         TestAccountSet set;
-        ReportFixture(set.db()).business();
+        ReportFixture fixture(set.db());
+        fixture.business();
+        // A stock adjustment, and a count sheet printed with its book quantities and blind.
+        fixture.goodsDocument(2013, QStringLiteral("TZ1"), QDate(2026, 1, 30), QString(),
+                              {{QStringLiteral("GB1"), QStringLiteral("TB1"), -2, 0, 5}});
+        for (const auto &[id, blind] : {std::pair{"PD1", 0}, std::pair{"PD2", 1}}) {
+            appendRow(set.db(), QStringLiteral("t_count"),
+                      {{QStringLiteral("id"), QLatin1String(id)},
+                       {QStringLiteral("makedate"), QDate(2026, 1, 31)},
+                       {QStringLiteral("storage"), QStringLiteral("TB1")},
+                       {QStringLiteral("blind"), blind}});
+            appendRow(set.db(), QStringLiteral("t_countd"),
+                      {{QStringLiteral("id"), QLatin1String(id)},
+                       {QStringLiteral("line"), 1},
+                       {QStringLiteral("name"), QStringLiteral("GB1")},
+                       {QStringLiteral("unit"), QStringLiteral("UB1")},
+                       {QStringLiteral("booknum"), 33.0}});
+        }
         const QStringList ids{QStringLiteral("RU1"), QStringLiteral("RT1"), QStringLiteral("SU1"), QStringLiteral("ST1"),
                               QStringLiteral("RC1"), QStringLiteral("PV1"), QStringLiteral("QC1"), QStringLiteral("MV1"),
-                              QStringLiteral("QR1"), QStringLiteral("QW1")};
+                              QStringLiteral("QR1"), QStringLiteral("QW1"), QStringLiteral("TZ1"), QStringLiteral("PD1"),
+                              QStringLiteral("PD2")};
         QSet<QString> used;
         for (const QString &id : ids) {
             const DocumentPrint p = documentPrint(set.db(), id);
@@ -346,6 +364,15 @@ private Q_SLOTS:
             QVERIFY2(first.join(QLatin1Char('|')).contains(id), qPrintable(first.join(QLatin1Char('|'))));
             QVERIFY2(doc.warnings.isEmpty(), qPrintable(doc.warnings.join(QLatin1Char('\n'))));
         }
+        // A blind count sheet shows no book quantity.
+        QVERIFY(!texts(preparePrint(set.appDir(), documentPrint(set.db(), QStringLiteral("PD2")).templateName,
+                                    documentPrint(set.db(), QStringLiteral("PD2")).data)
+                           .pages.first())
+                     .contains(QStringLiteral("33")));
+        QVERIFY(texts(preparePrint(set.appDir(), documentPrint(set.db(), QStringLiteral("PD1")).templateName,
+                                   documentPrint(set.db(), QStringLiteral("PD1")).data)
+                          .pages.first())
+                    .contains(QStringLiteral("33")));
         ReportConditions c = ReportConditions::defaults();
         c.from = QDate(2025, 11, 1);
         c.to = QDate(2026, 2, 28);

@@ -110,7 +110,7 @@ private Q_SLOTS:
         for (int row = 0; row < r.rowCount(); ++row)
             captions << r.text(row, 0);
         QCOMPARE(captions, (QStringList{"销售", "收入货款", "其他收入", "进货退货", "现金收入", "进货", "支付货款", "运费", "房租",
-                                        "销售退货", "现金支出", "净收入", "增加债权", "增加债务", "净债权"}));
+                                        "销售退货", "现金支出", "净收入", "增加债权", "增加债务", "净债权", "库存盘盈", "库存盘亏"}));
         QVERIFY(isPerformanceTotalLine(QStringLiteral("净债权")));
         QVERIFY(!isPerformanceTotalLine(QStringLiteral("增加债权")));
     }

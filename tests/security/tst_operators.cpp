@@ -105,8 +105,8 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(operatorTable(set), before + QStringList{userid + QStringLiteral(" 张三")});
-        QCOMPARE(rightsRows(set, QStringLiteral("张三")), 46);
-        QCOMPARE(set.count(QStringLiteral("t_right")), 46);
+        QCOMPARE(rightsRows(set, QStringLiteral("张三")), int(DefaultRightRows().size()));
+        QCOMPARE(set.count(QStringLiteral("t_right")), int(DefaultRightRows().size()));
         const QString stored = storedPassword(set, QStringLiteral("张三"));
         QVERIFY(IsPasswordHash(stored));
         QVERIFY(VerifyPassword(stored, QStringLiteral("pw")));
@@ -125,7 +125,7 @@ private Q_SLOTS:
         set.db().exec(QStringLiteral("insert into t_right(empid,billtype,id,flag,modal,priority,seqn) "
                                      "values('赵六',2002,'002003','0','销售出库单','11111111','2003')"));
         AddOperator(QStringLiteral("6"), QStringLiteral("赵六"), QStringLiteral("pw"));
-        QCOMPARE(rightsRows(set, QStringLiteral("赵六")), 46);
+        QCOMPARE(rightsRows(set, QStringLiteral("赵六")), int(DefaultRightRows().size()));
         QVERIFY(!HasRight(set.db(), QStringLiteral("赵六"), 2002, RightCostPrice));
     }
 
@@ -204,10 +204,10 @@ private Q_SLOTS:
         QCOMPARE(refusalOf([&] { ModifyOperator(userid, name, std::nullopt); }), refusal);
         QCOMPARE(operatorTable(set), table);
         const QString owner = table.at(1).mid(4);
-        QCOMPARE(rightsRows(set, owner), 46);
+        QCOMPARE(rightsRows(set, owner), int(DefaultRightRows().size()));
         QCOMPARE(storedPriority(set, owner, 3002), QStringLiteral("00000000"));
-        QCOMPARE(rightsRows(set, QStringLiteral("李四")), 46);
-        QCOMPARE(set.count(QStringLiteral("t_right")), 46 * 2 + (owner == QStringLiteral("张三丰") ? 0 : 1));
+        QCOMPARE(rightsRows(set, QStringLiteral("李四")), int(DefaultRightRows().size()));
+        QCOMPARE(set.count(QStringLiteral("t_right")), int(DefaultRightRows().size()) * 2 + (owner == QStringLiteral("张三丰") ? 0 : 1));
         QCOMPARE(storedPassword(set, owner), QStringLiteral("pw"));
     }
 
@@ -228,11 +228,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QStringList>("table");
         QTest::addColumn<int>("rightsLeft");
-        QTest::newRow("ordinary operator") << "001" << QString() << QStringList{"000 超级用户", "002 李四"} << 46;
+        QTest::newRow("ordinary operator") << "001" << QString() << QStringList{"000 超级用户", "002 李四"}
+                                           << int(DefaultRightRows().size());
         QTest::newRow("the super user") << "000"
-                                        << "不能删除超级用户！" << QStringList{"000 超级用户", "001 张三", "002 李四"} << 92;
+                                        << "不能删除超级用户！" << QStringList{"000 超级用户", "001 张三", "002 李四"}
+                                        << 2 * int(DefaultRightRows().size());
         QTest::newRow("unknown number") << "003"
-                                        << "此操作员不存在！" << QStringList{"000 超级用户", "001 张三", "002 李四"} << 92;
+                                        << "此操作员不存在！" << QStringList{"000 超级用户", "001 张三", "002 李四"}
+                                        << 2 * int(DefaultRightRows().size());
     }
 
     void deleteOperator()
@@ -254,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(refusalOf([&] { DeleteOperator(userid); }), refusal);
         QCOMPARE(operatorTable(set), table);
         QCOMPARE(set.count(QStringLiteral("t_right")), rightsLeft);
-        QCOMPARE(rightsRows(set, QStringLiteral("李四")), 46);
+        QCOMPARE(rightsRows(set, QStringLiteral("李四")), int(DefaultRightRows().size()));
         QVERIFY(!set.db().inTransaction());
     }
 
@@ -305,8 +308,8 @@ private Q_SLOTS:
         QVERIFY(failed);
         QVERIFY(!set.db().inTransaction());
         QCOMPARE(operatorTable(set), before);
-        QCOMPARE(rightsRows(set, QStringLiteral("张三")), 46);
-        QCOMPARE(set.count(QStringLiteral("t_right")), 46);
+        QCOMPARE(rightsRows(set, QStringLiteral("张三")), int(DefaultRightRows().size()));
+        QCOMPARE(set.count(QStringLiteral("t_right")), int(DefaultRightRows().size()));
     }
 
     void changePassword_data()

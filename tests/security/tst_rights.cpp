@@ -90,9 +90,10 @@ private Q_SLOTS:
             CreateDefaultRights(QStringLiteral("张三"));
             t.commit();
         }
-        QCOMPARE(set.count(QStringLiteral("t_right"), QStringLiteral("empid='张三' and priority='1111111'")), 46);
-        QCOMPARE(set.scalar(QStringLiteral("select count(distinct seqn) from t_right")).toInt(), 46);
-        QCOMPARE(set.scalar(QStringLiteral("select count(distinct billtype) from t_right")).toInt(), 46);
+        QCOMPARE(set.count(QStringLiteral("t_right"), QStringLiteral("empid='张三' and priority='1111111'")),
+                 int(DefaultRightRows().size()));
+        QCOMPARE(set.scalar(QStringLiteral("select count(distinct seqn) from t_right")).toInt(), int(DefaultRightRows().size()));
+        QCOMPARE(set.scalar(QStringLiteral("select count(distinct billtype) from t_right")).toInt(), int(DefaultRightRows().size()));
         Query q(set.db(), QStringLiteral("select id, flag, modal, seqn from t_right where billtype=:b"));
         q.bind(QStringLiteral("b"), billType).exec();
         QVERIFY(q.next());
@@ -100,6 +101,34 @@ private Q_SLOTS:
                               q.text(QStringLiteral("seqn"))})
                      .join(QLatin1Char('|')),
                  row);
+    }
+
+    // An operator made before the stock adjustments and count sheets gets their rows granting nothing,
+    // and keeps every row and grant he had: the super user decides who may use them.
+    void modulesAddedSinceGrantNothing()
+    {
+        TestAccountSet set;
+        {
+            Transaction t(set.db());
+            CreateDefaultRights(set.db(), QStringLiteral("张三"));
+            set.db().exec(QStringLiteral("delete from t_right where billtype in (2013,2014,3026)"));
+            set.db().exec(QStringLiteral("update t_right set priority='1000000' where billtype=2001"));
+            t.commit();
+        }
+        const int before = set.count(QStringLiteral("t_right"));
+        QCOMPARE(MissingRightRows(set.db(), QStringLiteral("张三")).size(), 3);
+        {
+            Transaction t(set.db());
+            AddMissingRightRows(set.db(), QStringLiteral("张三"));
+            t.commit();
+        }
+        QCOMPARE(set.count(QStringLiteral("t_right")), before + 3);
+        QCOMPARE(set.count(QStringLiteral("t_right"), QStringLiteral("billtype in (2013,2014,3026) and priority='00000000'")), 3);
+        QCOMPARE(set.count(QStringLiteral("t_right"), QStringLiteral("billtype=2001 and priority='1000000'")), 1);
+        QVERIFY(MissingRightRows(set.db(), QStringLiteral("张三")).isEmpty());
+        set.session().CurrentOperator = QStringLiteral("张三");
+        QVERIFY(!HasRight(2013, RightOpen));
+        QVERIFY(HasRight(2001, RightAdd));
     }
 
     void describeRights_data()

@@ -85,9 +85,9 @@ private Q_SLOTS:
         model.open();
         QCOMPARE(model.operators(), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
         QCOMPARE(model.currentOperator(), QStringLiteral("张三"));
-        QCOMPARE(rightsRows(set, QStringLiteral("张三")), 46);
+        QCOMPARE(rightsRows(set, QStringLiteral("张三")), int(DefaultRightRows().size()));
         QCOMPARE(rightsRows(set, QStringLiteral("李四")), 0);
-        QCOMPARE(model.nodes().size(), 46);
+        QCOMPARE(model.nodes().size(), DefaultRightRows().size());
 
         QStringList shape;
         for (const RightNode &n : model.nodes()) {
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(!model.modified());
         QCOMPARE(storedPriority(set, QStringLiteral("张三"), billType), priority);
         QCOMPARE(set.count(QStringLiteral("t_right"), QStringLiteral("priority='1111111'")),
-                 priority == QLatin1String("1111111") ? 46 : 45);
+                 priority == QLatin1String("1111111") ? int(DefaultRightRows().size()) : int(DefaultRightRows().size()) - 1);
     }
 
     // 销售退换明细表 and 存货明细表, and the two rows that share the id 003019, keep rights of their own.
@@ -224,11 +224,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("changed");
         QTest::addColumn<QList<int>>("opens");  // codes 张三 may open afterwards
         QTest::addColumn<QList<int>>("closed"); // codes he may not
-        QTest::newRow("revoke everything") << QString() << false << 42 << QList<int>{} << QList<int>{2001, 3002, 4001, 8002};
+        QTest::newRow("revoke everything") << QString() << false << 45 << QList<int>{} << QList<int>{2001, 3002, 4001, 8002};
         QTest::newRow("revoke the reports group")
-            << QStringLiteral("经营报告") << false << 27 << QList<int>{2001, 4001, 8002} << QList<int>{3001, 3015, 3025};
+            << QStringLiteral("经营报告") << false << 28 << QList<int>{2001, 4001, 8002} << QList<int>{3001, 3015, 3025};
         QTest::newRow("revoke one module") << QStringLiteral("销售出库单") << false << 1 << QList<int>{2001, 9202} << QList<int>{2002};
-        QTest::newRow("grant everything") << QString() << true << 42 << QList<int>{2001, 3002, 4001, 8004} << QList<int>{};
+        QTest::newRow("grant everything") << QString() << true << 45 << QList<int>{2001, 3002, 4001, 8004} << QList<int>{};
     }
 
     void bulkGrantAndRevoke()
@@ -300,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(model.editMode());
         QVERIFY(model.modified());
         QCOMPARE(model.nodes().at(nodeOf(model, QStringLiteral("进货单"))).priority, QStringLiteral("11111111"));
-        QCOMPARE(set.count(QStringLiteral("t_right"), QStringLiteral("priority='1111111'")), 46);
+        QCOMPARE(set.count(QStringLiteral("t_right"), QStringLiteral("priority='1111111'")), int(DefaultRightRows().size()));
     }
 
     void onlyTheSuperUserMeansNoOneToGrant()
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(model.currentOperator(), QStringLiteral("李四"));
         QVERIFY(!model.modified());
         QVERIFY(model.editMode());
-        QCOMPARE(model.nodes().size(), 46);
+        QCOMPARE(model.nodes().size(), DefaultRightRows().size());
         QCOMPARE(model.nodes().first().EmpID, QStringLiteral("李四"));
         QCOMPARE(storedPriority(set, QStringLiteral("张三"), 2002), stored);
         QCOMPARE(storedPriority(set, QStringLiteral("李四"), 2002), QStringLiteral("1111111"));

@@ -1,6 +1,7 @@
 #include "ui_fixture.h"
 
 #include "app/config.h"
+#include "documents/adjust_form.h"
 #include "documents/balance_form.h"
 #include "documents/browser_form.h"
 #include "documents/condition_dialog.h"
@@ -46,6 +47,7 @@ std::unique_ptr<TEditFrm> documentForm(DocumentFamily family)
     case DocumentFamily::Transfer: return std::make_unique<TMoveFrm>();
     case DocumentFamily::OpeningStock: return std::make_unique<TFirstGoodsFrm>();
     case DocumentFamily::OpeningBalance: return std::make_unique<TFirstBalanceFrm>();
+    case DocumentFamily::Adjustment: return std::make_unique<TAdjustFrm>();
     case DocumentFamily::None: break;
     }
     return nullptr;
@@ -58,13 +60,16 @@ QWidget *controlOf(TEditFrm *form, HeaderField field)
     auto *bill = qobject_cast<TInOutFrm *>(form);
     auto *voucher = qobject_cast<TBalanceFrm *>(form);
     auto *opening = qobject_cast<TFirstBalanceFrm *>(form);
+    auto *adjustment = qobject_cast<TAdjustFrm *>(form);
     switch (field) {
     case HeaderField::Id: return form->EdtID;
     case HeaderField::Date: return form->dtTradeDate;
     case HeaderField::Handler: return form->cbMaker;
     case HeaderField::Remark: return form->edtRemark;
     case HeaderField::Operator: return form->edtOperator;
-    case HeaderField::Voucher: return bill ? bill->edtbillid : nullptr;
+    case HeaderField::Voucher: return bill ? bill->edtbillid : adjustment ? adjustment->edtSheet : nullptr;
+    case HeaderField::Warehouse: return adjustment ? adjustment->cbWarehouse : nullptr;
+    case HeaderField::Reason: return adjustment ? adjustment->cbReason : nullptr;
     case HeaderField::Settled: return bill ? bill->edtGive : nullptr;
     case HeaderField::Total: return lines ? lines->edtTotal : nullptr;
     case HeaderField::Purpose: return lines ? lines->edtUsages : nullptr;

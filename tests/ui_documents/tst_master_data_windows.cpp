@@ -36,7 +36,7 @@ private Q_SLOTS:
                         {goodsLine(QStringLiteral("笔记本"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("一号库")),
                          goodsLine(QStringLiteral("鼠标"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("一号库"))});
         QVERIFY(!set.seed(bill).isEmpty());
-        set.select(2014, 0);
+        set.select(2015, 0);
         MessageBoxAnswerer answers;
         TGoodsSetFrm form;
         QVERIFY(showAndActivate(&form));
@@ -77,7 +77,7 @@ private Q_SLOTS:
                               2001, QStringLiteral("甲公司"),
                               {goodsLine(QStringLiteral("笔记本"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("一号库"))}))
                      .isEmpty());
-        set.select(2014, 0);
+        set.select(2015, 0);
         MessageBoxAnswerer answers;
         TGoodsSetFrm form;
         QVERIFY(showAndActivate(&form));
@@ -91,7 +91,7 @@ private Q_SLOTS:
     void closingWithoutSavingForgetsTypedCategories()
     {
         UiSet set;
-        set.select(2014, 0);
+        set.select(2015, 0);
         {
             TGoodsSetFrm form;
             QVERIFY(showAndActivate(&form));

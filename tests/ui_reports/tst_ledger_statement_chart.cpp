@@ -169,10 +169,11 @@ private Q_SLOTS:
         SelectFunction(3015);
         TDealInFrm frm;
         frm.show();
-        QCOMPARE(stringGridLines(frm.Grid), (QStringList{"销售 | 0 | 200", "收入货款 | 150 | 0", "其他收入 | 40 | 0", "进货退货 | 0 | 0",
-                                                         "现金收入 | 190 | 200", "进货 | 200 | 300", "支付货款 | 0 | 500", "运费 | 0 | 80",
-                                                         "房租 | 0 | 0", "销售退货 | 75 | 0", "现金支出 | 275 | 880", "净收入 | -85 | -680",
-                                                         "增加债权 | -113 | 460", "增加债务 | 0 | 120", "净债权 | -113 | 340"}));
+        QCOMPARE(stringGridLines(frm.Grid),
+                 (QStringList{"销售 | 0 | 200", "收入货款 | 150 | 0", "其他收入 | 40 | 0", "进货退货 | 0 | 0", "现金收入 | 190 | 200",
+                              "进货 | 200 | 300", "支付货款 | 0 | 500", "运费 | 0 | 80", "房租 | 0 | 0", "销售退货 | 75 | 0",
+                              "现金支出 | 275 | 880", "净收入 | -85 | -680", "增加债权 | -113 | 460", "增加债务 | 0 | 120",
+                              "净债权 | -113 | 340", "库存盘盈 | 0 | 0", "库存盘亏 | 0 | 0"}));
         QStringList drawnAsTotals;
         for (int r = 0; r < frm.Grid->rowCount(); ++r) {
             const QTableWidgetItem *figure = frm.Grid->item(r, 2);

@@ -146,16 +146,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("items");
-        QTest::newRow("业务处理")
-            << QStringLiteral("业务处理(&B)")
-            << QStringLiteral(
-                   "进货单 进货退货单 销售单 销售退货单 - 调拨单 - 收款收据 支出凭证 - 商品类别设置 - 期初存货 期初债权 期初债务");
+        QTest::newRow("业务处理") << QStringLiteral("业务处理(&B)")
+                                  << QStringLiteral("进货单 进货退货单 销售单 销售退货单 - 调拨单 盘点单 库存调整单 - 收款收据 支出凭证 - "
+                                                    "商品类别设置 - 期初存货 期初债权 期初债务");
         QTest::newRow("经营报告")
             << QStringLiteral("经营报告(&R)")
             << QStringLiteral("应收账款汇总表 应收账款总帐 应收账款明细帐 应收对账单 应付账款汇总表 应付账款总帐 应付账款明细账 应付对账单 "
                               "经营业绩表 费用明细表 - 存货一览表 存货查询(按货名) 存货查询(按货位) 存货查询(按类别) - 销售排行榜 "
                               "收支明细表 月份收支汇总表 货品进销一览表 - 货品进销明细表 进货明细表 进货退换明细表 销售明细表 "
-                              "销售退换明细表 - 调拨明细表");
+                              "销售退换明细表 - 调拨明细表 盘点盈亏表");
         QTest::newRow("分析图表") << QStringLiteral("分析图表(&C)")
                                   << QStringLiteral("现金收支图 费用趋势图 货品进销趋势图 客户销售趋势图");
         QTest::newRow("系统管理")

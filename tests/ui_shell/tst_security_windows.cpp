@@ -83,7 +83,7 @@ private Q_SLOTS:
         list.reload();
         QCOMPARE(column(list.DBGrid1, 0), (QStringList{QStringLiteral("000"), QStringLiteral("005")}));
         QCOMPARE(column(list.DBGrid1, 1), (QStringList{QStringLiteral("超级用户"), QStringLiteral("王五")}));
-        QCOMPARE(set.count(QStringLiteral("t_right"), QStringLiteral("empid='王五'")), 46);
+        QCOMPARE(set.count(QStringLiteral("t_right"), QStringLiteral("empid='王五'")), int(DefaultRightRows().size()));
     }
 
     void continueAddingEmptiesTheFields()
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("operatorsLeft");
         QTest::addColumn<int>("rightsLeft");
         QTest::newRow("是") << 1 << 1 << 0;
-        QTest::newRow("否") << 2 << 2 << 46;
+        QTest::newRow("否") << 2 << 2 << int(DefaultRightRows().size());
     }
 
     void deleteAsksFirstAndTakesTheRightsAlong()
