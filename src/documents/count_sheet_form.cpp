@@ -333,8 +333,9 @@ bool TCountFrm::SaveSheet()
         ShowMessageBox(BrowserRightRefusal(), MessageKind::Information);
         return false;
     }
-    if (Grid->state() == QAbstractItemView::EditingState)
-        Grid->setCurrentCell(Grid->currentRow(), Grid->currentColumn()); // commits the open editor
+    // A count still being typed is taken: the editor commits when it loses the focus.
+    if (QWidget *w = QApplication::focusWidget(); w && Grid->viewport()->isAncestorOf(w))
+        Grid->setFocus();
     gatherCounts();
     try {
         saveCountSheet(session(), m_sheet);

@@ -1,6 +1,7 @@
 #include "ui_fixture.h"
 
 #include "documents/count_sheet_form.h"
+#include "documents/pick_list_widget.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -59,7 +60,7 @@ private Q_SLOTS:
         field(QStringLiteral("7"));
         QCOMPARE(cell(form.Grid, 0, TCountFrm::DifferenceColumn), QStringLiteral("-2"));
         QCOMPARE(cell(form.Grid, 1, TCountFrm::DifferenceColumn), QStringLiteral("1"));
-        QCOMPARE(cell(form.Grid, 2, TCountFrm::DifferenceColumn), QStringLiteral("-1"));
+        QTRY_COMPARE(cell(form.Grid, 2, TCountFrm::DifferenceColumn), QStringLiteral("-1"));
 
         form.chkBlind->setChecked(true);
         QVERIFY(form.Grid->isColumnHidden(TCountFrm::BookColumn));
