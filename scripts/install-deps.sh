@@ -4,11 +4,11 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config bzip2
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libgl-dev
-  libsqlite3-dev libpq-dev libsodium-dev libxlsxwriter-dev zlib1g-dev
+  libsqlite3-dev libpq-dev libsodium-dev libxlsxwriter-dev zlib1g-dev libminizip-dev libzint-dev
   unicode-data fonts-noto-cjk qt6-translations-l10n
   postgresql
   xvfb xauth
-  poppler-utils
+  poppler-utils zbar-tools
   libfiu-dev fiu-utils
   dpkg-dev fakeroot lintian desktop-file-utils appstream librsvg2-bin
 )

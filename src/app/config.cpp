@@ -15,6 +15,8 @@ const QString Ime = QStringLiteral("ime");
 const QString SystemParameters = QStringLiteral("系统参数");
 const QString ChangePanel = QStringLiteral("启用找零");
 const QString AutoBackup = QStringLiteral("自动备份");
+const QString ScanNewLine = QStringLiteral("扫码另起一行");
+const QString LowStockNotice = QStringLiteral("库存预警提示");
 const QString AutoBackupKeep = QStringLiteral("自动备份份数");
 const QString Backup = QStringLiteral("备份");
 const QString BackupFolder = QStringLiteral("文件夹");
@@ -139,6 +141,26 @@ bool ConfigIni::changePanelEnabled() const
 void ConfigIni::setChangePanelEnabled(bool on)
 {
     m_ini.setValue(SystemParameters, ChangePanel, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool ConfigIni::scanNewLineEnabled() const
+{
+    return m_ini.intValue(SystemParameters, ScanNewLine, 0) == 1;
+}
+
+void ConfigIni::setScanNewLineEnabled(bool on)
+{
+    m_ini.setValue(SystemParameters, ScanNewLine, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool ConfigIni::lowStockNoticeEnabled() const
+{
+    return m_ini.intValue(SystemParameters, LowStockNotice, 1) != 0;
+}
+
+void ConfigIni::setLowStockNoticeEnabled(bool on)
+{
+    m_ini.setValue(SystemParameters, LowStockNotice, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool ConfigIni::autoBackupEnabled() const

@@ -65,6 +65,13 @@ public:
     // [系统参数] 自动备份: a copy of the account set into data/backup on closing, once a day (default on).
     bool autoBackupEnabled() const;
     void setAutoBackupEnabled(bool on);
+    // [系统参数] 扫码另起一行: a repeated scan of goods already on a bill adds a line of its own instead of 1
+    // to the quantity of that line (default off).
+    bool scanNewLineEnabled() const;
+    void setScanNewLineEnabled(bool on);
+    // [系统参数] 库存预警提示: after login, a notice when any goods is below its 最低库存 (default on).
+    bool lowStockNoticeEnabled() const;
+    void setLowStockNoticeEnabled(bool on);
     // [系统参数] 自动备份份数: how many automatic copies of an account set are kept (default 10).
     int autoBackupKeep() const;
     void setAutoBackupKeep(int count);

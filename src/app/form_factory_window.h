@@ -49,13 +49,14 @@ struct FormRegistration
 
 // The action names of the maintenance commands run through registerCommand.
 namespace MaintenanceAction {
-inline const char *const Backup = "ATBackup";                 // 备份数据
-inline const char *const Repair = "ATRepair";                 // 修复和压缩数据库
-inline const char *const Check = "ATCheck";                   // 检查数据: the quick check of the open file
-inline const char *const EmptyDb = "ATEmptyDB";               // 初始化系统
-inline const char *const Clear = "AtClear";                   // 清除数据(保留基础信息)
-inline const char *const ClearGoods = "AtClearGoods";         // 清除无效数据
-inline const char *const BackupOnClose = "AutoBackupOnClose"; // the daily copy when the program closes (no menu command)
+inline const char *const Backup = "ATBackup";                   // 备份数据
+inline const char *const Repair = "ATRepair";                   // 修复和压缩数据库
+inline const char *const Check = "ATCheck";                     // 检查数据: the quick check of the open file
+inline const char *const EmptyDb = "ATEmptyDB";                 // 初始化系统
+inline const char *const Clear = "AtClear";                     // 清除数据(保留基础信息)
+inline const char *const ClearGoods = "AtClearGoods";           // 清除无效数据
+inline const char *const BackupOnClose = "AutoBackupOnClose";   // the daily copy when the program closes (no menu command)
+inline const char *const NoticeAfterLogin = "NoticeAfterLogin"; // what an operator is told on logging in (no menu command)
 } // namespace MaintenanceAction
 
 // The document commands: select the code, check the right to open it ("您不具有操作【…】的权限！" when

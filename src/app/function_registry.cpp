@@ -52,6 +52,7 @@ QList<FunctionInfo> buildRegistry()
     doc(2014, "盘点单", QStringLiteral("T_Count"), QStringLiteral("T_CountD"), "PD", FormKind::TCountFrm, 1);
     // The goods-category window moved from 2014 when count sheets took that code.
     doc(2015, "商品类别设置", base, QString(), "", FormKind::TGoodsSetFrm, 1);
+    doc(GoodsCatalogueCode, "货品资料", base, QString(), "", FormKind::TGoodsInfoFrm, 1);
     // Registered kinds that no window opens.
     doc(2005, "银行收入单", balance, QString(), "BB", FormKind::None, 1);
     doc(2006, "银行支出单", balance, QString(), "BT", FormKind::None, 1);
@@ -94,6 +95,7 @@ QList<FunctionInfo> buildRegistry()
     report(3024, "应付账款总帐", FormKind::TPayBalanceAmountFrm);
     report(3025, "应收账款总帐", FormKind::TRecBalanceAmountFrm);
     report(3026, "盘点盈亏表", FormKind::TQueryFrm);
+    report(3027, "库存预警表", FormKind::TQueryFrm);
     report(4001, "现金收支图", FormKind::TChartFrm);
     report(4002, "货品进销趋势图", FormKind::TChartFrm);
     report(4003, "客户销售趋势图", FormKind::TChartFrm);

@@ -16,6 +16,7 @@ enum class FormKind {
     TFirstGoodsFrm,
     TFirstBalanceFrm,
     TGoodsSetFrm,
+    TGoodsInfoFrm,
     TQueryFrm,
     TDealInFrm,
     TPayBalanceFrm,
@@ -36,6 +37,9 @@ struct FunctionInfo
     int sign = 1;
     QString numberPrefix;
 };
+
+// 货品资料: the goods catalogue window and its rights row.
+inline constexpr int GoodsCatalogueCode = 2020;
 
 // What the last SelectFunction chose, plus the edit mode the browser sets (1 new, 2 modify, 3 view).
 struct CurrentFunctionRecord : FunctionInfo

@@ -99,6 +99,7 @@ const QList<TMainFrm::Command> &commands()
         {"atInCome", "收款收据", K::Browser, 2003, FormKind::None},
         {"atPayOut", "支出凭证", K::Browser, 2004, FormKind::None},
         {"atGoodsSet", "商品类别设置", K::Form, 2015, FormKind::TGoodsSetFrm},
+        {"atGoodsInfo", "货品资料", K::Form, GoodsCatalogueCode, FormKind::TGoodsInfoFrm},
         {"AtFirstGoods", "期初存货", K::Browser, 8002, FormKind::None},
         {"atFristGet", "期初债权", K::Browser, 8003, FormKind::None},
         {"atFirstPay", "期初债务", K::Browser, 8004, FormKind::None},
@@ -127,6 +128,7 @@ const QList<TMainFrm::Command> &commands()
         {"atOutTDetails", "销售退换明细表", K::Form, 9311, FormKind::TQueryFrm},
         {"atMoveDetails", "调拨明细表", K::Form, 3017, FormKind::TQueryFrm},
         {"atStockTake", "盘点盈亏表", K::Form, 3026, FormKind::TQueryFrm},
+        {"atStockWarning", "库存预警表", K::Form, 3027, FormKind::TQueryFrm},
         {"atMonthsCash", "现金收支图", K::Form, 4001, FormKind::TChartFrm},
         {"atFee", "费用趋势图", K::Form, 4004, FormKind::TChartFrm},
         {"atGoodsInOutChart", "货品进销趋势图", K::Form, 4002, FormKind::TChartFrm},
@@ -237,8 +239,8 @@ void TMainFrm::buildMenus()
     QMenuBar *bar = menuBar();
     // Alt with the underlined letter opens a menu; Alt alone or F10 moves into the menu bar.
     add(bar->addMenu(QStringLiteral("业务处理(&B)")),
-        {"atIn", "atInT", "atOut", "atOutT", "", "atMove", "atCountSheet", "atAdjust", "", "atInCome", "atPayOut", "", "atGoodsSet", "",
-         "AtFirstGoods", "atFristGet", "atFirstPay"});
+        {"atIn", "atInT", "atOut", "atOutT", "", "atMove", "atCountSheet", "atAdjust", "", "atInCome", "atPayOut", "", "atGoodsInfo",
+         "atGoodsSet", "", "AtFirstGoods", "atFristGet", "atFirstPay"});
     add(bar->addMenu(QStringLiteral("经营报告(&R)")), {"atMustGet",
                                                        "atRecBalanceAmount",
                                                        "atRecBalance",
@@ -254,6 +256,7 @@ void TMainFrm::buildMenus()
                                                        "atStockGoodsG",
                                                        "atStockGoodsS",
                                                        "atStockGoodsT",
+                                                       "atStockWarning",
                                                        "",
                                                        "atSaleSort",
                                                        "atInOutDetails",
@@ -416,6 +419,7 @@ bool TMainFrm::runLogin(bool startUp)
         return false;
     }
     applyOperator();
+    FormFactory::runCommand(QString::fromLatin1(MaintenanceAction::NoticeAfterLogin), isVisible() ? this : nullptr);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/dialect.h"
 #include "data/numbering.h"
+#include "data/schema.h"
 #include "data/unique_names.h"
 
 namespace velmora {
@@ -45,10 +46,30 @@ QList<int> LookupList::search(const QString &typed, int limit) const
     for (int i = 0; i < m_entries.size(); ++i) {
         if (limit > 0 && found.size() >= limit)
             break;
-        if (matcher.matches(m_entries[i].keys))
+        if (!m_entries[i].hidden && matcher.matches(m_entries[i].keys))
             found << i;
     }
     return found;
+}
+
+void LookupList::setHidden(const QString &name, bool hidden)
+{
+    const int i = IndexOfName(name);
+    if (i >= 0)
+        m_entries[i].hidden = hidden;
+}
+
+void LookupList::loadHidden(Database &db)
+{
+    if (!hasTable(db, QStringLiteral("t_goodsinfo")))
+        return;
+    Query q(db, QStringLiteral("select goods from t_goodsinfo where disabled<>0"));
+    q.exec();
+    while (q.next()) {
+        const int i = m_firstById.value(q.value(0).toString(), -1);
+        if (i >= 0)
+            m_entries[i].hidden = true;
+    }
 }
 
 void LookupList::RemoveAt(int index)
@@ -200,6 +221,8 @@ void LookupList::load(Database &db)
     q.bind(QStringLiteral("billtype"), m_billtype).exec();
     while (q.next())
         Add(q.value(0).toString(), q.value(1).toString(), true);
+    if (m_billtype == 1005)
+        loadHidden(db);
 }
 
 LookupLists::LookupLists()

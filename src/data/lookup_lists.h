@@ -17,6 +17,7 @@ struct LookupEntry
     QString name; // exactly as stored
     bool saved = false;
     pinyin::SearchKeys keys; // computed once, when the entry is added
+    bool hidden = false;     // a goods marked 停用: kept for history, not offered by search
 };
 
 // One kind of master data held in memory: the entries as loaded, plus names typed into forms that are
@@ -35,7 +36,10 @@ public:
     int IndexOfName(const QString &name) const;
     // What a pick list offers for typed text: the indexes of the matching entries in list order, at
     // most limit of them (all when limit <= 0). Empty text matches every entry.
+    // Hidden entries are left out.
     QList<int> search(const QString &typed, int limit) const;
+    // Hides or shows the entry of a name in search (the goods catalogue's 停用).
+    void setHidden(const QString &name, bool hidden);
     int Count() const { return int(m_entries.size()); }
     const LookupEntry &Items(int index) const { return m_entries.at(index); }
     void RemoveAt(int index);
@@ -61,6 +65,8 @@ public:
 
 private:
     void rebuildIndex();
+    // Marks the goods the catalogue keeps as 停用.
+    void loadHidden(Database &db);
 
     int m_billtype;
     QString m_numberingName;

@@ -2,6 +2,7 @@
 
 #include "data/account_params.h"
 #include "data/database.h"
+#include "data/goods_catalogue_table.h"
 #include "data/goods_kinds.h"
 #include "data/sale_price_table.h"
 #include "data/schema_upgrade.h"
@@ -123,6 +124,7 @@ QStringList schemaStatements(const Database &db)
     s << salePriceStatements(db);
     s << importRefStatements();
     s << countSheetStatements(db);
+    s << goodsCatalogueStatements(db);
     return s;
 }
 

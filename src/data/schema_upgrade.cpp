@@ -2,6 +2,7 @@
 
 #include "data/account_params.h"
 #include "data/database.h"
+#include "data/goods_catalogue_table.h"
 #include "data/goods_kinds.h"
 #include "data/sale_price_table.h"
 #include "data/schema.h"
@@ -112,6 +113,7 @@ QStringList upgradeAccountSet(Database &db)
     ensureUniqueNames(db);
     ensureImportRefs(db);
     ensureCountSheets(db);
+    ensureGoodsCatalogue(db);
     QStringList applied;
     for (const Upgrade &u : kUpgrades) {
         Transaction t(db);

@@ -71,6 +71,9 @@ struct DocumentLine
     QString warehouseTo; // transfers only: the warehouse the goods enter
     QString remark;
     QString cost;
+    // An imported line may name its goods by one of its barcodes instead; the import puts the goods'
+    // name into `goods` before the document is checked. No grid column shows it.
+    QString barcode;
 
     QString &field(LineField f);
     const QString &field(LineField f) const;

@@ -5,6 +5,7 @@
 #include "app/text_format.h"
 #include "data/database.h"
 #include "data/lookup_lists.h"
+#include "documents/goods_catalogue.h"
 #include "documents/goods_categories.h"
 #include "documents/json_array_scan.h"
 
@@ -124,9 +125,10 @@ void readFields(const QJsonValue &value, Document &d)
             line.unitPrice = numberField(l, "price");
             line.remark = fieldText(l, "remark");
             line.cost = numberField(l, "cost");
+            line.barcode = fieldText(l, "barcode").trimmed();
             // A line without goods would be dropped by the save: with anything else on it, that loses data.
-            if (line.goods.isEmpty())
-                throw FieldError{QStringLiteral("没有货品名称（goods）")};
+            if (line.goods.isEmpty() && line.barcode.isEmpty())
+                throw FieldError{QStringLiteral("没有货品名称（goods）或条码（barcode）")};
             d.lines << line;
         } catch (const FieldError &e) {
             throw FieldError{QStringLiteral("第%1行明细：%2").arg(j + 1).arg(e.message)};
@@ -244,6 +246,22 @@ ImportResult importDocument(Session &s, Document &doc, bool answerYes, const Sav
     if (editMode == 2 && documentCodeOf(s.AdoConn, doc.id) != doc.code) {
         r.message = QStringLiteral("单据“%1”不存在").arg(doc.id);
         return r;
+    }
+    // Lines named by a barcode get their goods' name; a code of no goods never makes one.
+    for (int j = 0; j < doc.lines.size(); ++j) {
+        DocumentLine &line = doc.lines[j];
+        if (line.barcode.isEmpty())
+            continue;
+        const QString name = goodsNameOfBarcode(s.AdoConn, line.barcode);
+        if (name.isEmpty()) {
+            r.message = QStringLiteral("第%1行明细：%2").arg(j + 1).arg(unknownBarcodeText(line.barcode));
+            return r;
+        }
+        if (!line.goods.isEmpty() && line.goods != name) {
+            r.message = QStringLiteral("第%1行明细：条码“%2”是货品“%3”的条码，不是“%4”的").arg(j + 1).arg(line.barcode, name, line.goods);
+            return r;
+        }
+        line.goods = name;
     }
     // The cost cell is filled when the line is entered, before its names are saved.
     fillCostPrices(s, doc);

@@ -26,3 +26,30 @@ bool printStoredDocument(QWidget *parent, const QString &id, int mode)
 }
 
 } // namespace velmora
+
+namespace velmora {
+
+namespace {
+
+LabelPrinter &installedLabels()
+{
+    static LabelPrinter p;
+    return p;
+}
+
+} // namespace
+
+void setLabelPrinter(LabelPrinter printer)
+{
+    installedLabels() = std::move(printer);
+}
+
+bool printGoodsLabels(QWidget *parent, const QStringList &goods, const QString &billId)
+{
+    if (!installedLabels())
+        return false;
+    installedLabels()(parent, goods, billId);
+    return true;
+}
+
+} // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -19,6 +20,19 @@ bool printStoredDocument(QWidget *parent, const QString &id, int mode);
 struct DocumentPrintRegistration
 {
     explicit DocumentPrintRegistration(DocumentPrinter printer) { setDocumentPrinter(std::move(printer)); }
+};
+
+// 打印价签 of goods (one label each, counts editable before printing), or of the lines of a stored
+// purchase bill (one label per unit received) when billId is given.
+using LabelPrinter = std::function<void(QWidget *parent, const QStringList &goods, const QString &billId)>;
+
+void setLabelPrinter(LabelPrinter printer);
+// False when no label printer is installed.
+bool printGoodsLabels(QWidget *parent, const QStringList &goods, const QString &billId = QString());
+
+struct LabelPrintRegistration
+{
+    explicit LabelPrintRegistration(LabelPrinter printer) { setLabelPrinter(std::move(printer)); }
 };
 
 } // namespace velmora

@@ -10,6 +10,7 @@
 #include "documents/count_sheet_form.h"
 #include "documents/first_balance_form.h"
 #include "documents/first_goods_form.h"
+#include "documents/goods_catalogue_form.h"
 #include "documents/goods_set_form.h"
 #include "documents/in_out_form.h"
 #include "documents/move_form.h"
@@ -35,6 +36,7 @@ const FormRegistration countSheets = form<TCountFrm>(FormKind::TCountFrm);
 const FormRegistration openingStock = form<TFirstGoodsFrm>(FormKind::TFirstGoodsFrm);
 const FormRegistration openingBalances = form<TFirstBalanceFrm>(FormKind::TFirstBalanceFrm);
 const FormRegistration categories = form<TGoodsSetFrm>(FormKind::TGoodsSetFrm);
+const FormRegistration catalogue = form<TGoodsInfoFrm>(FormKind::TGoodsInfoFrm);
 const FormRegistration clearing(QString::fromLatin1(MaintenanceAction::ClearGoods), [](QWidget *parent) {
     TClearGoodsFrm window(parent);
     window.exec();

@@ -159,6 +159,11 @@ QWidget *TEditFrm::taggedControl(int tag) const
     return nullptr;
 }
 
+void TEditFrm::fillProposal(const Document &doc)
+{
+    setFieldText(HeaderField::Partner, doc.partner);
+}
+
 QString TEditFrm::fieldText(HeaderField field) const
 {
     const QWidget *w = fieldControl(field);

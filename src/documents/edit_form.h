@@ -66,6 +66,9 @@ public:
     // is refused with "没有数据，不能进行此操作！".
     void PrintDocument(int mode);
 
+    // Fills the form of a new document with a proposal (a partner, lines) the user checks and saves.
+    virtual void fillProposal(const Document &doc);
+
     bool hasUnsavedChanges() const override;
     bool saveUnsavedChanges() override { return SaveDocument(true); }
     QWidget *workWindow() override { return this; }

@@ -4,9 +4,11 @@
 #include "app/message_box_dialog.h"
 #include "app/session.h"
 #include "app/text_format.h"
+#include "data/goods_kinds.h"
 #include "data/lookup_lists.h"
 #include "documents/browser.h"
 #include "documents/document_kinds.h"
+#include "documents/document_print_hook.h"
 #include "documents/line_grid_widget.h"
 #include "documents/partner_balance.h"
 #include "documents/pick_list_widget.h"
@@ -17,8 +19,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace velmora {
 
@@ -130,6 +134,18 @@ TInOutFrm::TInOutFrm(QWidget *parent) : TMultiFrm(parent)
 
     connect(cbDepa, &PickList::left, this, &TInOutFrm::ShowPartnerBalance);
     connect(edtcost, &QLineEdit::textEdited, this, &TInOutFrm::updateChange);
+
+    // Goods received get their price labels: one per unit of each line of the stored bill.
+    if (const GoodsKind *kind = goodsKind(code()); kind && kind->isIncoming() && !kind->isReturn() && TBPrint->menu()) {
+        QAction *labels = TBPrint->menu()->addAction(QStringLiteral("打印价签(&L)"), this, [this] {
+            if (EdtID->text().trimmed().isEmpty() || hasUnsavedChanges()) {
+                ShowMessageBox(QStringLiteral("请先保存进货单，再打印它的价签"), MessageKind::Information);
+                return;
+            }
+            printGoodsLabels(this, {}, EdtID->text().trimmed());
+        });
+        labels->setObjectName(QStringLiteral("NLabels"));
+    }
 }
 
 bool TInOutFrm::isPurchase() const

@@ -1,13 +1,18 @@
 #include "documents/line_grid_widget.h"
 
 #include "app/string_grid_widget.h"
+#include "app/text_format.h"
+#include "data/db_error.h"
 #include "documents/pick_list_widget.h"
 #include "documents/row_sink_grid_widget.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -435,6 +440,9 @@ bool LineGrid::eventFilter(QObject *watched, QEvent *event)
     }
     if (auto *p = qobject_cast<PickList *>(watched); p && p == m_overlay && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
+        // Before the pick list takes its highlighted name: the text typed may be a scanned code.
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::ControlModifier) && scanFromGoodsCell())
+            return true;
         if ((k->modifiers() & Qt::ControlModifier) && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
             leaveGrid(k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier));
             return true;
@@ -545,6 +553,151 @@ void LineGrid::appendLine()
         m_table->setRowCount(m_table->rowCount() + 1);
     }
     moveTo(m_table->rowCount() - 1, 1);
+}
+
+namespace {
+
+bool allDigits(const QString &text)
+{
+    for (QChar c : text) {
+        if (!c.isDigit())
+            return false;
+    }
+    return !text.isEmpty();
+}
+
+} // namespace
+
+void LineGrid::enableScanning(ScanResolver resolver)
+{
+    m_resolver = std::move(resolver);
+    if (m_scanBox)
+        return;
+    auto *layout = qobject_cast<QVBoxLayout *>(m_table->parentWidget()->layout());
+    auto *row = new QWidget(m_table->parentWidget());
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 2);
+    auto *label = new QLabel(QStringLiteral("扫码(&M):"), row);
+    m_scanBox = new QLineEdit(row);
+    m_scanBox->setObjectName(QStringLiteral("edtScan"));
+    m_scanBox->setPlaceholderText(QStringLiteral("扫描或输入条码后按回车"));
+    m_scanBox->setMaximumWidth(260);
+    // Reached by its Alt key or the mouse: Tab and Enter keep going from the header into the grid.
+    m_scanBox->setFocusPolicy(Qt::ClickFocus);
+    // Enter belongs to the box: the window's Enter navigation would move the focus away between codes.
+    m_scanBox->setProperty("enterKeepsMeaning", true);
+    label->setBuddy(m_scanBox);
+    rowLayout->addWidget(label);
+    rowLayout->addWidget(m_scanBox);
+    rowLayout->addStretch(1);
+    if (layout)
+        layout->insertWidget(0, row);
+    connect(m_scanBox, &QLineEdit::returnPressed, this, [this] {
+        const QString code = m_scanBox->text();
+        m_scanBox->clear();
+        scanCode(code);
+    });
+    if (PickList *goods = m_pickLists.value(int(LineField::Goods)))
+        goods->setCodeLookup([this](const QString &code) {
+            // Offering a name never stops the typing.
+            try {
+                return m_resolver ? m_resolver(code).goods : QString();
+            } catch (const DbError &) {
+                return QString();
+            }
+        });
+}
+
+int LineGrid::firstTrailingEmptyRow() const
+{
+    // The empty lines at the end (a warehouse copied into them does not count): scans fill them first.
+    const int goodsColumn = columnOf(LineField::Goods);
+    int row = -1;
+    for (int r = m_table->rowCount() - 1; r >= 0 && cell(r, goodsColumn).trimmed().isEmpty(); --r)
+        row = r;
+    return row;
+}
+
+bool LineGrid::scanCode(const QString &typed)
+{
+    const QString code = typed.trimmed();
+    if (code.isEmpty() || !m_resolver)
+        return false;
+    const ScannedGoods found = m_resolver(code);
+    if (found.goods.isEmpty()) {
+        QApplication::beep();
+        Q_EMIT scanRefused(unknownBarcodeText(code));
+        return false;
+    }
+    const int goodsColumn = columnOf(LineField::Goods);
+    const int quantityColumn = columnOf(LineField::Quantity);
+    if (!m_scanNewLine) {
+        for (int r = 0; r < m_table->rowCount(); ++r) {
+            if (cell(r, goodsColumn) != found.goods)
+                continue;
+            bool ok = false;
+            const double quantity = parseNumber(cell(r, quantityColumn), &ok);
+            const QString now = formatNumber((ok ? quantity : 0) + 1);
+            setCell(r, quantityColumn, now);
+            Q_EMIT linesChanged();
+            Q_EMIT scanNote(QStringLiteral("%1 数量 %2").arg(found.goods, now));
+            return true;
+        }
+    }
+    int row = firstTrailingEmptyRow();
+    if (row < 0) {
+        row = m_table->rowCount();
+        const QScopedValueRollback moving(m_moving, true);
+        m_table->setRowCount(row + 1);
+    }
+    setCell(row, goodsColumn, found.goods);
+    if (!found.unit.isEmpty() && columnOf(LineField::Unit) > 0)
+        setCell(row, columnOf(LineField::Unit), found.unit);
+    if (!found.price.isEmpty() && columnOf(LineField::UnitPrice) > 0)
+        setCell(row, columnOf(LineField::UnitPrice), found.price);
+    setCell(row, quantityColumn, QStringLiteral("1"));
+    // A unit that is no unit of the list yet becomes a pending one, as a typed one would.
+    if (PickList *units = m_pickLists.value(int(LineField::Unit)); units && !found.unit.isEmpty() && !units->isItem(found.unit)) {
+        const QString before = units->text();
+        units->setText(found.unit);
+        units->acceptNewName();
+        units->setText(before);
+    }
+    Q_EMIT scannedInto(row);
+    Q_EMIT linesChanged();
+    Q_EMIT scanNote(QStringLiteral("%1 数量 1").arg(found.goods));
+    return true;
+}
+
+bool LineGrid::scanFromGoodsCell()
+{
+    PickList *p = m_overlay;
+    if (!p || !m_resolver || m_pickLists.value(int(LineField::Goods)) != p)
+        return false;
+    const QString text = p->text().trimmed();
+    // A goods name stays a name, even one made of digits.
+    if (text.isEmpty() || p->isItem(text))
+        return false;
+    const bool known = !m_resolver(text).goods.isEmpty();
+    if (!known && !(allDigits(text) && text.size() >= 6))
+        return false;
+    const int goodsColumn = columnOf(LineField::Goods);
+    {
+        // The code leaves the cell; it is never taken as a new goods name.
+        p->hidePopup();
+        p->setText(QString());
+        const QScopedValueRollback moving(m_moving, true);
+        finishOverlay(true);
+    }
+    scanCode(text);
+    int next = firstTrailingEmptyRow();
+    if (next < 0) {
+        next = m_table->rowCount();
+        const QScopedValueRollback moving(m_moving, true);
+        m_table->setRowCount(next + 1);
+    }
+    moveTo(next, goodsColumn);
+    return true;
 }
 
 } // namespace velmora

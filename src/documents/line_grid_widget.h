@@ -1,12 +1,16 @@
 #pragma once
 
 #include "documents/document.h"
+#include "documents/goods_catalogue.h"
+
+#include <functional>
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
 
+class QLineEdit;
 class QMenu;
 class QTableWidget;
 class QWidget;
@@ -93,6 +97,20 @@ public:
     void insertLine();
     void appendLine();
 
+    // Scanning. A barcode scanner types the code and Enter, into the 扫码 box above the grid or into the
+    // goods cell. A code of known goods fills a line (goods, the resolver's unit and price, quantity 1); a
+    // repeated code adds 1 to its goods' line, or with setScanNewLine(true) takes a line of its own. An
+    // unknown code beeps and is reported by scanRefused; no goods is ever created from a code. In the goods
+    // cell, typed text that is a goods name stays a name; text of known goods' barcode, or six and more
+    // digits, is read as a scan. Everything runs in the key press that ends the code, so codes typed in
+    // quick succession are handled one after the other and none is lost.
+    using ScanResolver = std::function<ScannedGoods(const QString &code)>;
+    void enableScanning(ScanResolver resolver);
+    void setScanNewLine(bool newLine) { m_scanNewLine = newLine; }
+    QLineEdit *scanBox() const { return m_scanBox; }
+    // Handles one code as a scan; false when it is unknown (scanRefused was emitted).
+    bool scanCode(const QString &code);
+
 Q_SIGNALS:
     // A pick list over a cell was left; its text is in the cell.
     void overlayLeft(int row, int column);
@@ -104,6 +122,12 @@ Q_SIGNALS:
     void titleClicked();
     // A number cell refused typed characters (text names them), or took a printable one (text empty).
     void typingNote(const QString &text);
+    // A scan put goods into a new line: the form fills what depends on the kind (warehouse, costs).
+    void scannedInto(int row);
+    // A scan added 1 to the quantity of an existing line, or filled one (text says which goods).
+    void scanNote(const QString &text);
+    // A code matched no goods (text says so).
+    void scanRefused(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -117,6 +141,9 @@ private:
     void reportTyped(int column, const QString &text);
     void onCurrentCellChanged(int row, int column);
     void onItemChanged(int row, int column);
+    // Enter in the goods cell: the typed text handled as a scan when it is one; true when it was.
+    bool scanFromGoodsCell();
+    int firstTrailingEmptyRow() const;
 
     QList<LineColumn> m_columns;
     QTableWidget *m_table = nullptr;
@@ -131,6 +158,9 @@ private:
     bool m_writing = false; // the engine writes cells: no cellEdited
     bool m_moving = false;  // the engine moves the current cell or the focus: no overlay opened
     QList<QPair<int, int>> m_marked;
+    ScanResolver m_resolver;
+    QLineEdit *m_scanBox = nullptr;
+    bool m_scanNewLine = false;
 };
 
 } // namespace velmora

@@ -1,8 +1,10 @@
 #include "documents/multi_form.h"
 
+#include "app/config.h"
 #include "app/grid_layout_widget.h"
 #include "app/session.h"
 #include "data/lookup_lists.h"
+#include "documents/goods_catalogue.h"
 #include "documents/line_grid_widget.h"
 #include "documents/pick_list_widget.h"
 
@@ -16,6 +18,19 @@
 #include <algorithm>
 
 namespace velmora {
+
+namespace {
+
+bool readScanNewLineSetting()
+{
+    try {
+        return ConfigIni(session().configPath()).scanNewLineEnabled();
+    } catch (const UserError &) {
+        return false;
+    }
+}
+
+} // namespace
 
 TMultiFrm::TMultiFrm(QWidget *parent) : TEditFrm(parent)
 {
@@ -60,8 +75,42 @@ void TMultiFrm::createGrid()
     connect(m_grid, &LineGrid::cellEdited, this, [this](int row, int column) { cellEdited(row, column); });
     connect(m_grid, &LineGrid::linesChanged, this, &TMultiFrm::RecalcTotals);
     connect(m_grid, &LineGrid::titleClicked, this, [this] { LoadLines(true); });
-    connect(m_grid, &LineGrid::typingNote, this, [this](const QString &text) { statusPanel(3)->setText(text); });
+    connect(m_grid, &LineGrid::typingNote, this, [this](const QString &text) {
+        statusPanel(3)->setStyleSheet(QString());
+        statusPanel(3)->setText(text);
+    });
+
+    // Every goods grid takes scanned codes.
+    m_grid->enableScanning([this](const QString &barcode) { return scannedGoods(s(), code(), fieldText(HeaderField::Partner), barcode); });
+    m_grid->setScanNewLine(readScanNewLineSetting());
+    connect(m_grid, &LineGrid::scannedInto, this, [this](int row) { scannedLine(row); });
+    connect(m_grid, &LineGrid::scanNote, this, [this](const QString &text) {
+        statusPanel(3)->setStyleSheet(QString());
+        statusPanel(3)->setText(text);
+    });
+    connect(m_grid, &LineGrid::scanRefused, this, [this](const QString &text) {
+        statusPanel(3)->setStyleSheet(QStringLiteral("color: red;"));
+        statusPanel(3)->setText(text);
+    });
     setTabOrder(PlHead, Grid);
+}
+
+void TMultiFrm::fillProposal(const Document &doc)
+{
+    TEditFrm::fillProposal(doc);
+    // Names the account set lacks (a unit typed only in the catalogue) become pending, as typed ones.
+    Document named = doc;
+    named.code = code();
+    addNewNames(s().lists(), named);
+    setGridLines(doc.lines);
+    RecalcTotals();
+}
+
+void TMultiFrm::scannedLine(int row)
+{
+    const int goodsColumn = columnOf(LineField::Goods);
+    cellEdited(row, goodsColumn);
+    overlayLeft(row, goodsColumn);
 }
 
 PickList *TMultiFrm::activeOverlay() const

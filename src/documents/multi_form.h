@@ -30,6 +30,7 @@ public:
     QMenu *gridMenu = nullptr;
 
     LineGrid *lineGrid() const { return m_grid; }
+    void fillProposal(const Document &doc) override;
     void SetGridTitles();
     // Reads the stored lines again (unsaved changes in the grid are lost).
     void LoadLines(bool orderByGoods);
@@ -82,6 +83,8 @@ protected:
         Q_UNUSED(row)
         Q_UNUSED(column)
     }
+    // A scan put goods into a new line: by default what leaving the goods cell after typing a name does.
+    virtual void scannedLine(int row);
     virtual bool settleInFull() const { return false; }
     // Columns the kind hides before the saved widths are applied.
     virtual void hideColumns() {}

@@ -82,6 +82,11 @@ QStringList PickList::matches(const QString &typed, int limit) const
         if (!found.contains(name))
             found.append(name);
     };
+    if (m_codeLookup && typed.size() >= 4 && !typed.contains(QLatin1Char(' ')) && found.isEmpty()) {
+        const QString byCode = m_codeLookup(typed.trimmed());
+        if (!byCode.isEmpty())
+            add(byCode);
+    }
     if (m_list) {
         // The list may hold a name twice; extra matches make up for the duplicates skipped.
         const QList<int> hits = m_list->search(typed, limit > 0 ? limit + 1 : 0);

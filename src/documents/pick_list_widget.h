@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class QListWidget;
 
@@ -36,6 +37,8 @@ public:
     void setAcceptsNewNames(bool accepts) { m_acceptsNewNames = accepts; }
     // Inside a line grid Enter, Tab and Alt+Left/Right belong to the grid: they are reported as signals.
     void setOverlayKeys(bool overlay) { m_overlay = overlay; }
+    // Typed text that is a code (a goods barcode) offers the name the lookup gives for it first.
+    void setCodeLookup(std::function<QString(const QString &code)> lookup) { m_codeLookup = std::move(lookup); }
 
     QString text() const { return currentText(); }
     void setText(const QString &text);
@@ -84,6 +87,7 @@ private:
     bool m_acceptsNewNames = true;
     bool m_overlay = false;
     QListWidget *m_popup = nullptr;
+    std::function<QString(const QString &)> m_codeLookup;
 };
 
 } // namespace velmora

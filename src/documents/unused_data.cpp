@@ -58,6 +58,10 @@ int ClearSelectedData(Session &s, UnusedKind kind, const QStringList &ids)
     Query stockOfWarehouse(db, QStringLiteral("delete from t_stock where storage=:id"));
     // The prices remembered for a cleared customer or goods can never be offered again.
     Query pricesOfGoods(db, QStringLiteral("delete from t_saleprice where goods=:id"));
+    // A cleared goods takes its catalogue record and barcodes with it: a code left behind would find a
+    // goods that is no more, and could never be given to another.
+    Query recordOfGoods(db, QStringLiteral("delete from t_goodsinfo where goods=:id"));
+    Query barcodesOfGoods(db, QStringLiteral("delete from t_barcode where goods=:id"));
     Query pricesOfCustomer(db, QStringLiteral("delete from t_saleprice where customer=:id"));
     int deleted = 0;
     for (int i = int(ids.size()) - 1; i >= 0; --i) {
@@ -72,6 +76,8 @@ int ClearSelectedData(Session &s, UnusedKind kind, const QStringList &ids)
         if (kind == UnusedKind::Goods) {
             stockOfGoods.bind(QStringLiteral("id"), id).exec();
             pricesOfGoods.bind(QStringLiteral("id"), id).exec();
+            recordOfGoods.bind(QStringLiteral("id"), id).exec();
+            barcodesOfGoods.bind(QStringLiteral("id"), id).exec();
         } else if (kind == UnusedKind::Partners) {
             pricesOfCustomer.bind(QStringLiteral("id"), id).exec();
         } else if (kind == UnusedKind::Warehouses)

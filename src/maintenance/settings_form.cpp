@@ -45,11 +45,13 @@ TSysParamFrm::TSysParamFrm(QWidget *parent) : TRootFrm(parent)
 {
     setWindowTitle(QStringLiteral("系统参数设置"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    body()->setFixedSize(300, 204);
+    body()->setFixedSize(300, 256);
     auto *layout = new QVBoxLayout(body());
     layout->setContentsMargins(24, 24, 24, 16);
     chk = new QCheckBox(QStringLiteral("启用找零功能"), body());
     chkAutoBackup = new QCheckBox(QStringLiteral("退出时自动备份数据(每天一次)"), body());
+    chkScanNewLine = new QCheckBox(QStringLiteral("扫码时同一货品另起一行"), body());
+    chkLowStock = new QCheckBox(QStringLiteral("登录后提示库存不足的货品"), body());
     cbCosting = new QComboBox(body());
     for (const CostingMethodInfo &m : costingMethods())
         cbCosting->addItem(QString::fromUtf8(m.caption), int(m.method));
@@ -58,6 +60,8 @@ TSysParamFrm::TSysParamFrm(QWidget *parent) : TRootFrm(parent)
     btnOk->setAutoDefault(false);
     layout->addWidget(chk);
     layout->addWidget(chkAutoBackup);
+    layout->addWidget(chkScanNewLine);
+    layout->addWidget(chkLowStock);
     auto *costing = new QHBoxLayout;
     costing->addWidget(new QLabel(QStringLiteral("成本计算方法:"), body()));
     costing->addWidget(cbCosting, 1);
@@ -72,6 +76,8 @@ TSysParamFrm::TSysParamFrm(QWidget *parent) : TRootFrm(parent)
         const ConfigIni config = openConfig();
         chk->setChecked(config.changePanelEnabled());
         chkAutoBackup->setChecked(config.autoBackupEnabled());
+        chkScanNewLine->setChecked(config.scanNewLineEnabled());
+        chkLowStock->setChecked(config.lowStockNoticeEnabled());
     });
     // The method belongs to the account set: without one open there is nothing to show.
     if (session().AdoConn.isOpen()) {
@@ -113,6 +119,8 @@ void TSysParamFrm::save()
             ConfigIni config = openConfig();
             config.setChangePanelEnabled(chk->isChecked());
             config.setAutoBackupEnabled(chkAutoBackup->isChecked());
+            config.setScanNewLineEnabled(chkScanNewLine->isChecked());
+            config.setLowStockNoticeEnabled(chkLowStock->isChecked());
             config.save();
         }))
         return;

@@ -21,6 +21,8 @@ public:
 
     QCheckBox *chk = nullptr;
     QCheckBox *chkAutoBackup = nullptr;
+    QCheckBox *chkScanNewLine = nullptr;
+    QCheckBox *chkLowStock = nullptr;
     QComboBox *cbCosting = nullptr;
     QPushButton *btnOk = nullptr;
 

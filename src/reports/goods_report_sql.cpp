@@ -136,6 +136,29 @@ QString stockOnHand(const Dialect &d)
            + QStringLiteral(") t left join t_basedata c on t.goods=c.id) u") + keys.group();
 }
 
+// 库存预警表: the goods of the catalogue (not 停用) whose stock over every warehouse is below their 最低库存
+// or above their 最高库存 (a limit of 0 is none); the shortage, the excess, the quantity that brings the
+// stock up to 最高库存 (to 最低库存 when no maximum is kept), and the supplier of the latest purchase.
+QString stockWarnings()
+{
+    const QString purchases = goodsCodes([](const GoodsKind &k) { return k.isIncoming() && k.balanceHasPartner && !k.isReturn(); });
+    const QString held = QStringLiteral("coalesce(s.num,0)");
+    return QStringLiteral("select g.name as 品名,i.spec as 规格,i.unit as 单位,%1 as 库存数量,i.minstock as 最低库存,"
+                          "i.maxstock as 最高库存,"
+                          "case when %1<i.minstock then i.minstock-%1 else 0 end as 短缺数量,"
+                          "case when i.maxstock>0 and %1>i.maxstock then %1-i.maxstock else 0 end as 超储数量,"
+                          "case when %1<i.minstock then (case when i.maxstock>0 then i.maxstock else i.minstock end)-%1 else 0 end "
+                          "as 建议进货数量,"
+                          "(select p.name from t_inoutd d inner join t_inout a on a.id=d.id inner join t_basedata p on p.id=a.depa "
+                          "where d.name=i.goods and a.billtype in (%2) order by a.makedate desc,a.id desc limit 1) as 供货单位 "
+                          "from t_goodsinfo i inner join t_basedata g on g.id=i.goods and g.billtype=1005 "
+                          "left join (select name,sum(num) as num from t_stocksum group by name) s on s.name=i.goods "
+                          "where i.disabled=0 and ((i.minstock>0 and %1<i.minstock) or (i.maxstock>0 and %1>i.maxstock)) "
+                          "order by ")
+               .arg(held, purchases)
+           + byName(QStringLiteral("g.name"));
+}
+
 // The condition window's text filters the inner names `name`, `storage` and `typename`.
 // The rows per key, ungrouped: the program adds up the rows of equal names.
 QString stockByWarehouse(const QString &condition, const ReportConditions &c)
@@ -403,6 +426,7 @@ QString goodsReportSql(int code, const ReportConditions &c, const Dialect &d)
     case 3017: return transfers();
     case 3006: return salesRanking(c, condition, d);
     case 3026: return stockTakeGainsAndLosses(c, d);
+    case 3027: return stockWarnings();
     default: return QString();
     }
 }

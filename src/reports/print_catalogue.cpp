@@ -8,6 +8,7 @@
 #include "documents/count_sheet.h"
 #include "documents/document_kinds.h"
 #include "documents/document_logic.h"
+#include "reports/label_print.h"
 #include "reports/ledger.h"
 #include "reports/performance_statement.h"
 #include "reports/report_catalogue.h"
@@ -243,6 +244,8 @@ QStringList defaultTemplateNames()
     for (const NamedTemplate &t : LedgerTemplates)
         names << QString::fromLatin1(t.name);
     names << QLatin1String(countSheetTemplate) << QLatin1String(blindCountSheetTemplate);
+    for (const LabelTemplate &t : labelTemplates())
+        names << t.name;
     return names + byKind;
 }
 
@@ -271,6 +274,8 @@ QByteArray defaultTemplateText(const QString &name)
         return resource(QStringLiteral("count_sheet.xml"));
     if (name == QLatin1String(blindCountSheetTemplate))
         return resource(QStringLiteral("count_sheet_blind.xml"));
+    if (const QByteArray label = defaultLabelTemplateText(name); !label.isEmpty())
+        return label;
     if (defaultTemplateNames().contains(name))
         return resource(QStringLiteral("report.xml"));
     return {};

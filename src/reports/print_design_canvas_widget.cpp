@@ -354,7 +354,8 @@ void TDesignCanvas::paintEvent(QPaintEvent *)
     for (int b = 0; b < m_work.bands.size(); ++b) {
         for (const PrintElement &e : m_work.bands.at(b).elements) {
             PageItem item;
-            item.kind = e.kind == ElementKind::Columns || e.kind == ElementKind::Image ? ElementKind::Text : e.kind;
+            const bool placeholder = e.kind == ElementKind::Columns || e.kind == ElementKind::Image || e.kind == ElementKind::Barcode;
+            item.kind = placeholder ? ElementKind::Text : e.kind;
             const QRectF mm = e.kind == ElementKind::Line ? QRectF(left + e.x, bandTop(b) + e.y, e.w, e.h) : sheetRectMm(e, b);
             item.x = mm.x();
             item.y = mm.y();
@@ -364,8 +365,9 @@ void TDesignCanvas::paintEvent(QPaintEvent *)
                                                              .arg(e.part == ColumnsPart::Title    ? QStringLiteral("标题")
                                                                   : e.part == ColumnsPart::Footer ? QStringLiteral("合计")
                                                                                                   : QStringLiteral("数据"))
-                        : e.kind == ElementKind::Image ? QStringLiteral("〔图片 %1〕").arg(e.text)
-                                                       : e.text;
+                        : e.kind == ElementKind::Image   ? QStringLiteral("〔图片 %1〕").arg(e.text)
+                        : e.kind == ElementKind::Barcode ? QStringLiteral("〔条码 %1〕").arg(e.text)
+                                                         : e.text;
             item.font = e.font;
             if (item.font.family.isEmpty())
                 item.font.family = m_work.font.family;
@@ -376,7 +378,7 @@ void TDesignCanvas::paintEvent(QPaintEvent *)
             item.align = e.align;
             item.valign = e.valign;
             item.wrap = e.wrap;
-            item.frame = e.kind == ElementKind::Columns || e.kind == ElementKind::Image ? FrameAll : e.frame;
+            item.frame = placeholder ? FrameAll : e.frame;
             item.lineWidth = e.lineWidth;
             item.printed = e.print;
             page.items << item;

@@ -114,6 +114,7 @@ TReportDesignFrm::TReportDesignFrm(const QString &templateName, const PrintData 
     TBText = action(bar, "TBText", QStringLiteral("文本(&T)"), [this] { addElement(ElementKind::Text); });
     TBLine = action(bar, "TBLine", QStringLiteral("线条(&L)"), [this] { addElement(ElementKind::Line); });
     TBBox = action(bar, "TBBox", QStringLiteral("方框(&K)"), [this] { addElement(ElementKind::Box); });
+    TBBarcode = action(bar, "TBBarcode", QStringLiteral("条码(&C)"), [this] { addElement(ElementKind::Barcode); });
     bar->addSeparator();
     TBBackground = action(bar, "TBBackground", QStringLiteral("显示底图(&B)"), [this] { canvas->setBackground(resolvedBackground()); });
     TBBackground->setCheckable(true);
@@ -348,7 +349,7 @@ void TReportDesignFrm::buildInspector()
     connect(propText, &QLineEdit::editingFinished, this, [this] {
         const QString text = propText->text();
         editElements(QStringLiteral("修改文本"), [&](PrintElement &e) {
-            if (e.kind == ElementKind::Text || e.kind == ElementKind::Image)
+            if (e.kind == ElementKind::Text || e.kind == ElementKind::Image || e.kind == ElementKind::Barcode)
                 e.text = text;
         });
     });
@@ -639,7 +640,7 @@ void TReportDesignFrm::showProperties()
         propW->setValue(e->w);
         propH->setValue(e->h);
         propText->setText(e->text);
-        propText->setEnabled(e->kind == ElementKind::Text || e->kind == ElementKind::Image);
+        propText->setEnabled(e->kind == ElementKind::Text || e->kind == ElementKind::Image || e->kind == ElementKind::Barcode);
         propFont->setCurrentText(e->font.family);
         propSize->setValue(e->font.size);
         propBold->setChecked(e->font.bold);
@@ -822,15 +823,22 @@ void TReportDesignFrm::addElement(ElementKind kind)
         e.w = 40;
         e.h = 0;
         break;
+    case ElementKind::Barcode:
+        e.text = QStringLiteral("[条码]");
+        e.symbology = QStringLiteral("auto");
+        e.w = 36;
+        e.h = std::min(15.0, t.bands.at(band).heightMm);
+        break;
     default:
         e.w = 30;
         e.h = std::min(10.0, t.bands.at(band).heightMm);
         break;
     }
     const ElementRef added = insertElement(t, band, e);
-    if (apply(t, kind == ElementKind::Text   ? QStringLiteral("插入文本")
-                 : kind == ElementKind::Line ? QStringLiteral("插入线条")
-                                             : QStringLiteral("插入方框"))) {
+    if (apply(t, kind == ElementKind::Text      ? QStringLiteral("插入文本")
+                 : kind == ElementKind::Line    ? QStringLiteral("插入线条")
+                 : kind == ElementKind::Barcode ? QStringLiteral("插入条码")
+                                                : QStringLiteral("插入方框"))) {
         canvas->setSelection({added});
         canvas->setFocus();
     }

@@ -48,6 +48,7 @@ public:
     QAction *TBText = nullptr;
     QAction *TBLine = nullptr;
     QAction *TBBox = nullptr;
+    QAction *TBBarcode = nullptr;
     QAction *TBAlignLeft = nullptr;
     QAction *TBAlignRight = nullptr;
     QAction *TBAlignTop = nullptr;

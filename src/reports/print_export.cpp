@@ -111,6 +111,12 @@ bool writePrintHtml(const LaidOutDocument &doc, const QString &path, QString *er
                 html += QStringLiteral("<img src=\"file://%1\" style=\"position:absolute;left:%2;top:%3;max-width:%4;max-height:%5\">\n")
                             .arg(i.text.toHtmlEscaped(), mm(i.x), mm(i.y), mm(i.w), mm(i.h));
                 break;
+            case ElementKind::Barcode:
+                // The code itself: a page of HTML has no barcode library.
+                html += QStringLiteral("<div class=\"t\" style=\"left:%1;top:%2;width:%3;height:%4;font-family:monospace;"
+                                       "justify-content:center;align-items:center\">%5</div>\n")
+                            .arg(mm(i.x), mm(i.y), mm(i.w), mm(i.h), i.text.toHtmlEscaped());
+                break;
             case ElementKind::Columns: break;
             }
         }

@@ -29,6 +29,32 @@ namespace {
 
 constexpr double PointMm = 25.4 / 72;
 
+// Whether a code can be drawn in the element's symbology (the kind it is drawn as in *kind); the reason
+// when it cannot. EAN codes must carry their check digit: a label whose code scans as another goods, or
+// not at all, is worse than none.
+QString barcodeProblemFor(const QString &symbology, const QString &code, BarcodeKind *kind)
+{
+    if (symbology == QLatin1String("qr")) {
+        *kind = BarcodeKind::Qr;
+        return code.toUtf8().size() > 1000 ? QStringLiteral("二维码内容太长") : QString();
+    }
+    if (symbology == QLatin1String("code128")) {
+        *kind = BarcodeKind::Code128;
+        for (QChar c : code) {
+            if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+                return QStringLiteral("条码“%1”含有 Code 128 不能表示的字符").arg(code);
+        }
+        return QString();
+    }
+    const QString problem = barcodeProblem(code);
+    *kind = barcodeKindOf(code);
+    if (symbology == QLatin1String("ean13") && *kind != BarcodeKind::Ean13)
+        return QStringLiteral("条码“%1”不是 13 位的 EAN-13 码").arg(code);
+    if (symbology == QLatin1String("ean8") && *kind != BarcodeKind::Ean8)
+        return QStringLiteral("条码“%1”不是 8 位的 EAN-8 码").arg(code);
+    return problem;
+}
+
 // The evaluation context of one band instance.
 class Context : public ExpressionContext
 {
@@ -265,7 +291,7 @@ private:
     {
         for (const PrintBand &b : m_tpl.bands) {
             for (const PrintElement &e : b.elements) {
-                if (e.kind == ElementKind::Text) {
+                if (e.kind == ElementKind::Text || e.kind == ElementKind::Barcode) {
                     try {
                         m_compiled.insert(&e, std::make_shared<CompiledText>(compileText(e.text)));
                     } catch (const ExpressionError &err) {
@@ -459,6 +485,25 @@ private:
                 break;
             }
             case ElementKind::Columns: emitColumns(page, e, item, cx); break;
+            case ElementKind::Barcode: {
+                QString code;
+                try {
+                    code = m_compiled.value(&e)->evaluate(cx).trimmed();
+                } catch (const UserError &err) {
+                    fail(e.source.line, err.message());
+                }
+                // A goods without a code prints its label without one.
+                if (code.isEmpty())
+                    break;
+                const QString problem = barcodeProblemFor(e.symbology, code, &item.barcode);
+                if (!problem.isEmpty()) {
+                    warnings << QStringLiteral("模板 %1 第 %2 行：%3，没有印出").arg(m_file).arg(e.source.line).arg(problem);
+                    break;
+                }
+                item.text = code;
+                page.items << item;
+                break;
+            }
             }
         }
     }
@@ -526,7 +571,7 @@ void checkTemplateFields(const PrintTemplate &tpl, const PrintData &data, const 
                 }
                 continue;
             }
-            if (e.kind != ElementKind::Text)
+            if (e.kind != ElementKind::Text && e.kind != ElementKind::Barcode)
                 continue;
             QList<FieldReference> refs;
             try {

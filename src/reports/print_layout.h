@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/barcode_rules.h"
+
 #include "reports/print_template.h"
 #include "reports/report_result.h"
 
@@ -32,11 +34,12 @@ struct PrintData
 // One thing drawn on a page, in millimetres from the page's top left corner; texts are resolved.
 struct PageItem
 {
-    ElementKind kind = ElementKind::Text; // Text, Line, Box or Image
+    ElementKind kind = ElementKind::Text; // Text, Line, Box, Image or Barcode
     double x = 0, y = 0, w = 0, h = 0;
-    QString text;         // Text: what is printed; Image: the file's full path
-    QByteArray imageData; // Image: the picture as read when the print was laid out
-    PrintFont font;       // family and size always set
+    QString text;                               // Text: what is printed; Image: the file's full path; Barcode: the code
+    QByteArray imageData;                       // Image: the picture as read when the print was laid out
+    BarcodeKind barcode = BarcodeKind::Code128; // Barcode: the symbology it is drawn in
+    PrintFont font;                             // family and size always set
     QString color;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;

@@ -19,6 +19,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <zint.h>
+
 namespace velmora::reports {
 
 namespace {
@@ -109,6 +111,66 @@ void paintText(QPainter &p, const PageItem &item, const Scale &s)
     p.setClipRect(r);
     p.drawText(inner, flags, item.text);
     p.restore();
+}
+
+// A barcode drawn as vectors by libzint: the bars are filled rectangles scaled into the element (a QR
+// code keeps its squares square), the digits under an EAN code are drawn as text where libzint puts them.
+void paintBarcode(QPainter &p, const PageItem &item, const Scale &s)
+{
+    zint_symbol *symbol = ZBarcode_Create();
+    if (!symbol)
+        return;
+    switch (item.barcode) {
+    case BarcodeKind::Ean13:
+    case BarcodeKind::Ean8: symbol->symbology = BARCODE_EANX_CHK; break;
+    case BarcodeKind::Code128: symbol->symbology = BARCODE_CODE128; break;
+    case BarcodeKind::Qr:
+        symbol->symbology = BARCODE_QRCODE;
+        symbol->input_mode = UNICODE_MODE;
+        break;
+    }
+    symbol->show_hrt = item.barcode == BarcodeKind::Qr ? 0 : 1;
+    const QByteArray data = item.text.toUtf8();
+    const int error =
+        ZBarcode_Encode_and_Buffer_Vector(symbol, reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()), 0);
+    if (error >= ZINT_ERROR || !symbol->vector || symbol->vector->width <= 0 || symbol->vector->height <= 0) {
+        ZBarcode_Delete(symbol);
+        return;
+    }
+    const QRectF r = s.rect(item.x, item.y, item.w, item.h);
+    double sx = r.width() / symbol->vector->width;
+    double sy = r.height() / symbol->vector->height;
+    double dx = r.left();
+    double dy = r.top();
+    if (item.barcode == BarcodeKind::Qr) {
+        sx = sy = std::min(sx, sy);
+        dx += (r.width() - symbol->vector->width * sx) / 2;
+        dy += (r.height() - symbol->vector->height * sy) / 2;
+    }
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (const zint_vector_rect *b = symbol->vector->rectangles; b; b = b->next) {
+        if (b->colour == -1 || b->colour == 7)
+            p.drawRect(QRectF(dx + b->x * sx, dy + b->y * sy, b->width * sx, b->height * sy));
+    }
+    p.setPen(Qt::black);
+    for (const zint_vector_string *t = symbol->vector->strings; t; t = t->next) {
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(std::max(1, int(t->fsize * sy * 0.9)));
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        p.setFont(font);
+        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(t->text), t->length);
+        const double width = p.fontMetrics().horizontalAdvance(text);
+        double x = dx + t->x * sx;
+        if (t->halign == 0)
+            x -= width / 2;
+        else if (t->halign == 2)
+            x -= width;
+        p.drawText(QPointF(x, dy + t->y * sy), text);
+    }
+    p.restore();
+    ZBarcode_Delete(symbol);
 }
 
 struct Equivalent
@@ -330,6 +392,7 @@ void paintPage(QPainter &p, const LaidOutPage &page, const PageBackground *backg
             p.drawImage(QRectF(r.topLeft(), fitted), image);
             break;
         }
+        case ElementKind::Barcode: paintBarcode(p, item, s); break;
         case ElementKind::Columns: break;
         }
     }

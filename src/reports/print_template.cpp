@@ -265,8 +265,10 @@ private:
             e.kind = ElementKind::Image;
         else if (name == QLatin1String("columns"))
             e.kind = ElementKind::Columns;
+        else if (name == QLatin1String("barcode"))
+            e.kind = ElementKind::Barcode;
         else
-            fail(QStringLiteral("不认识的元素 <%1>（可用：text、line、box、image、columns）").arg(name));
+            fail(QStringLiteral("不认识的元素 <%1>（可用：text、line、box、image、columns、barcode）").arg(name));
         e.x = mm("x", 0);
         e.y = mm("y", 0);
         e.w = e.kind == ElementKind::Line ? tenth(number("w", 0)) : mm("w", 0);
@@ -313,13 +315,24 @@ private:
         }
         if (e.kind == ElementKind::Image)
             e.text = attr("src");
+        if (e.kind == ElementKind::Barcode) {
+            e.symbology = attr("type").trimmed().toLower();
+            if (e.symbology.isEmpty())
+                e.symbology = QStringLiteral("auto");
+            static const QStringList known{QStringLiteral("auto"), QStringLiteral("ean13"), QStringLiteral("ean8"),
+                                           QStringLiteral("code128"), QStringLiteral("qr")};
+            if (!known.contains(e.symbology))
+                fail(QStringLiteral("type 只能是 auto、ean13、ean8、code128 或 qr：%1").arg(e.symbology));
+        }
         const int line = int(m_xml.lineNumber());
         const QString content = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (m_xml.hasError())
             failXml();
-        if (e.kind == ElementKind::Text) {
+        if (e.kind == ElementKind::Text || e.kind == ElementKind::Barcode) {
             e.text = content;
             checkText(e.text, line);
+            if (e.kind == ElementKind::Barcode && e.text.trimmed().isEmpty())
+                fail(QStringLiteral("<barcode> 需要条码内容，如 [条码]"));
         } else if (!content.trimmed().isEmpty()) {
             fail(QStringLiteral("<%1> 不能有文字内容").arg(name));
         }
@@ -500,9 +513,9 @@ QByteArray writeTemplate(const PrintTemplate &t)
         if (b.rowsPerPage > 0)
             w.writeAttribute(QStringLiteral("rows"), QString::number(b.rowsPerPage));
         for (const PrintElement &e : b.elements) {
-            static const char *const names[] = {"text", "line", "box", "image", "columns"};
+            static const char *const names[] = {"text", "line", "box", "image", "columns", "barcode"};
             const QString name = QString::fromLatin1(names[int(e.kind)]);
-            if (e.kind == ElementKind::Text)
+            if (e.kind == ElementKind::Text || e.kind == ElementKind::Barcode)
                 w.writeStartElement(name);
             else
                 w.writeEmptyElement(name);
@@ -519,6 +532,8 @@ QByteArray writeTemplate(const PrintTemplate &t)
             w.writeAttribute(QStringLiteral("h"), mmText(e.h));
             if (e.kind == ElementKind::Image)
                 w.writeAttribute(QStringLiteral("src"), e.text);
+            if (e.kind == ElementKind::Barcode)
+                w.writeAttribute(QStringLiteral("type"), e.symbology);
             writeFont(w, e.font);
             if (!e.color.isEmpty())
                 w.writeAttribute(QStringLiteral("color"), e.color);
@@ -536,7 +551,7 @@ QByteArray writeTemplate(const PrintTemplate &t)
                 w.writeAttribute(QStringLiteral("print"), QStringLiteral("false"));
             if (e.lineWidth != 0.2)
                 w.writeAttribute(QStringLiteral("lineWidth"), QString::number(e.lineWidth, 'g', 10));
-            if (e.kind == ElementKind::Text) {
+            if (e.kind == ElementKind::Text || e.kind == ElementKind::Barcode) {
                 w.writeCharacters(e.text);
                 w.writeEndElement();
             }

@@ -50,7 +50,7 @@ bool pagePreset(const QString &name, double *widthMm, double *heightMm);
 // The names of the page sizes, in the order the designer offers them.
 QStringList pagePresetNames();
 
-enum class ElementKind { Text, Line, Box, Image, Columns };
+enum class ElementKind { Text, Line, Box, Image, Columns, Barcode };
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 enum FrameSide { FrameNone = 0, FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
@@ -82,6 +82,9 @@ struct PrintElement
     double lineWidth = 0.2;               // mm, of frames, lines and boxes
     ColumnsPart part = ColumnsPart::Cell; // Columns only
     QString fields;                       // Columns only: the fields shown, comma separated; empty for every visible one
+    // Barcode only: the symbology, "auto" (EAN-13 or EAN-8 for such codes, else Code 128), "ean13", "ean8",
+    // "code128" or "qr"; `text` is the expression of the code ("[条码]").
+    QString symbology;
     // False for what the pre-printed form already carries (its labels and rules): designed and shown
     // dimmed by the designer, never printed nor exported.
     bool print = true;

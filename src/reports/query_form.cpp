@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "data/db_error.h"
 #include "data/lookup_lists.h"
+#include "documents/in_out_form.h"
 #include "reports/date_condition_widget.h"
 #include "reports/full_condition_dialog.h"
 #include "reports/info_strip_dialog.h"
@@ -18,6 +19,8 @@
 #include "reports/report_export_widget.h"
 #include "reports/report_grid_widget.h"
 #include "reports/report_runner.h"
+#include "reports/stock_warning.h"
+#include "security/rights.h"
 
 #include "reports/report_keys_widget.h"
 
@@ -72,6 +75,8 @@ TQueryFrm::TQueryFrm(QWidget *parent) : TRootFrm(parent)
     TBSearch = toolBar->addAction(QStringLiteral("查找"), this, [this] { RunReport(); });
     TBReset = toolBar->addAction(QStringLiteral("重置"), this, &TQueryFrm::resetConditions);
     TBExport = toolBar->addAction(QStringLiteral("导出"), this, &TQueryFrm::exportCommand);
+    if (const ReportDefinition *def = findReport(m_code); def && def->proposesPurchase)
+        TBPurchase = toolBar->addAction(QStringLiteral("生成进货单"), this, &TQueryFrm::proposePurchase);
     TBExport->setObjectName(QStringLiteral("TBExport"));
     TBPrint = newPrintButton(this, toolBar, QStringLiteral("打印"), QStringLiteral("报表打印"), QStringLiteral("报表设计"),
                              [this](int mode) { printReport(mode); });
@@ -232,6 +237,46 @@ void TQueryFrm::drillDown(int resultRow)
     }
     // A detail report hands nothing back; a document list gives the detail its own selection back.
     s.DrillDownFilter = target.kind == DrillKind::Document ? remembered : QString();
+    SelectFunction(m_code);
+    RunReport();
+}
+
+void TQueryFrm::proposePurchase()
+{
+    Session &s = session();
+    if (!HasRight(2001, RightAdd)) {
+        ShowMessageBox(QStringLiteral("您没有新增进货单的权限！"), MessageKind::Information);
+        return;
+    }
+    QList<StockShortage> shortages;
+    try {
+        shortages = stockShortages(s.AdoConn);
+    } catch (const DbError &e) {
+        ShowMessageBox(e.message(), MessageKind::Stop);
+        return;
+    }
+    if (shortages.isEmpty()) {
+        ShowMessageBox(QStringLiteral("没有库存低于最低库存的货品，不需要进货。"), MessageKind::Information);
+        return;
+    }
+    // The supplier of the current row's goods when it is short, else of the first short goods.
+    QString supplier = shortages.first().supplier;
+    if (m_result && grid->view()->currentIndex().isValid()) {
+        const int row = grid->model()->resultRow(grid->view()->currentIndex().row());
+        const QString goods = m_result->text(row, m_result->columnIndex(QStringLiteral("品名")));
+        for (const StockShortage &shortage : std::as_const(shortages)) {
+            if (shortage.goods == goods)
+                supplier = shortage.supplier;
+        }
+    }
+    const Document proposal = purchaseProposal(s, supplier);
+    SelectFunction(2001);
+    s.CurrentFunction.editMode = 1;
+    {
+        TInOutFrm form(this);
+        form.fillProposal(proposal);
+        form.exec();
+    }
     SelectFunction(m_code);
     RunReport();
 }

@@ -50,6 +50,7 @@ public:
     QAction *TBSearch = nullptr;
     QAction *TBReset = nullptr;
     QAction *TBExport = nullptr;
+    QAction *TBPurchase = nullptr; // 生成进货单, for the reports that propose purchases
     QToolButton *TBPrint = nullptr;
     QAction *TBQuit = nullptr;
     QFrame *PNSearch = nullptr;
@@ -66,6 +67,8 @@ private:
     void SetupSearchPanel();
     void saveLayout();
     void exportCommand();
+    // 生成进货单: a new purchase bill of the suggested quantities for the supplier of the current row.
+    void proposePurchase();
 
     int m_code = 0;
     bool m_shown = false;

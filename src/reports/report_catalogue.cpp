@@ -85,6 +85,8 @@ QList<ReportDefinition> buildDefinitions()
     add(3020, CW::DateRange, 70, "", false, "", none, "RPPaydetails", InfoRule::DashedSupplier);
     add(3021, CW::Full, 100, "", false, "", none, "RPGoodsInOutdetails", InfoRule::DashedDates);
     add(3026, CW::DateRange, 83, "", true, "", toDocument, "RPStockTake", InfoRule::DatesWarehouse);
+    add(3027, CW::None, 63, "库存预警表", true, "", toStockDetail, "RPStockWarning");
+    list.last().proposesPurchase = true;
     add(9310, CW::DateRange, 70, "", false, "", none, "RPInTDetails");
     list.last().linesOf = 9201;
     add(9311, CW::DateRange, 70, "", false, "", none, "RPOutTDetails");
@@ -196,6 +198,10 @@ ReportLayout reportLayout(int code, const ReportConditions &conditions)
     case 3017:
         return layout({D("交易日期"), T("品名"), T("从(调出)"), T("到(调入)"), Q("数量"), P("进价"), M("金额"), T("经手人")}, {4, 6});
     case 3018: return layout({T("费用名称"), M("本期费用"), M("累计费用")}, {1, 2});
+    case 3027:
+        return layout({T("品名"), T("规格"), T("单位"), Q("库存数量"), Q("最低库存"), Q("最高库存"), Q("短缺数量"), Q("超储数量"),
+                       Q("建议进货数量"), T("供货单位")},
+                      {});
     case 3019: return statementLayout(true);
     case 3020: return statementLayout(false);
     case 3021:

@@ -65,7 +65,8 @@ struct ReportDefinition
     QString templateName;      // the print template; empty when it depends on the query kind (kindTemplates)
     QStringList kindTemplates; // 3006: one template per query kind, in salesRankingKinds() order
     InfoRule info = InfoRule::Conditions;
-    int linesOf = 0; // a list of document lines (进货明细表 …): the goods kind whose lines it lists
+    int linesOf = 0;               // a list of document lines (进货明细表 …): the goods kind whose lines it lists
+    bool proposesPurchase = false; // 库存预警表: 生成进货单 opens a purchase bill of the suggested quantities
     int layoutSection() const { return code * 10 + 8; }
 };
 
@@ -78,7 +79,7 @@ struct ReportLayout
     int footerLabel = 0;
 };
 
-// Every report of the report window: 3001–3014, 3016–3021, 3026, 9310, 9311.
+// Every report of the report window: 3001–3014, 3016–3021, 3026, 3027, 9310, 9311.
 const QList<int> &tabularReportCodes();
 const ReportDefinition *findReport(int code);
 ReportLayout reportLayout(int code, const ReportConditions &conditions);

@@ -28,7 +28,7 @@ struct ReportNames
 };
 ReportNames reportNames(int code);
 
-// Goods and stock reports: 3003–3006, 3009–3012, 3016, 3017, 3021, 9310, 9311.
+// Goods and stock reports: 3003–3006, 3009–3012, 3016, 3017, 3021, 3027, 9310, 9311.
 QString goodsReportSql(int code, const ReportConditions &conditions, const Dialect &dialect);
 ReportNames goodsReportNames(int code);
 // Money and partner reports: 3001, 3002, 3007, 3008, 3013, 3014, 3018, 3019, 3020.

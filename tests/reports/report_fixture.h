@@ -108,6 +108,19 @@ public:
 
     // The master data every case shares. Within each kind the names' pinyin order is also their
     // code-point order, so name sorting reads the same whatever collation an engine applies.
+    // A goods catalogue record: its stock limits (0: none), spec, default unit, 停用.
+    void goodsRecord(const QString &goods, double minStock, double maxStock, const QString &spec = QString(),
+                     const QString &unit = QString(), bool disabled = false)
+    {
+        appendRow(m_db, QStringLiteral("t_goodsinfo"),
+                  {{QStringLiteral("goods"), goods},
+                   {QStringLiteral("spec"), spec},
+                   {QStringLiteral("unit"), unit},
+                   {QStringLiteral("minstock"), minStock},
+                   {QStringLiteral("maxstock"), maxStock},
+                   {QStringLiteral("disabled"), disabled ? 1 : 0}});
+    }
+
     void masterData()
     {
         base(1001, QStringLiteral("SB1"), QStringLiteral("华丰公司"));

@@ -4,6 +4,7 @@
 
 #include "app/clock.h"
 #include "reports/capital_amount.h"
+#include "reports/label_print.h"
 #include "reports/ledger.h"
 #include "reports/performance_statement.h"
 #include "reports/print_catalogue.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -411,6 +413,18 @@ private Q_SLOTS:
             preparePrint(set.appDir(), reportTemplateName(3015), reportPrintData(statement, QString(), QStringLiteral("Jit")));
         QVERIFY(texts(deal.pages.first()).contains(QStringLiteral("经 营 业 绩 表")));
         QVERIFY(texts(deal.pages.first()).contains(QStringLiteral("现金收入")));
+        // Labels: every copy on a label, `across` labels to a detail row.
+        for (const LabelTemplate &t : labelTemplates()) {
+            used << t.name;
+            const LaidOutDocument labels = preparePrint(
+                set.appDir(), t.name, labelPrintData(set.db(), {{QStringLiteral("苹果"), 2}, {QStringLiteral("香蕉"), 2}}, t.across));
+            QStringList printed;
+            for (const LaidOutPage &page : labels.pages)
+                printed << texts(page).filter(QRegularExpression(QStringLiteral("^(苹果|香蕉)$")));
+            QCOMPARE(printed,
+                     (QStringList{QStringLiteral("苹果"), QStringLiteral("苹果"), QStringLiteral("香蕉"), QStringLiteral("香蕉")}));
+            QCOMPARE(labels.pages.size(), t.across == 1 ? 4 : 1);
+        }
         const QStringList names = defaultTemplateNames();
         QCOMPARE(used, QSet<QString>(names.cbegin(), names.cend()));
     }

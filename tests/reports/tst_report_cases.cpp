@@ -207,6 +207,25 @@ private Q_SLOTS:
                })
             << 3018 << period(QDate(2026, 3, 1), QDate(2026, 3, 31))
             << QStringList{"费用名称 | 本期费用 | 累计费用", "房租 | ∅ | 800", "运费 | 30 | 30", "footer: 合计 | 30 | 830"};
+        // 库存预警表: stock over every warehouse against the limits; the order fills up to the maximum (the
+        // minimum when none is kept); the supplier is the one of the latest purchase; 停用 goods are left out.
+        QTest::newRow("3027 short, over, never bought, disabled") << Scenario([](ReportFixture &f) {
+            f.masterData();
+            f.base(1005, QStringLiteral("GB9"), QStringLiteral("旧货"));
+            f.goodsDocument(2001, QStringLiteral("RU1"), QDate(2026, 3, 1), QStringLiteral("SB1"),
+                            {{QStringLiteral("GB1"), A, 10, 5}, {QStringLiteral("GB2"), B, 50, 2}});
+            f.goodsDocument(2001, QStringLiteral("RU2"), QDate(2026, 3, 5), QStringLiteral("SB2"), {{QStringLiteral("GB1"), B, 2, 5}});
+            f.goodsDocument(2002, QStringLiteral("SU1"), QDate(2026, 3, 6), QStringLiteral("CB1"), {{QStringLiteral("GB1"), A, 9, 8, 5}});
+            f.goodsRecord(QStringLiteral("GB1"), 5, 12, QStringLiteral("一级"), QStringLiteral("斤"));
+            f.goodsRecord(QStringLiteral("GB2"), 0, 20);
+            f.goodsRecord(QStringLiteral("GB3"), 5, 0);
+            f.goodsRecord(QStringLiteral("GB9"), 5, 0, QString(), QString(), true);
+        }) << 3027 << wholeYear()
+                                                                  << QStringList{"品名 | 规格 | 单位 | 库存数量 | 最低库存 | 最高库存 | "
+                                                                                 "短缺数量 | 超储数量 | 建议进货数量 | 供货单位",
+                                                                                 "大米 |  |  | 0 | 5 | 0 | 5 | 0 | 5 | ∅",
+                                                                                 "苹果 | 一级 | 斤 | 3 | 5 | 12 | 2 | 0 | 9 | 王'记商行",
+                                                                                 "香蕉 |  |  | 50 | 0 | 20 | 0 | 30 | 0 | 华丰公司"};
     }
 
     void reportRows()
