@@ -17,7 +17,7 @@ bool needsGui(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "print" || arg == "print-calibration" || arg == "doctor")
+        if (arg == "print" || arg == "print-calibration" || arg == "doctor" || arg == "labels")
             return true;
         const QByteArray format = arg.startsWith("--format=")         ? arg.mid(9)
                                   : arg == "--format" && i + 1 < argc ? QByteArray(argv[i + 1])

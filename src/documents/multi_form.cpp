@@ -53,7 +53,13 @@ TMultiFrm::TMultiFrm(QWidget *parent) : TEditFrm(parent)
     PlFooter->installEventFilter(this);
 }
 
-TMultiFrm::~TMultiFrm() = default;
+TMultiFrm::~TMultiFrm()
+{
+    // A pick list still open over a cell reports its leaving while the dialog hides in its own destructor,
+    // when this form and its kind are gone already: nothing of the grid reaches the form any more.
+    if (m_grid)
+        disconnect(m_grid, nullptr, this, nullptr);
+}
 
 void TMultiFrm::createGrid()
 {

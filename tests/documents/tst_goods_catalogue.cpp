@@ -289,7 +289,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         CatalogueSet set;
         const QList<int> before = set.footprint();
-        const QByteArray json = R"({"kind":2001,"date":"2026-03-12","partner":"供应商甲","lines":[)" + line + "]}";
+        const QByteArray json = R"({"kind":2001,"date":"2026-03-12","partner":"供应商甲","handler":"张三","lines":[)" + line + "]}";
         Document doc;
         QCOMPARE(readDocument(QJsonDocument::fromJson(json).object(), 1, doc), QString());
         const ImportResult r = importDocument(set.session(), doc, true);
