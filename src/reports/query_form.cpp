@@ -32,6 +32,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -274,7 +275,8 @@ void TQueryFrm::proposePurchase()
     s.CurrentFunction.editMode = 1;
     {
         TInOutFrm form(this);
-        form.fillProposal(proposal);
+        // Filled once the form has set itself up for a new bill on showing, which empties it.
+        QTimer::singleShot(0, &form, [&form, proposal] { form.fillProposal(proposal); });
         form.exec();
     }
     SelectFunction(m_code);

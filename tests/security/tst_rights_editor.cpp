@@ -224,11 +224,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("changed");
         QTest::addColumn<QList<int>>("opens");  // codes 张三 may open afterwards
         QTest::addColumn<QList<int>>("closed"); // codes he may not
-        QTest::newRow("revoke everything") << QString() << false << 45 << QList<int>{} << QList<int>{2001, 3002, 4001, 8002};
+        QTest::newRow("revoke everything") << QString() << false << 47 << QList<int>{} << QList<int>{2001, 3002, 4001, 8002};
         QTest::newRow("revoke the reports group")
-            << QStringLiteral("经营报告") << false << 28 << QList<int>{2001, 4001, 8002} << QList<int>{3001, 3015, 3025};
+            << QStringLiteral("经营报告") << false << 29 << QList<int>{2001, 4001, 8002} << QList<int>{3001, 3015, 3025};
         QTest::newRow("revoke one module") << QStringLiteral("销售出库单") << false << 1 << QList<int>{2001, 9202} << QList<int>{2002};
-        QTest::newRow("grant everything") << QString() << true << 45 << QList<int>{2001, 3002, 4001, 8004} << QList<int>{};
+        QTest::newRow("grant everything") << QString() << true << 47 << QList<int>{2001, 3002, 4001, 8004} << QList<int>{};
     }
 
     void bulkGrantAndRevoke()
