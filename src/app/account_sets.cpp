@@ -302,6 +302,7 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
             return enterFailure(EnterStatus::NotADatabase,
                                 QStringLiteral("账套文件 %1 不是数据库文件，不能打开！").arg(QDir::toNativeSeparators(dbFile)));
         settings = ConnectionSettings::sqlite(dbFile);
+        settings.gated = true;
     }
 
     auto report = [&](int i) {
@@ -313,8 +314,16 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
     report(0);
     try {
         s.AdoConn.open(settings);
-        // Account sets made by an earlier version get the tables and corrections added since.
-        upgradeAccountSet(s.AdoConn);
+        // Account sets made by an earlier version get the tables and corrections added since. A damaged
+        // file is not written (its first write runs the quick check): it opens all the same, so that
+        // 恢复数据 can be reached from it.
+        try {
+            if (!s.AdoConn.isDamaged())
+                upgradeAccountSet(s.AdoConn);
+        } catch (const UserError &) {
+            if (!s.AdoConn.isDamaged())
+                throw;
+        }
         try {
             s.lists().LoadLookupLists(s.AdoConn, [&](int i) { report(i + 1); });
         } catch (const DbError &) {

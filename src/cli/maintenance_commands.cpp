@@ -30,9 +30,16 @@ void noMoreArguments(const QStringList &args)
         throw CliError(QStringLiteral("多余的参数：%1").arg(args.join(QLatin1Char(' '))));
 }
 
-int backup(CliContext &ctx, const QStringList &args)
+int backup(CliContext &ctx, const QStringList &arguments)
 {
-    const QString file = BackupDatabase(ctx.session, args.at(0));
+    QStringList args = arguments;
+    const bool force = takeFlag(args, QStringLiteral("--force"));
+    if (args.size() != 1)
+        throw CliError(QStringLiteral("参数不对，用法：velmora-cli backup FILE [--force]"));
+    const BackupTargetCheck check = checkBackupTarget(ctx.session, withBackupExtension(args.at(0), ctx.session.AdoConn.engine()));
+    if (check.refusal.isEmpty() && !check.question.isEmpty() && !force)
+        throw CliError(check.question.section(QStringLiteral("真的覆盖吗？"), 0, 0) + QStringLiteral("确认覆盖请加上 --force"));
+    const QString file = BackupDatabase(ctx.session, args.at(0), {}, force);
     ctx.out << QStringLiteral("备份成功！") << native(file) << Qt::endl;
     return 0;
 }
@@ -48,7 +55,9 @@ int restore(CliContext &ctx, const QStringList &arguments)
     if (!yes)
         throw CliError(QStringLiteral("没有恢复：恢复会取代当前账套的数据，确认请加上 --yes"));
     const QString safety = plan->apply();
-    ctx.out << QStringLiteral("恢复成功！恢复前的数据保存在 ") << native(safety) << Qt::endl;
+    ctx.out << QStringLiteral("恢复成功！账套【%1】现在是备份 %2 中的数据：%3。恢复前的数据保存在 ")
+                   .arg(ctx.session.CurrentAccountSet.code, native(plan->file()), plan->holdingText())
+            << native(safety) << Qt::endl;
     return 0;
 }
 
@@ -91,11 +100,12 @@ int initialise(CliContext &ctx, const QStringList &arguments)
 void registerMaintenanceCommands(CommandTable &table)
 {
     table.addCommand({{QStringLiteral("backup")},
-                      QStringLiteral("FILE"),
-                      QStringLiteral("备份数据：账套的一致副本（检查后才算成功）；文件名缺少扩展名 .db（服务器账套 .dump）时自动加上"),
+                      QStringLiteral("FILE [--force]"),
+                      QStringLiteral("备份数据：账套的一致副本（检查后才算成功）；文件名缺少扩展名 .db（服务器账套 .dump）时自动加上；"
+                                     "不写在账套文件和程序文件夹中，已有的文件不是本账套的备份时需加 --force 才覆盖"),
                       Access::AccountSet,
                       1,
-                      1,
+                      2,
                       backup});
     table.addCommand({{QStringLiteral("restore")},
                       QStringLiteral("FILE --yes"),

@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "data/account_gate.h"
 #include "data/sqlite_collation.h"
 
 #include <QAtomicInt>
@@ -96,6 +97,12 @@ void Database::open(const ConnectionSettings &settings)
     m_settings = settings;
     m_dialect = Dialect(settings.engine);
     m_damage.clear();
+    m_checkedForWrites = false;
+    // While a maintenance operation replaces the account file no connection opens it: the gate is held
+    // shared until this connection has read the file (from then on the operation sees it as a client).
+    std::unique_ptr<AccountGate> gate;
+    if (settings.engine == Engine::Sqlite && settings.gated)
+        gate = AccountGate::enter(settings.sqliteFile, 60000);
     // A write-ahead log left beside the file means the last program using it did not close it (a crash,
     // a pulled plug) or is still running; a damage mark means an earlier run found it malformed. Either
     // way the file is checked before it is used.
@@ -140,8 +147,10 @@ void Database::open(const ConnectionSettings &settings)
                 throw;
             }
             m_opening = false;
-            if (checkFirst)
+            if (checkFirst) {
                 quickCheck();
+                m_checkedForWrites = true;
+            }
             exec(QStringLiteral("pragma journal_mode=wal"));
             exec(QStringLiteral("pragma synchronous=full"));
             // The default page cache (2 MB) is far smaller than the indexes a save touches on a
@@ -224,7 +233,7 @@ QSqlDatabase Database::handle() const
 
 QString Database::damageMarkPath() const
 {
-    return m_settings.sqliteFile + QStringLiteral(".damaged");
+    return damageMarkOf(m_settings.sqliteFile);
 }
 
 QString Database::damagedText(const QString &why)
@@ -280,8 +289,25 @@ void Database::noticeFailure(const DbError &error)
 
 void Database::begin()
 {
+    if (m_depth == 0 && m_settings.gated && !m_checkedForWrites && !isDamaged()) {
+        // The first write since opening: a page damaged while the file was closed (a failing disk, a
+        // copy cut short) would otherwise take the save's pages with it. Checked once per connection.
+        quickCheck();
+        m_checkedForWrites = true;
+    }
     if (m_depth == 0 && isDamaged())
         throw UserError(damagedText(m_damage));
+    if (m_depth == 0 && m_settings.engine == Engine::Postgres) {
+        exec(QStringLiteral("begin"));
+        ++m_depth;
+        try {
+            exec(maintenanceLockStatement(false, false));
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        return;
+    }
     if (m_depth == 0)
         exec(m_settings.engine == Engine::Sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
     else
@@ -547,6 +573,25 @@ void retryTransient(Database &db, const std::function<void()> &work, int attempt
         // Clients that collided should not collide again in step.
         QThread::msleep(5 + QRandomGenerator::global()->bounded(20 * attempt));
     }
+}
+
+namespace {
+// The advisory-lock class and key of an account set's maintenance lock (goods stock uses class 1005).
+constexpr int MaintenanceLockClass = 7001;
+constexpr int MaintenanceLockKey = 0;
+} // namespace
+
+QString maintenanceLockStatement(bool exclusive, bool forSession, bool tryOnly)
+{
+    const QString function = QStringLiteral("pg_%1advisory_%2lock%3")
+                                 .arg(tryOnly ? QStringLiteral("try_") : QString(), forSession ? QString() : QStringLiteral("xact_"),
+                                      exclusive ? QString() : QStringLiteral("_shared"));
+    return QStringLiteral("select %1(%2, %3)").arg(function).arg(MaintenanceLockClass).arg(MaintenanceLockKey);
+}
+
+QString maintenanceUnlockStatement()
+{
+    return QStringLiteral("select pg_advisory_unlock(%1, %2)").arg(MaintenanceLockClass).arg(MaintenanceLockKey);
 }
 
 QString transientFailureText()

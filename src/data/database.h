@@ -27,6 +27,9 @@ struct ConnectionSettings
     int port = 0; // 0: the driver's default
     QString user;
     QString database;
+    // An account set's own file (not a copy, a staged file or a test's second look): the connection
+    // waits at the account set's gate (data/account_gate.h) while a maintenance operation holds it.
+    bool gated = false;
 
     static ConnectionSettings sqlite(const QString &file);
     static ConnectionSettings postgres(const QString &hostAndPort, const QString &user, const QString &database);
@@ -51,7 +54,11 @@ public:
     QSqlDatabase handle() const;
 
     // Write transactions; SQLite takes the write lock at once (BEGIN IMMEDIATE) so that a transaction
-    // which reads before it writes waits for another client instead of failing. A begin inside an open
+    // which reads before it writes waits for another client instead of failing. On PostgreSQL each
+    // takes the account set's maintenance lock shared (maintenanceLockStatement), so clearing the
+    // account set, which holds it exclusively, waits for saves under way and saves wait for it. On
+    // SQLite the first write transaction after opening runs the quick check first: a file damaged
+    // while it was closed is found before a save is written into it. A begin inside an open
     // transaction starts a savepoint: its commit keeps the work for the outer transaction, its rollback
     // undoes only what was done since (an import saves many documents in one transaction this way, and a
     // refused document takes nothing else with it).
@@ -75,6 +82,8 @@ public:
     // SQLite's quick check of the whole file; the problems found (empty when none). Marks the file
     // damaged when there are any, and lifts an earlier mark when there are none.
     QStringList quickCheck();
+    // The mark of a damaged file, beside it.
+    static QString damageMarkOf(const QString &file) { return file + QStringLiteral(".damaged"); }
     // The refusal shown when a write is attempted on a damaged file.
     static QString damagedText(const QString &why);
     // Sees every engine error on the way out: the ones that mean a malformed file mark it damaged.
@@ -100,6 +109,7 @@ private:
     int m_depth = 0;
     std::unordered_map<QString, CachedStatement> m_statements;
     bool m_opening = false; // a file that is no database at all is refused by open(), not marked
+    bool m_checkedForWrites = false;
     QString m_damage;
 };
 
@@ -175,6 +185,13 @@ private:
 // or any other, is thrown on. Called inside an open transaction (work then only adds a savepoint), work
 // runs once and a transient failure goes up to the owner of the outermost transaction.
 void retryTransient(Database &db, const std::function<void()> &work, int attempts = 6);
+
+// The statement that takes the account set's maintenance lock on PostgreSQL (an advisory lock of the
+// database): shared by every write transaction, exclusive by clearing, initialising and switching the
+// costing method. forSession: held until the connection closes or unlocks (maintenanceUnlockStatement),
+// otherwise until the transaction ends; tryOnly: returns true or false at once instead of waiting.
+QString maintenanceLockStatement(bool exclusive, bool forSession, bool tryOnly = false);
+QString maintenanceUnlockStatement();
 
 // What a user reads when saving failed on a transient error every time.
 QString transientFailureText();

@@ -45,12 +45,19 @@ void dropPostgresDatabase(const ConnectionSettings &server, const QString &name)
     db.exec(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdentifier(name)));
 }
 
-int postgresClientCount(const ConnectionSettings &server, const QString &name)
+int postgresClientCount(const ConnectionSettings &server, const QString &name, int exceptPid)
 {
     Database db;
     db.open(maintenance(server));
-    Query q(db, QStringLiteral("select count(*) from pg_stat_activity where datname=:name and pid<>pg_backend_pid()"));
-    q.bind(QStringLiteral("name"), name).exec();
+    Query q(db, QStringLiteral("select count(*) from pg_stat_activity where datname=:name and pid<>pg_backend_pid() and pid<>:except"));
+    q.bind(QStringLiteral("name"), name).bind(QStringLiteral("except"), exceptPid).exec();
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+int postgresBackendPid(Database &db)
+{
+    Query q(db, QStringLiteral("select pg_backend_pid()"));
+    q.exec();
     return q.next() ? q.value(0).toInt() : 0;
 }
 

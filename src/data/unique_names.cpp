@@ -189,6 +189,11 @@ int mergeTwins(Database &db, QSet<QString> &mergedGoods)
 
 } // namespace
 
+QString uniqueNamesIndexName()
+{
+    return IndexName;
+}
+
 QString uniqueNamesIndexStatement()
 {
     return QStringLiteral("create unique index %1 on t_basedata(billtype, name)").arg(IndexName);

@@ -13,6 +13,8 @@ class Database;
 
 // The unique key's index, as created by the schema.
 QString uniqueNamesIndexStatement();
+// The name of that index.
+QString uniqueNamesIndexName();
 
 // Id of the stored record of the kind with that name; a new record (numbered in the list's series)
 // when there is none. Safe against another client adding the same name at the same moment: the

@@ -9,10 +9,12 @@
 #include "documents/goods_categories.h"
 #include "documents/json_array_scan.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 
 #include <cmath>
 
@@ -335,7 +337,7 @@ int importGroupSize(const Database &db)
 }
 
 ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes, const ImportSink &sink, int groupSize,
-                              const SaveOptions &options)
+                              const SaveOptions &options, int groupMilliseconds)
 {
     ImportSummary summary;
     Database &db = s.AdoConn;
@@ -381,8 +383,13 @@ ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes
     // own, so clients importing at the same moment interleave document by document instead of colliding
     // over the locks a whole group gathers.
     bool oneByOne = false;
-    for (int first = 0; first < file.documentCount(); first += groupSize) {
-        const int end = qMin(file.documentCount(), first + groupSize);
+    for (int first = 0, end = 0; first < file.documentCount(); first = end) {
+        end = qMin(file.documentCount(), first + groupSize);
+        // A group also ends once it has held the account set for groupMilliseconds: other clients'
+        // saves (and, on SQLite, every other writer) get in between groups.
+        QElapsedTimer groupTime;
+        groupTime.start();
+        bool endedByTime = false;
         const QList<int> sizes = listSizes(s.lists());
         // Documents whose work failed the group's transaction itself: reported, and the group is saved
         // again without them.
@@ -394,6 +401,11 @@ ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes
             try {
                 Transaction t(db);
                 for (int i = first; i < end; ++i) {
+                    if (i > first && groupMilliseconds >= 0 && groupTime.elapsed() >= groupMilliseconds) {
+                        end = i;
+                        endedByTime = true;
+                        break;
+                    }
                     if (failed.contains(i))
                         continue;
                     current = i;
@@ -417,6 +429,10 @@ ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes
             if (failure.isEmpty()) {
                 for (const Outcome &o : std::as_const(group))
                     report(o);
+                // A SQLite client waiting for the write lock looks again only every 100 ms or so: the
+                // next group begins after that, or the waiting save would miss its turn.
+                if (endedByTime && db.engine() == Engine::Sqlite && end < file.documentCount())
+                    QThread::msleep(kImportYieldMilliseconds);
                 break;
             }
             // Nothing of the attempt is stored: its new names are forgotten.

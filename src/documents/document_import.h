@@ -105,8 +105,15 @@ struct ImportSummary
 inline constexpr int kSqliteImportGroupSize = 5000;
 inline constexpr int kServerImportGroupSize = 1000;
 int importGroupSize(const Database &db);
+// A group also ends after this long (the document under way is finished first), so that an import of
+// thousands of bills (seconds each group, more under 移动加权平均) never keeps other clients' saves out
+// for more than a second or so; on SQLite the next group then waits kImportYieldMilliseconds, long
+// enough for a waiting client's next look at the lock.
+inline constexpr int kImportGroupMilliseconds = 1000;
+inline constexpr int kImportYieldMilliseconds = 120;
 
 // Saves the documents of the file in order through importDocument, `groupSize` documents per
+// transaction or what was saved within `groupMilliseconds` (a negative value: no time limit) per
 // transaction (each document a savepoint of it, so a refused document takes nothing else with it). When
 // a group cannot be committed (disk full, the server gone), its documents are reported refused with the
 // reason and the import stops; nothing of that group is stored and the lists forget its new names.
@@ -114,7 +121,7 @@ int importGroupSize(const Database &db);
 // group is rolled back and saved again from its start, from then on one document per transaction (each
 // retried on its own): a collision is never retried inside a savepoint.
 ImportSummary importDocuments(Session &s, const ImportFile &file, bool answerYes, const ImportSink &sink, int groupSize = 0,
-                              const SaveOptions &options = {});
+                              const SaveOptions &options = {}, int groupMilliseconds = kImportGroupMilliseconds);
 
 // Fills an open, empty account set with the planned documents through the same save path, numbering
 // each on its trade date, then sorts the goods into their categories. progress(saved) is called after

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/goods_kinds.h"
 #include "data/money_kinds.h"
+#include "data/schema_audit.h"
 #include "data/stock_summary.h"
 #include "data/unique_names.h"
 #include "documents/count_sheet.h"
@@ -126,6 +127,9 @@ QStringList checkAccountSet(Database &db)
             Query(db, QStringLiteral("select count(*) from ") + QLatin1String(t)).exec();
     }
     try {
+        // Code someone planted in the books (a trigger, a changed view) runs on every save or print.
+        for (const QString &f : foreignSchemaObjects(db))
+            findings << QStringLiteral("数据库结构：%1").arg(f);
         consistencyFindings(db, findings);
     } catch (const DbError &e) {
         // A damaged file (already reported above) can fail the reads of the later checks.

@@ -12,7 +12,8 @@ class Database;
 // T_Stock.num equal to the summed stock effects of the stored lines for every warehouse and goods; the
 // stock summary equal to the sums of the lines; no
 // document number used twice; no line without its document; no document, line, balance or stock row
-// pointing to a missing master-data record.
+// pointing to a missing master-data record; no table, view, index or trigger the program did not make
+// (data/schema_audit.h).
 QStringList checkAccountSet(Database &db);
 
 } // namespace velmora

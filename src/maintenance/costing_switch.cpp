@@ -28,12 +28,23 @@ CostingSwitchResult switchCostingMethod(Session &s, CostingMethod to, const std:
         return r;
     }
     try {
-        Transaction t(db);
-        setAccountParam(db, costingParamName(), QLatin1String(costingMethodInfo(to).stored));
-        // Re-costing every goods refills the summary, whose valuation of incoming lines follows the method.
-        r.changedLines = recostAllGoods(db, to, progress);
-        t.commit();
+        retryTransient(db, [&] {
+            Transaction t(db);
+            // The whole account set to itself while it re-costs: saves under way end first, new ones wait
+            // (each write transaction holds the lock shared), so no save's goods locks can cross the
+            // re-costing's row locks. SQLite's write transactions run one at a time already.
+            if (db.engine() == Engine::Postgres)
+                db.exec(maintenanceLockStatement(true, false));
+            setAccountParam(db, costingParamName(), QLatin1String(costingMethodInfo(to).stored));
+            // Re-costing every goods refills the summary, whose valuation of incoming lines follows the method.
+            r.changedLines = recostAllGoods(db, to, progress);
+            t.commit();
+        });
     } catch (const DbError &e) {
+        r.message = QStringLiteral("重新计算成本失败，成本计算方法未改变：%1")
+                        .arg(e.isTransient() ? transientFailureText() : e.message());
+        return r;
+    } catch (const UserError &e) {
         r.message = QStringLiteral("重新计算成本失败，成本计算方法未改变：%1").arg(e.message());
         return r;
     }

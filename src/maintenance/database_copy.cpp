@@ -9,9 +9,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlRecord>
+#include <QUrl>
 #include <sqlite3.h>
 
 #ifdef Q_OS_WIN
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -114,7 +118,112 @@ void throwSystemError(const QString &what)
 #endif
 }
 
+QString systemErrorText(int error)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("系统错误 %1").arg(error);
+#else
+    if (error == ENOSPC)
+        return QStringLiteral("磁盘已满，请腾出磁盘空间后重试（%1）").arg(QString::fromLocal8Bit(std::strerror(error)));
+    if (error == EIO)
+        return QStringLiteral("读写磁盘出错，请检查磁盘后重试（%1）").arg(QString::fromLocal8Bit(std::strerror(error)));
+    return QString::fromLocal8Bit(std::strerror(error));
+#endif
+}
+
+// Which file a name leads to (device and inode): after a rename, the name holds our copy only when
+// it leads to the file we wrote. Empty where the system does not say.
+QByteArray fileIdentity(const QString &path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return QByteArray();
+#else
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArray();
+    return QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino));
+#endif
+}
+
+// Renames the checked copy part onto target; fails when, right after, the name leads to another file:
+// a second copy written to the same target at the same moment was renamed over ours.
+void publishCopy(const QString &part, const QString &target)
+{
+    const QByteArray ours = fileIdentity(part);
+    replaceFile(part, target);
+    if (!ours.isEmpty() && fileIdentity(target) != ours)
+        throw UserError(QStringLiteral("另一个备份同时写入了同一个文件 %1，现在它是那一个备份（已检查）；这一次的备份没有保存下来").arg(native(target)));
+}
+
 } // namespace
+
+QString partNameFor(const QString &target)
+{
+    return QStringLiteral("%1.%2-%3.part")
+        .arg(target)
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+void copyFileReportingCause(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("无法读取 %1：%2").arg(native(from), in.errorString()));
+    removeSqliteFile(to);
+#ifdef Q_OS_WIN
+    if (!QFile::copy(from, to))
+        throw UserError(QStringLiteral("无法把 %1 复制到 %2").arg(native(from), native(to)));
+#else
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0)
+        throw UserError(QStringLiteral("无法写入 %1：%2").arg(native(to), systemErrorText(errno)));
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got < 0) {
+            ::close(out);
+            QFile::remove(to);
+            throw UserError(QStringLiteral("无法读取 %1：%2").arg(native(from), in.errorString()));
+        }
+        if (got == 0)
+            break;
+        for (qint64 done = 0; done < got;) {
+            const ssize_t n = ::write(out, buffer.constData() + done, size_t(got - done));
+            if (n < 0) {
+                const int error = errno;
+                ::close(out);
+                QFile::remove(to);
+                throw UserError(QStringLiteral("无法写入 %1：%2").arg(native(to), systemErrorText(error)));
+            }
+            done += n;
+        }
+    }
+    if (::fsync(out) != 0 || ::close(out) != 0) {
+        const int error = errno;
+        QFile::remove(to);
+        throw UserError(QStringLiteral("无法写入 %1：%2").arg(native(to), systemErrorText(error)));
+    }
+#endif
+}
+
+QString backupAccountSetOf(const QString &file)
+{
+    // Immutable: no lock, no log replayed, nothing written to a file that may be anyone's.
+    const QByteArray uri = "file:" + QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded(QUrl::RemoveScheme) + "?immutable=1";
+    sqlite3 *db = nullptr;
+    QString code;
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "select value from t_backupinfo where name='accountset'", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            code = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return code;
+}
 
 QString backupExtension(Engine engine)
 {
@@ -235,7 +344,7 @@ void copySqliteDatabase(Database &live, const QString &target, const QString &ac
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder))
         throw UserError(QStringLiteral("无法建立文件夹 %1").arg(native(folder)));
-    const QString part = target + QStringLiteral(".part");
+    const QString part = partNameFor(target);
     removeSqliteFile(part);
     if (progress)
         progress(0);
@@ -266,7 +375,7 @@ void copySqliteDatabase(Database &live, const QString &target, const QString &ac
         }
         verifySqliteCopy(part);
         syncFile(part);
-        replaceFile(part, target);
+        publishCopy(part, target);
     } catch (const DbError &e) {
         removeSqliteFile(part);
         throw UserError(QStringLiteral("无法写入 %1：%2").arg(native(target), e.message()));
@@ -311,7 +420,7 @@ void dumpPostgresDatabase(Database &live, const QString &target, const QString &
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder))
         throw UserError(QStringLiteral("无法建立文件夹 %1").arg(native(folder)));
-    const QString part = target + QStringLiteral(".part");
+    const QString part = partNameFor(target);
     QFile::remove(part);
     if (progress)
         progress(-1);
@@ -324,7 +433,7 @@ void dumpPostgresDatabase(Database &live, const QString &target, const QString &
         crashPoint("copy-written");
         readPostgresArchive(part, pgRestore);
         syncFile(part);
-        replaceFile(part, target);
+        publishCopy(part, target);
     } catch (...) {
         QFile::remove(part);
         throw;

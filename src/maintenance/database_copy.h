@@ -12,7 +12,7 @@ namespace velmora {
 
 // Consistent copies of a live account set and the checks they pass before anything relies on them.
 //
-// SQLite: VACUUM INTO a ".part" file beside the target (a snapshot of the last committed state, also
+// SQLite: VACUUM INTO a ".part" file of its own beside the target (a snapshot of the last committed state, also
 // while another client writes), the table t_backupinfo added to the copy (which account set, when, the
 // format version), PRAGMA integrity_check, the file synced to disk and renamed over the target. So a
 // file under the target's name is always a whole, checked copy.
@@ -69,6 +69,14 @@ QStringList sqliteIntegrityProblems(Database &db);
 void syncFile(const QString &path);
 // Renames from over to in one step (an existing file is replaced); both lie in one folder.
 void replaceFile(const QString &from, const QString &to);
+// Copies a file; a failure names its cause ("磁盘已满…" when the disk is full).
+void copyFileReportingCause(const QString &from, const QString &to);
+// The account-set code a SQLite backup file names (t_backupinfo), read without writing to the file;
+// empty when it names none or is no backup.
+QString backupAccountSetOf(const QString &file);
+// A name beside target for a copy being written: unique to this process and call, so that two copies
+// written at once to one target never share a file.
+QString partNameFor(const QString &target);
 // A SQLite file with its -wal, -shm and -journal companions.
 void removeSqliteFile(const QString &path);
 

@@ -18,14 +18,29 @@ namespace velmora {
 // "账套【001】正在被其他程序或其他电脑使用，…": clearing, initialising, compacting and restoring need the
 // account set to themselves.
 QString accountSetInUseText(const QString &code);
+// Another maintenance operation holds the account set (one at a time per account set).
+QString maintenanceBusyText(const QString &code);
 
 // Compacts the account set. SQLite: VACUUM INTO a temporary file in the account set's folder, checked,
 // then renamed over the account file while no other client has it open. PostgreSQL: VACUUM (ANALYZE).
 void CompactDatabase(Session &s, const CopyProgress &progress = {});
 
+// Whether a backup may be written to target (with its extension): refused (refusal) for an empty name,
+// a folder, an account set's file and the program's own folders (settings, account sets, the template,
+// print templates; data/backup is allowed); asked about (question) for an existing file that is not a
+// backup of this account set.
+struct BackupTargetCheck
+{
+    QString refusal;
+    QString question;
+};
+BackupTargetCheck checkBackupTarget(const Session &s, const QString &target);
+
 // A consistent, checked copy of the account set in file (backupExtension appended when the name lacks
-// it). Returns the file written.
-QString BackupDatabase(Session &s, const QString &file, const CopyProgress &progress = {});
+// it). Returns the file written. A target that checkBackupTarget asks about is written only with
+// overwrite. The copy is written under a name of its own and renamed onto the target; when another
+// backup renamed its copy onto the same name after it, the failure says so.
+QString BackupDatabase(Session &s, const QString &file, const CopyProgress &progress = {}, bool overwrite = false);
 
 // The name 备份数据 suggests: the account-set code and the date and time, with the extension.
 QString suggestedBackupName(const Session &s, const QDateTime &now = QDateTime::currentDateTime());
@@ -67,8 +82,14 @@ public:
     QString file() const { return m_file; }
     // The question shown before replacing: what the backup holds.
     QString describe() const;
-    // Returns the safety copy of the data that was replaced.
+    // Objects of the backup that are not the program's (a trigger, a changed view): left behind.
+    const QStringList &foreignObjects() const { return m_foreign; }
+    // Returns the safety copy of the data that was replaced. The account set is held from the check
+    // that no other client is there to the reopening: one maintenance operation at a time. A damaged
+    // account file is set aside as it is (the engine cannot copy it) and replaced all the same.
     QString apply(const CopyProgress &progress = {});
+    // What the account set holds now ("单据 N 张，最后单据日期 …"), said after apply.
+    QString holdingText() const;
 
 private:
     RestorePlan(Session &s, const QString &file);
@@ -78,6 +99,7 @@ private:
     QString m_file;
     QString m_staged; // SQLite: the staged file; PostgreSQL: the staging database
     BackupInfo m_info;
+    QStringList m_foreign;
     bool m_applied = false;
 };
 

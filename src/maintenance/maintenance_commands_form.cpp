@@ -105,7 +105,8 @@ QString rememberedFolder()
     } catch (const UserError &) {
     }
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileInfo(documents).isDir() ? documents : session().AppDir;
+    // Not the program folder itself: backups are not written among the account sets and settings.
+    return QFileInfo(documents).isDir() ? documents : backupFolder(session());
 }
 
 void rememberFolder(const QString &file)
@@ -176,9 +177,16 @@ void RunBackupCommand(QWidget *parent)
     const QString chosen = saveChooser()(parent, QStringLiteral("备份数据"), suggested, backupFileFilter(engine));
     if (chosen.isEmpty())
         return;
+    const BackupTargetCheck check = checkBackupTarget(s, withBackupExtension(chosen, engine));
+    if (!check.refusal.isEmpty()) {
+        ShowMessageBox(check.refusal, MessageKind::Stop);
+        return;
+    }
+    if (!check.question.isEmpty() && ShowMessageBox(check.question, MessageKind::YesNo) != 1)
+        return;
     try {
         ProgressWindow progress(parent, QStringLiteral("正在备份数据,请稍候..."));
-        BackupDatabase(s, chosen, progress.callback());
+        BackupDatabase(s, chosen, progress.callback(), true);
     } catch (const UserError &e) {
         ShowMessageBox(e.message(), MessageKind::Stop);
         return;
@@ -211,7 +219,8 @@ void RunRestoreCommand(QWidget *parent)
         ShowMessageBox(e.message(), MessageKind::Stop);
         return;
     }
-    ShowMessageBox(QStringLiteral("恢复成功！"), MessageKind::Information);
+    ShowMessageBox(QStringLiteral("恢复成功！账套【%1】现在是备份中的数据：%2。").arg(s.CurrentAccountSet.code, plan->holdingText()),
+                   MessageKind::Information);
 }
 
 void RunInitialiseCommand(QWidget *parent)

@@ -1,10 +1,13 @@
 #include "maintenance/pg_tools.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace velmora {
 
@@ -31,6 +34,25 @@ int toolMajorVersion(const QString &program)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+// The first line of what a tool wrote to its error output: the rest (pg_restore quotes whole SQL
+// commands, thousands of characters) goes to the log file, which the text then names.
+QString shownPart(const QString &tool, const QString &err)
+{
+    const qsizetype nl = err.indexOf(QLatin1Char('\n'));
+    if (nl < 0)
+        return err;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString logPath = QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(QStringLiteral("velmora.log"));
+    QDir().mkpath(QFileInfo(logPath).absolutePath());
+    QFile log(logPath);
+    QString more;
+    if (log.open(QIODevice::Append | QIODevice::Text)) {
+        log.write(QStringLiteral("%1 %2:\n%3\n\n").arg(QDateTime::currentDateTime().toString(Qt::ISODate), tool, err).toUtf8());
+        more = QStringLiteral("（详细内容见 %1）").arg(QDir::toNativeSeparators(logPath));
+    }
+    return err.left(nl).trimmed() + more;
+}
+
 QByteArray run(const QString &program, const QStringList &args, const ToolTick &tick)
 {
     QProcess p;
@@ -50,8 +72,8 @@ QByteArray run(const QString &program, const QStringList &args, const ToolTick &
             tick();
     }
     out += p.readAllStandardOutput();
-    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
     const QString name = QFileInfo(program).baseName();
+    const QString err = shownPart(name, QString::fromUtf8(p.readAllStandardError()).trimmed());
     if (p.exitStatus() != QProcess::NormalExit)
         throw UserError(err.isEmpty() ? QStringLiteral("%1 异常终止").arg(name) : QStringLiteral("%1 异常终止：%2").arg(name, err));
     if (p.exitCode() != 0) {

@@ -158,7 +158,10 @@ private Q_SLOTS:
         r = f.run({QStringLiteral("restore"), file + ext(), QStringLiteral("--yes")});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.out.contains(QStringLiteral("恢复成功！恢复前的数据保存在 ")), qPrintable(r.out));
+        // The message says what the account set holds now.
+        QVERIFY2(r.out.contains(QStringLiteral("恢复成功！")) && r.out.contains(QStringLiteral("单据 3 张"))
+                     && r.out.contains(QStringLiteral("恢复前的数据保存在 ")),
+                 qPrintable(r.out));
         QCOMPARE(f.documents(), 3);
         QCOMPARE(f.findings(), QStringList());
     }
@@ -277,6 +280,84 @@ private Q_SLOTS:
         const ToolRun again = f.run(args);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QCOMPARE(f.findings(), QStringList());
+    }
+
+    // backup over a file that is no backup of the account set needs --force; an empty name is refused
+    // and nothing is written.
+    void backupOverAFileNeedsForce()
+    {
+        MaintenanceFolder f;
+        QVERIFY(f.created());
+        f.addBills(2);
+        QDir().mkpath(f.appDir() + QStringLiteral("elsewhere"));
+        const QString other = f.appDir() + QStringLiteral("elsewhere/报表") + ext();
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a backup\n");
+        file.close();
+        ToolRun r = f.run({QStringLiteral("backup"), other});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("--force")), qPrintable(r.err));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not a backup\n"));
+        file.close();
+        r = f.run({QStringLiteral("backup"), other, QStringLiteral("--force")});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        // A backup of this account set is overwritten by the next one without asking.
+        r = f.run({QStringLiteral("backup"), other});
+        QCOMPARE(r.exitCode, 0);
+
+        const QStringList before = QDir(QDir::currentPath()).entryList(QDir::Files | QDir::Hidden);
+        r = f.run({QStringLiteral("backup"), QString()});
+        QVERIFY(r.exitCode != 0);
+        QVERIFY2(r.err.contains(QStringLiteral("起一个名字")), qPrintable(r.err));
+        QCOMPARE(QDir(QDir::currentPath()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+
+    // restore --yes is the way out of a damaged account file: it works on it, keeping it aside.
+    void restoreReplacesADamagedFile()
+    {
+        if (onPostgres())
+            return; // the server keeps its own files
+        MaintenanceFolder f;
+        QVERIFY(f.created());
+        f.addBills(150);
+        const QString backup = f.appDir() + QStringLiteral("sound") + ext();
+        QCOMPARE(f.run({QStringLiteral("backup"), backup}).exitCode, 0);
+        // 512 bytes over a leaf page of the lines, as the failing disk wrote them.
+        const QString file = f.appDir() + QStringLiteral("data/") + f.code() + QStringLiteral(".db");
+        qint64 page = 0;
+        qint64 pageSize = 0;
+        {
+            Database db;
+            db.open(ConnectionSettings::sqlite(file));
+            Query q(db, QStringLiteral("select pageno from dbstat where name='t_inoutd' and pagetype='leaf' order by pageno"));
+            q.exec();
+            QList<qint64> leaves;
+            while (q.next())
+                leaves << q.value(0).toLongLong();
+            QVERIFY(leaves.size() > 2);
+            page = leaves.at(leaves.size() / 2);
+            Query size(db, QStringLiteral("pragma page_size"));
+            size.exec();
+            QVERIFY(size.next());
+            pageSize = size.value(0).toLongLong();
+        }
+        {
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::ReadWrite));
+            QVERIFY(damaged.seek((page - 1) * pageSize));
+            damaged.write(QByteArray(512, '\x5a'));
+        }
+        QVERIFY(f.run({QStringLiteral("check")}).exitCode != 0);
+        const ToolRun r = f.run({QStringLiteral("restore"), backup, QStringLiteral("--yes")});
+        // Entering still warns of the damage (on the error output); the restore goes through.
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("恢复成功！")) && r.out.contains(QStringLiteral("已损坏")), qPrintable(r.out + r.err));
+        QCOMPARE(f.documents(), 150);
+        QCOMPARE(f.findings(), QStringList());
+        QCOMPARE(f.run({QStringLiteral("check")}).exitCode, 0);
     }
 
     void helpListsTheMaintenanceCommands()

@@ -4,6 +4,7 @@
 #include "document_fixture.h"
 
 #include "documents/integrity.h"
+#include "maintenance/maintenance.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +125,75 @@ private Q_SLOTS:
         }
         QVERIFY2(failed, qPrintable(QStringLiteral("read %1 of %2 lines without an error").arg(read).arg(lines)));
         QVERIFY(set.db().isDamaged());
+    }
+
+    // A file damaged while it was closed (a clean shutdown leaves nothing to check at opening) accepts
+    // no save: the first write after opening runs the quick check.
+    void aSaveIsRefusedByAFileDamagedWhileClosed()
+    {
+        if (onPostgres())
+            return;
+        DocumentSet set;
+        for (int i = 0; i < 120; ++i) {
+            Document d = bill(i);
+            QVERIFY(!set.saveOk(d).isEmpty());
+        }
+        const QString file = set.settings().sqliteFile;
+        set.db().close();
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+        damageMiddlePage(file);
+        const qint64 size = QFileInfo(file).size();
+        set.db().open(set.settings());
+        set.session().lists().LoadLookupLists(set.db());
+        Document d = bill(500);
+        const SaveResult r = set.save(d);
+        QVERIFY2(!r.ok, "a save was written into a damaged file");
+        QVERIFY2(r.fullMessage().contains(QStringLiteral("已损坏")), qPrintable(r.fullMessage()));
+        set.db().close();
+        QCOMPARE(QFileInfo(file).size(), size);
+    }
+
+    // 恢复数据 is the way out the damage message points to: it works on a damaged file, keeping the file
+    // aside as it is (the engine cannot copy it), whether the damage was noticed before or not.
+    void aDamagedFileIsRestoredFromABackup_data()
+    {
+        QTest::addColumn<bool>("noticed");
+        QTest::newRow("damage already reported") << true;
+        QTest::newRow("damage not noticed yet") << false;
+    }
+
+    void aDamagedFileIsRestoredFromABackup()
+    {
+        if (onPostgres())
+            return;
+        QFETCH(bool, noticed);
+        DocumentSet set;
+        for (int i = 0; i < 120; ++i) {
+            Document d = bill(i);
+            QVERIFY(!set.saveOk(d).isEmpty());
+        }
+        const QString backup = BackupDatabase(set.session(), set.appDir() + QStringLiteral("sound"));
+        const QString file = set.settings().sqliteFile;
+        set.db().close();
+        damageMiddlePage(file);
+        set.db().open(set.settings());
+        set.session().lists().LoadLookupLists(set.db());
+        if (noticed) {
+            QVERIFY(!checkAccountSet(set.db()).isEmpty());
+            QVERIFY(set.db().isDamaged());
+        }
+        auto plan = RestorePlan::prepare(set.session(), backup);
+        const QString aside = plan->apply();
+        // The engine cannot copy a damaged file: it is kept as it is, under a name that says so.
+        if (noticed)
+            QVERIFY2(aside.contains(QStringLiteral("已损坏")), qPrintable(aside));
+        QVERIFY(QFileInfo(aside).size() > 0);
+        QVERIFY(!set.db().isDamaged());
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral(".damaged")));
+        QCOMPARE(checkAccountSet(set.db()), QStringList());
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 120);
+        Document next = bill(121);
+        QVERIFY(!set.saveOk(next).isEmpty());
     }
 
     // An intact file opened after an unclean shutdown passes the quick check and is written as usual;

@@ -9,6 +9,7 @@
 #include "app/config.h"
 #include "app/grid_layout.h"
 #include "documents/integrity.h"
+#include "maintenance/maintenance.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,46 @@ private Q_SLOTS:
         set.db().close();
         set.db().open(set.settings());
         QVERIFY(!set.db().isDamaged());
+        QCOMPARE(checkAccountSet(set.db()), QStringList());
+    }
+
+    // 恢复数据 on a full disk names the cause, as 备份数据 and 压缩 do, and leaves the account set as it was:
+    // whether the copy of the backup file or the engine's writes of the staged data meet it.
+    void restoreUnderAFullDisk_data()
+    {
+        QTest::addColumn<QByteArray>("point");
+        QTest::newRow("copying the backup file") << QByteArray("posix/io/rw/write");
+        QTest::newRow("writing the data to restore") << QByteArray("posix/io/rw/pwrite");
+    }
+
+    void restoreUnderAFullDisk()
+    {
+        QFETCH(QByteArray, point);
+        if (onPostgres())
+            return;
+        DocumentSet set;
+        for (int i = 0; i < 3; ++i) {
+            Document d = bill(i);
+            QVERIFY(!set.saveOk(d).isEmpty());
+        }
+        const QString backup = BackupDatabase(set.session(), set.appDir() + QStringLiteral("sound"));
+        Document more = bill(9);
+        QVERIFY(!set.saveOk(more).isEmpty());
+        const QList<int> before = set.footprint();
+        try {
+            const Fault fault(point.constData(), ENOSPC);
+            RestorePlan::prepare(set.session(), backup)->apply();
+            QFAIL("the restore went through on a full disk");
+        } catch (const UserError &e) {
+            // A full disk is said as such where the engine can tell (SQLite reports some failing writes as
+            // an I/O error); never is the sound backup called damaged.
+            QVERIFY2((e.message().contains(QStringLiteral("磁盘已满"))
+                      || (point.endsWith("pwrite") && e.message().contains(QStringLiteral("读写磁盘出错"))))
+                         && !e.message().contains(QStringLiteral("已损坏")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(set.db().isOpen());
+        QCOMPARE(set.footprint(), before);
         QCOMPARE(checkAccountSet(set.db()), QStringList());
     }
 

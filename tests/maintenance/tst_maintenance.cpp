@@ -1,19 +1,24 @@
 #include "../documents/document_fixture.h"
 #include "../reports/report_text.h"
 
+#include "data/account_gate.h"
 #include "data/schema.h"
+#include "data/schema_audit.h"
 #include "data/schema_upgrade.h"
 #include "data/server_admin.h"
 #include "documents/integrity.h"
 #include "maintenance/auto_backup.h"
+#include "maintenance/costing_switch.h"
 #include "maintenance/maintenance.h"
 #include "maintenance/pg_tools.h"
 #include "reports/report_runner.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,6 +116,74 @@ int leftoverDatabases()
     }
     return count;
 }
+
+
+// Code planted in an account set, as someone with the sqlite3 shell or psql could plant it: a trigger
+// that blanks every operator's password on each new bill, a view that prints ten times the amounts,
+// an index of its own.
+void plant(Database &db, const QString &what)
+{
+    if (what == QLatin1String("trigger")) {
+        if (db.engine() == Engine::Sqlite) {
+            db.exec(QStringLiteral("create trigger tr_evil after insert on t_inout begin update t_pwd set userpass=''; end"));
+        } else {
+            db.exec(QStringLiteral("create function f_evil() returns trigger language plpgsql as $f$ begin "
+                                   "update t_pwd set userpass=''; return null; end $f$"));
+            db.exec(QStringLiteral("create trigger tr_evil after insert on t_inout for each row execute function f_evil()"));
+        }
+    } else if (what == QLatin1String("view")) {
+        db.exec(QStringLiteral("drop view q_inout"));
+        db.exec(QStringLiteral("create view q_inout as select a.id as \"凭证编号\", g.name as \"品名\", d.num as \"数量\", "
+                               "d.unitprice*10 as \"单价\", d.price*10 as \"金额\" from t_inoutd d inner join t_inout a on a.id=d.id "
+                               "left join t_basedata g on g.id=d.name"));
+    } else {
+        db.exec(QStringLiteral("create index ix_evil on t_inout(remark)"));
+    }
+}
+
+// The amounts a bill print reads, against the lines they come from.
+bool printedAmountsAreTheLines(Database &db)
+{
+    Query q(db, QStringLiteral("select count(*) from q_inout v inner join t_inoutd d on d.id=v.\"凭证编号\" "
+                               "where abs(v.\"金额\" - d.price) > 0.001"));
+    q.exec();
+    return q.next() && q.value(0).toInt() == 0;
+}
+
+// Holds the gate of a SQLite account file exclusively from another process, as a maintenance run of
+// another program would, until it is killed or `seconds` have passed; `marker` is written just before
+// the gate is let go.
+class GateHolder
+{
+public:
+    GateHolder(const QString &accountFile, double seconds, const QString &marker = QString())
+    {
+        const QString script = marker.isEmpty() ? QStringLiteral("sleep %1").arg(seconds)
+                                                : QStringLiteral("sleep %1; touch '%2'").arg(seconds).arg(marker);
+        m_process.start(QStringLiteral("flock"), {QStringLiteral("-x"), AccountGate::lockFileOf(accountFile), QStringLiteral("sh"),
+                                                  QStringLiteral("-c"), script});
+        m_started = m_process.waitForStarted(5000);
+        // flock has the lock once no other attempt gets it.
+        for (int i = 0; i < 100; ++i) {
+            auto probe = AccountGate::closeFor(accountFile, 0);
+            if (!probe)
+                return;
+            probe.reset();
+            QThread::msleep(20);
+        }
+        m_started = false;
+    }
+    ~GateHolder()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool holding() const { return m_started; }
+
+private:
+    QProcess m_process;
+    bool m_started = false;
+};
 
 } // namespace
 
@@ -463,6 +536,253 @@ private Q_SLOTS:
             QVERIFY2(e.message().contains(QStringLiteral("版本太旧")) && e.message().contains(QStringLiteral("pgbin=")),
                      qPrintable(e.message()));
         }
+    }
+
+    // A restore brings back the data of a backup, not code someone added to it: the backup's trigger
+    // does not run on the next save, the bill print reads the real amounts, the added objects are named
+    // before the restore, and `check` finds nothing afterwards.
+    void restoreBringsBackDataNotCode_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a trigger blanking passwords") << QStringLiteral("trigger") << QStringLiteral("tr_evil");
+        // A changed definition under the program's own name: the archive of the server names no new object.
+        QTest::newRow("a view printing ten times the amounts")
+            << QStringLiteral("view") << (onPostgres() ? QString() : QStringLiteral("q_inout"));
+        QTest::newRow("an index of its own") << QStringLiteral("index") << QStringLiteral("ix_evil");
+    }
+
+    void restoreBringsBackDataNotCode()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, named);
+        DocumentSet set;
+        enterBusiness(set);
+        const QStringList clean = figures(set.db());
+        plant(set.db(), planted);
+        const QString backup = BackupDatabase(set.session(), tempPath(set, QStringLiteral("planted")));
+
+        auto plan = RestorePlan::prepare(set.session(), backup);
+        if (!named.isEmpty()) {
+            QVERIFY2(plan->foreignObjects().join(QLatin1Char(' ')).contains(named), qPrintable(plan->foreignObjects().join(QLatin1Char(' '))));
+            QVERIFY2(plan->describe().contains(named), qPrintable(plan->describe()));
+        }
+        plan->apply();
+        QCOMPARE(foreignSchemaObjects(set.db()), QStringList());
+        QCOMPARE(checkAccountSet(set.db()), QStringList());
+        QCOMPARE(figures(set.db()), clean);
+        QVERIFY(printedAmountsAreTheLines(set.db()));
+        Document more = purchase(QStringLiteral("西山五金"), QStringLiteral("螺丝刀"), QStringLiteral("5"), QStringLiteral("12"));
+        QVERIFY(!set.saveOk(more).isEmpty());
+        QCOMPARE(set.scalar(QStringLiteral("select userpass from t_pwd where username='张三'")).toString(), QStringLiteral("x"));
+    }
+
+    // `check` names what was planted in a live account set.
+    void checkNamesForeignObjects_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("a trigger") << QStringLiteral("trigger") << QStringLiteral("不属于本系统的触发器 tr_evil（数据表 t_inout）");
+        QTest::newRow("a changed view") << QStringLiteral("view") << QStringLiteral("视图 q_inout 的定义被改动过");
+        QTest::newRow("an index") << QStringLiteral("index") << QStringLiteral("不属于本系统的索引 ix_evil（数据表 t_inout）");
+    }
+
+    void checkNamesForeignObjects()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, finding);
+        DocumentSet set;
+        enterBusiness(set);
+        QCOMPARE(checkAccountSet(set.db()), QStringList());
+        plant(set.db(), planted);
+        const QString found = checkAccountSet(set.db()).join(QLatin1Char('\n'));
+        QVERIFY2(found.contains(QStringLiteral("数据库结构：")) && found.contains(finding), qPrintable(found));
+    }
+
+    // A backup never replaces an account set's file, the program's own files or, unasked, a file that
+    // is no backup of this account set; an empty name is refused.
+    void backupTargetsThatAreRefusedOrAsked_data()
+    {
+        QTest::addColumn<QString>("typed");    // relative to the program folder
+        QTest::addColumn<QString>("existing"); // the file there before, relative too; empty: none
+        QTest::addColumn<QString>("outcome");  // refused, asked, written
+        QTest::addColumn<QString>("says");
+        const QString ext = backupExtension(testEngine());
+        QTest::newRow("empty name") << QString() << QString() << QStringLiteral("refused") << QStringLiteral("起一个名字");
+        QTest::newRow("only the extension") << ext << QString() << QStringLiteral("refused") << QStringLiteral("起一个名字");
+        QTest::newRow("the template of new account sets") << QStringLiteral("data/kestora.db") << QStringLiteral("data/kestora.db")
+                                                          << QStringLiteral("refused") << QStringLiteral("程序自己的文件夹");
+        QTest::newRow("another account set's file") << QStringLiteral("data/002.db") << QStringLiteral("data/002.db")
+                                                    << QStringLiteral("refused") << QStringLiteral("程序自己的文件夹");
+        QTest::newRow("a print template") << QStringLiteral("reports/进货单.xml") << QStringLiteral("reports/进货单.xml")
+                                          << QStringLiteral("refused") << QStringLiteral("程序自己的文件夹");
+        QTest::newRow("a file of the program folder") << QStringLiteral("ph.ini") + ext << QStringLiteral("ph.ini") + ext
+                                                      << QStringLiteral("refused") << QStringLiteral("程序自己的文件夹");
+        QTest::newRow("an existing file of something else") << QStringLiteral("elsewhere/notes") + ext
+                                                            << QStringLiteral("elsewhere/notes") + ext << QStringLiteral("asked")
+                                                            << QStringLiteral("不是账套【");
+        QTest::newRow("an earlier backup of this account set") << QStringLiteral("elsewhere/earlier") << QString()
+                                                               << QStringLiteral("written") << QString();
+        QTest::newRow("the backup folder") << QStringLiteral("data/backup/mine") << QString() << QStringLiteral("written") << QString();
+    }
+
+    void backupTargetsThatAreRefusedOrAsked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, existing);
+        QFETCH(QString, outcome);
+        QFETCH(QString, says);
+        DocumentSet set;
+        enterBusiness(set);
+        const QString app = set.appDir();
+        const QByteArray before = QStringLiteral("这个文件不是备份。\n").toUtf8();
+        if (!existing.isEmpty()) {
+            QDir().mkpath(QFileInfo(app + existing).absolutePath());
+            writeFile(app + existing, before);
+        }
+        QDir().mkpath(app + QStringLiteral("elsewhere"));
+        const QString file = typed.isEmpty() ? QString() : app + typed;
+        if (outcome == QLatin1String("written") && typed.contains(QLatin1String("earlier")))
+            BackupDatabase(set.session(), file);
+        const QStringList filesBefore = QDir(app).entryList(QDir::Files) + QDir(app + QStringLiteral("reports")).entryList(QDir::Files)
+                                        + QDir(app + QStringLiteral("data")).entryList(QDir::Files);
+        const BackupTargetCheck check = checkBackupTarget(set.session(), withBackupExtension(file, set.db().engine()));
+        if (outcome == QLatin1String("refused")) {
+            QVERIFY2(check.refusal.contains(says), qPrintable(check.refusal));
+        } else if (outcome == QLatin1String("asked")) {
+            QVERIFY2(check.refusal.isEmpty() && check.question.contains(says), qPrintable(check.question));
+        } else {
+            QCOMPARE(check.refusal, QString());
+            QCOMPARE(check.question, QString());
+        }
+        try {
+            BackupDatabase(set.session(), file);
+            QCOMPARE(outcome, QStringLiteral("written"));
+        } catch (const UserError &e) {
+            QVERIFY2(outcome != QLatin1String("written"), qPrintable(e.message()));
+            if (!existing.isEmpty())
+                QCOMPARE(readAll(app + existing), before);
+            const QStringList filesAfter = QDir(app).entryList(QDir::Files) + QDir(app + QStringLiteral("reports")).entryList(QDir::Files)
+                                           + QDir(app + QStringLiteral("data")).entryList(QDir::Files);
+            QCOMPARE(filesAfter, filesBefore);
+        }
+        if (outcome == QLatin1String("asked")) {
+            // Asked and confirmed: written, and restorable.
+            const QString written = BackupDatabase(set.session(), file, {}, true);
+            QCOMPARE(RestorePlan::prepare(set.session(), written)->info().documents, 3);
+        }
+    }
+
+    // One maintenance operation at a time per account set: while another program holds the account
+    // set for one, compacting, clearing, initialising and restoring are refused and change nothing.
+    void refusedWhileAnotherMaintenanceHoldsTheAccountSet_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("清除数据") << QStringLiteral("clear");
+        QTest::newRow("初始化系统") << QStringLiteral("initialise");
+        if (!onPostgres()) {
+            QTest::newRow("恢复数据") << QStringLiteral("restore");
+            QTest::newRow("压缩") << QStringLiteral("compact");
+        }
+    }
+
+    void refusedWhileAnotherMaintenanceHoldsTheAccountSet()
+    {
+        QFETCH(QString, operation);
+        DocumentSet set;
+        enterBusiness(set);
+        const QString backup = BackupDatabase(set.session(), tempPath(set, QStringLiteral("b")));
+        const QStringList before = figures(set.db());
+        auto plan = RestorePlan::prepare(set.session(), backup);
+        std::unique_ptr<GateHolder> gate;
+        std::unique_ptr<Database> holder;
+        if (onPostgres()) {
+            // Another program's maintenance holds the lock on its own connection (and counts as a
+            // client: the refusal must name the maintenance, which comes first).
+            holder = set.openSecondConnection();
+            holder->exec(maintenanceLockStatement(true, true));
+        } else {
+            gate = std::make_unique<GateHolder>(set.settings().sqliteFile, 30);
+            QVERIFY(gate->holding());
+        }
+        try {
+            if (operation == QLatin1String("clear"))
+                ClearBusinessData(set.session());
+            else if (operation == QLatin1String("initialise"))
+                InitialiseSystem(set.session());
+            else if (operation == QLatin1String("restore"))
+                plan->apply();
+            else
+                CompactDatabase(set.session());
+            QFAIL("the operation ran beside another maintenance");
+        } catch (const UserError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("正在进行另一项数据维护")), qPrintable(e.message()));
+        }
+        QVERIFY(set.db().isOpen());
+        QCOMPARE(figures(set.db()), before);
+        gate.reset();
+        holder.reset();
+        if (operation == QLatin1String("clear")) {
+            ClearBusinessData(set.session());
+            QCOMPARE(set.count(QStringLiteral("t_inout")), 0);
+        }
+    }
+
+    // A client that opens the account set while a maintenance operation holds it waits and then opens
+    // the file as the operation left it, never the file being replaced.
+    void aClientWaitsAtTheGateOfAMaintenance()
+    {
+        if (onPostgres())
+            return; // the gate guards a file; the server's saves wait on the maintenance lock (below)
+        DocumentSet set;
+        enterBusiness(set);
+        const QString released = tempPath(set, QStringLiteral("released"));
+        GateHolder gate(set.settings().sqliteFile, 1.5, released);
+        QVERIFY(gate.holding());
+        Database client;
+        client.open(set.settings());
+        QVERIFY2(QFileInfo::exists(released), "the client opened the file while a maintenance held it");
+        QCOMPARE(Query(client, QStringLiteral("select count(*) from t_inout")).exec().raw().next(), true);
+    }
+
+    // PostgreSQL: a save waits while the account set is held for clearing (so it lands in the safety
+    // copy or after the clearing, never in between), and goes through once it is let go.
+    void aSaveWaitsWhileTheAccountSetIsCleared()
+    {
+        if (!onPostgres())
+            return; // SQLite: the clearing holds the file itself in exclusive mode
+        DocumentSet set;
+        enterBusiness(set);
+        auto clearing = set.openSecondConnection();
+        clearing->exec(maintenanceLockStatement(true, true));
+        set.db().exec(QStringLiteral("set lock_timeout = '300ms'"));
+        Document waiting = purchase(QStringLiteral("西山五金"), QStringLiteral("螺丝刀"), QStringLiteral("5"), QStringLiteral("12"));
+        const SaveResult r = set.save(waiting);
+        QVERIFY2(!r.ok, "a save went through while the account set was being cleared");
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 3);
+        clearing->exec(maintenanceUnlockStatement());
+        Document later = purchase(QStringLiteral("西山五金"), QStringLiteral("螺丝刀"), QStringLiteral("5"), QStringLiteral("12"));
+        QVERIFY(!set.saveOk(later).isEmpty());
+    }
+
+    // Switching the costing method retries a collision with other clients like a save does, and the
+    // user reads no engine text when it keeps colliding.
+    void costingSwitchRetriesCollisionsWithoutEngineText()
+    {
+        if (!onPostgres())
+            return; // SQLite's write transactions run one at a time: no deadlock between clients
+        DocumentSet set;
+        enterBusiness(set);
+        set.db().exec(QStringLiteral("create function f_collide() returns trigger language plpgsql as $f$ begin "
+                                     "raise exception 'deadlock detected' using errcode = '40P01'; end $f$"));
+        set.db().exec(QStringLiteral("create trigger tr_collide before insert or update on t_param for each row execute function f_collide()"));
+        const CostingSwitchResult r = switchCostingMethod(set.session(), CostingMethod::MovingAverage);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(transientFailureText()), qPrintable(r.message));
+        QVERIFY2(!r.message.contains(QStringLiteral("deadlock")), qPrintable(r.message));
+        set.db().exec(QStringLiteral("drop trigger tr_collide on t_param"));
+        QCOMPARE(costingMethod(set.db()), CostingMethod::LastPrice);
+        QVERIFY(switchCostingMethod(set.session(), CostingMethod::MovingAverage).ok);
     }
 
     // A backup made by an earlier version (no stock summary, no parameters table) is brought up to date

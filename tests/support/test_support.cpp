@@ -104,6 +104,7 @@ TestAccountSet::TestAccountSet()
         s.CurrentAccountSet.serverKind = 1;
     } else {
         m_settings = ConnectionSettings::sqlite(s.dataDir() + QStringLiteral("test.db"));
+        m_settings.gated = true;
     }
     s.CurrentAccountSet.code = onPostgres() ? m_pgName : QStringLiteral("test");
     s.CurrentAccountSet.dir = s.dataDir();

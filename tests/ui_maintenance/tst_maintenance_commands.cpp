@@ -206,9 +206,36 @@ private Q_SLOTS:
         answers.queueButton(1);
         w.action(QStringLiteral("ATRestore"))->trigger();
         QCOMPARE(answers.calls().size(), 2);
-        QCOMPARE(answers.lastText(), QStringLiteral("恢复成功！"));
+        // What the account set holds now is said.
+        QVERIFY2(answers.lastText().startsWith(QStringLiteral("恢复成功！")) && answers.lastText().contains(QStringLiteral("单据 3 张")),
+                 qPrintable(answers.lastText()));
         QCOMPARE(set.count(QStringLiteral("t_inout")), 3);
         QCOMPARE(set.session().lists().goods.IndexOfName(QStringLiteral("货品4")), -1);
+    }
+
+    // 恢复数据, the way out the damage message points to, replaces a damaged account file.
+    void restoreReplacesADamagedAccountFile()
+    {
+        if (onPostgres())
+            return; // the server keeps its own files
+        DocumentSet set;
+        set.session().CurrentOperator = QStringLiteral("超级用户");
+        enterBills(set, 120);
+        const QString backup = BackupDatabase(set.session(), set.appDir() + QStringLiteral("sound"));
+        const QString file = set.settings().sqliteFile;
+        set.db().close();
+        damageMiddlePage(file);
+        set.db().open(set.settings());
+        set.session().lists().LoadLookupLists(set.db());
+        FileDialogs dialogs;
+        dialogs.answer = backup;
+        MessageBoxAnswerer answers;
+        answers.queueButton(1);
+        TMainFrm w;
+        w.action(QStringLiteral("ATRestore"))->trigger();
+        QVERIFY2(answers.lastText().startsWith(QStringLiteral("恢复成功！")), qPrintable(answers.lastText()));
+        QVERIFY(!set.db().isDamaged());
+        QCOMPARE(set.count(QStringLiteral("t_inout")), 120);
     }
 
     // A damaged backup is refused with its reason; no success is reported and the data stays.
