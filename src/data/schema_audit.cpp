@@ -89,7 +89,8 @@ Objects postgresObjects(Database &db, const QString &schema)
             out.insert(keyOf(o), o);
         }
     };
-    add(QStringLiteral("select c.relname, c.relkind, case when c.relkind in ('v','m') then pg_get_viewdef(c.oid) else '' end as def "
+    add(QStringLiteral("select c.relname, c.relkind, case when c.relkind in ('v','m') then pg_get_viewdef(c.oid) else '' end as def, "
+                       "coalesce((select t.relname from pg_index i join pg_class t on t.oid=i.indrelid where i.indexrelid=c.oid),'') as tbl "
                        "from pg_class c join pg_namespace n on n.oid=c.relnamespace where n.nspname=:ns "
                        "and c.relkind in ('r','p','v','m','i','S','f')"),
         [&](Query &q) {
@@ -102,6 +103,7 @@ Objects postgresObjects(Database &db, const QString &schema)
                      : kind == QLatin1String("S") ? QStringLiteral("序列")
                                                   : QStringLiteral("数据表");
             o.definition = normalised(q.text(QStringLiteral("def")), schema);
+            o.table = q.text(QStringLiteral("tbl")).toLower();
             return o;
         });
     add(QStringLiteral("select t.tgname, c.relname, pg_get_triggerdef(t.oid) as def from pg_trigger t "

@@ -695,12 +695,26 @@ private Q_SLOTS:
         const QStringList before = figures(set.db());
         auto plan = RestorePlan::prepare(set.session(), backup);
         std::unique_ptr<GateHolder> gate;
-        std::unique_ptr<Database> holder;
+        QProcess holder;
         if (onPostgres()) {
-            // Another program's maintenance holds the lock on its own connection (and counts as a
-            // client: the refusal must name the maintenance, which comes first).
-            holder = set.openSecondConnection();
-            holder->exec(maintenanceLockStatement(true, true));
+            // Another program's maintenance holds the lock for a few seconds (and counts as a client: the
+            // refusal must name the maintenance, which comes first). The session's connection, opened
+            // again after the refusal, waits for it like any writer.
+            const ConnectionSettings server = set.settings();
+            holder.start(QStringLiteral("psql"), {QStringLiteral("-h"), server.host, QStringLiteral("-p"), QString::number(server.port),
+                                                  QStringLiteral("-U"), server.user, QStringLiteral("-d"), server.database, QStringLiteral("-c"),
+                                                  maintenanceLockStatement(true, true) + QStringLiteral(", pg_sleep(4)")});
+            QVERIFY(holder.waitForStarted(5000));
+            bool held = false;
+            for (int i = 0; i < 100 && !held; ++i) {
+                held = set.scalar(QStringLiteral("select count(*) from pg_locks where locktype='advisory' and classid=7001 "
+                                                 "and mode='ExclusiveLock' and granted"))
+                           .toInt()
+                       > 0;
+                if (!held)
+                    QThread::msleep(50);
+            }
+            QVERIFY(held);
         } else {
             gate = std::make_unique<GateHolder>(set.settings().sqliteFile, 30);
             QVERIFY(gate->holding());
@@ -721,7 +735,7 @@ private Q_SLOTS:
         QVERIFY(set.db().isOpen());
         QCOMPARE(figures(set.db()), before);
         gate.reset();
-        holder.reset();
+        holder.waitForFinished(10000);
         if (operation == QLatin1String("clear")) {
             ClearBusinessData(set.session());
             QCOMPARE(set.count(QStringLiteral("t_inout")), 0);
