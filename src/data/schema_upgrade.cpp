@@ -98,13 +98,13 @@ QString markerOf(const Upgrade &u)
     return QStringLiteral("upgrade.") + QLatin1String(u.name);
 }
 
-} // namespace
+const QString VersionName = QStringLiteral("upgrade.version");
 
-QStringList upgradeAccountSet(Database &db)
+// Brings a set whose version row is missing or older up to date: the tables added since, then each
+// correction not yet recorded. Every step finds out for itself whether it is needed, so a set that
+// two clients enter at once, or that an earlier version half upgraded, is brought up once.
+QStringList applyUpgrades(Database &db)
 {
-    // Not an account set: whoever entered it reports what is missing.
-    if (!hasSchema(db))
-        return {};
     // The summary's valuation reads the parameters.
     ensureAccountParams(db);
     ensureStockSummary(db);
@@ -126,10 +126,59 @@ QStringList upgradeAccountSet(Database &db)
     return applied;
 }
 
+// Records the current version; a newer one written meanwhile by a newer program stays.
+void recordVersion(Database &db)
+{
+    Query q(db, QStringLiteral("insert into t_param(name,value) values(:name,:value) on conflict(name) do update "
+                               "set value=excluded.value where cast(t_param.value as integer)<cast(excluded.value as integer)"));
+    q.bind(QStringLiteral("name"), VersionName).bind(QStringLiteral("value"), QString::number(accountSetVersion())).exec();
+}
+
+} // namespace
+
+int accountSetVersion()
+{
+    // Raise it with every change above (a table, a correction, a trigger): sets stored with a lower
+    // number take the upgrade path on entering, the others are entered without a write.
+    return 1;
+}
+
+std::optional<int> storedAccountSetVersion(Database &db)
+{
+    try {
+        Query q(db, QStringLiteral("select value from t_param where name=:name"));
+        q.bind(QStringLiteral("name"), VersionName).exec();
+        return q.next() ? q.text(QStringLiteral("value")).toInt() : 0;
+    } catch (const DbError &) {
+        // Sets from before the parameters table have no version; any other failure is the caller's.
+        if (hasTable(db, QStringLiteral("t_param")))
+            throw;
+        return std::nullopt;
+    }
+}
+
+QStringList upgradeAccountSet(Database &db)
+{
+    // One read answers whether anything is to be done: a current set is entered without writing, so
+    // entering never waits for another client's write lock (readers of a WAL file need none).
+    const std::optional<int> stored = storedAccountSetVersion(db);
+    if (stored && *stored >= accountSetVersion())
+        return {};
+    // Not an account set: whoever entered it reports what is missing.
+    if (!stored && !hasSchema(db))
+        return {};
+    const QStringList applied = applyUpgrades(db);
+    Transaction t(db);
+    recordVersion(db);
+    t.commit();
+    return applied;
+}
+
 void recordUpgradesApplied(Database &db)
 {
     for (const Upgrade &u : kUpgrades)
         claimAccountParam(db, markerOf(u), QStringLiteral("1"));
+    recordVersion(db);
 }
 
 } // namespace velmora

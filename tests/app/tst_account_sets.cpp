@@ -4,7 +4,12 @@
 #include "data/lookup_lists.h"
 #include "data/schema.h"
 #include "data/server_admin.h"
+#include "data/account_params.h"
+#include "data/schema_upgrade.h"
 #include "documents/sale_prices.h"
+#include "reports/report_conditions.h"
+#include "reports/report_result.h"
+#include "reports/report_runner.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -448,6 +453,62 @@ private Q_SLOTS:
         QVERIFY(!app.session().AdoConn.isOpen());
     }
 
+    // Entering a current account set only reads: while another client holds the write lock (an import's
+    // long transaction), a client that has entered it before enters it again and runs a report of the
+    // stored data. An account set of an earlier version (no version row, a correction not yet made) is
+    // brought up on its first entering, after which entering writes nothing again.
+    void enteringWhileAnotherClientWrites_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("current account set") << false;
+        QTest::newRow("older account set, upgraded first") << true;
+    }
+    void enteringWhileAnotherClientWrites()
+    {
+        QFETCH(bool, older);
+        AppFolder app;
+        const QString code = app.newCode();
+        QVERIFY(createAccountSet(app.appDir(), code, QStringLiteral("测试公司")).ok);
+        ConnectionSettings settings = ConnectionSettings::sqlite(app.dbFile(code));
+        if (onPostgres()) {
+            settings = postgresServer();
+            settings.database = code;
+        }
+        Database writer;
+        writer.open(settings);
+        writer.exec(QStringLiteral("insert into t_basedata(billtype,id,name) values(1005,'GB1','台灯'),(1007,'TB1','总仓')"));
+        writer.exec(QStringLiteral("insert into t_inout(billtype,id,makedate) values(8002,'QC1','2026-01-05')"));
+        writer.exec(QStringLiteral("insert into t_inoutd(id,name,storage,num,unitprice,price) values('QC1','GB1','TB1',3,2,6)"));
+        if (older)
+            writer.exec(QStringLiteral("delete from t_param where name in ('upgrade.version','upgrade.transfer-cost')"));
+        // Entered once on this computer before (the first entering records that there was no ph.ini).
+        QVERIFY(enterAccountSet(app.session(), code).ok());
+        QCOMPARE(storedAccountSetVersion(app.session().AdoConn), std::optional<int>(accountSetVersion()));
+        QCOMPARE(accountParam(app.session().AdoConn, QStringLiteral("upgrade.transfer-cost")), QStringLiteral("1"));
+        app.session().AdoConn.close();
+
+        // The writer's open transaction: on SQLite the file's write lock; on PostgreSQL every table the
+        // entering could write to is locked against writes (reads pass).
+        Transaction held(writer);
+        writer.exec(QStringLiteral("insert into t_basedata(billtype,id,name) values(1005,'GB2','吊灯')"));
+        if (onPostgres())
+            writer.exec(QStringLiteral("lock table t_param, t_basedata, t_stocksum, t_inout, t_inoutd, t_saleprice in exclusive mode"));
+        // A write would wait for the lock: on PostgreSQL for 3 s, on SQLite for the busy time-out.
+        const QByteArray oldOptions = qgetenv("PGOPTIONS");
+        qputenv("PGOPTIONS", "-c lock_timeout=3000");
+        const EnterResult entered = enterAccountSet(app.session(), code);
+        qputenv("PGOPTIONS", oldOptions);
+        QCOMPARE(entered.fullText(), QString());
+        QVERIFY(entered.ok());
+        QCOMPARE(app.session().lists().goods.names(), QStringList{QStringLiteral("台灯")});
+        QCOMPARE(app.session().lists().incomeTypes.names(), QStringList{QStringLiteral("收入货款")});
+        const reports::ReportResult stock = reports::runReportQuery(app.session().AdoConn, 3003, reports::ReportConditions());
+        QCOMPARE(stock.rowCount(), 1);
+        QCOMPARE(stock.text(0, 0), QStringLiteral("台灯"));
+        QCOMPARE(stock.text(0, 1), QStringLiteral("3"));
+        held.commit();
+    }
+
     // A database without the account-set tables fails the list loading: "初始化失败！", the
     // connection is closed again and the lists are freed.
     // An older version's ph.ini is taken over into the account set when it is first entered (the
@@ -467,8 +528,9 @@ private Q_SLOTS:
             db.open(settings);
             db.exec(QStringLiteral("insert into t_basedata(billtype,id,name) values(1004,'CB1','客户甲')"));
             db.exec(QStringLiteral("insert into t_basedata(billtype,id,name) values(1005,'GB1','台灯')"));
-            // An account set made before remembered prices lived in it.
+            // An account set made before remembered prices lived in it (and before versions were kept).
             db.exec(QStringLiteral("drop table t_saleprice"));
+            db.exec(QStringLiteral("delete from t_param where name='upgrade.version'"));
         }
         const QByteArray ini = QStringLiteral("[客户甲]\r\n台灯=12.5\r\n吊灯=3\r\n").toUtf8();
         const QString iniPath = app.appDir() + QStringLiteral("ph.ini");

@@ -204,7 +204,7 @@ private Q_SLOTS:
         QFETCH(bool, followed);
         DocumentSet set;
         fillBooks(set);
-        set.db().exec(QStringLiteral("delete from t_param where name='upgrade.stocksum-cost-untriggered'"));
+        set.db().exec(QStringLiteral("delete from t_param where name in ('upgrade.version','upgrade.stocksum-cost-untriggered')"));
         QCOMPARE(upgradeAccountSet(set.db()), QStringList{QStringLiteral("stocksum-cost-untriggered")});
         QCOMPARE(upgradeAccountSet(set.db()), QStringList());
         QCOMPARE(stockSummaryMismatches(set.db()), QStringList());

@@ -149,7 +149,7 @@ private Q_SLOTS:
         // The old set: transfers without cost, its summary summing those lines.
         set.db().exec(QStringLiteral("update t_inoutd set cost=0 where id='%1'").arg(move));
         rebuildStockSummary(set.db());
-        set.db().exec(QStringLiteral("delete from t_param where name='upgrade.transfer-cost'"));
+        set.db().exec(QStringLiteral("delete from t_param where name in ('upgrade.version','upgrade.transfer-cost')"));
         QCOMPARE(resultLines(runReportQuery(set.db(), 3005, ReportConditions())).at(2), QStringLiteral("茶杯 | 乙仓 | 2 | 0"));
 
         QCOMPARE(upgradeAccountSet(set.db()), QStringList{QStringLiteral("transfer-cost")});
