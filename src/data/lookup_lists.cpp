@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/dialect.h"
 #include "data/numbering.h"
+#include "data/row_cursor.h"
 #include "data/schema.h"
 #include "data/unique_names.h"
 
@@ -189,40 +190,71 @@ int LookupList::pendingCount() const
     return m_pendingCount;
 }
 
+namespace {
+
+// The rows of the lists of `kinds`, list by list in the order of `kinds`: goods in pinyin order, the
+// other kinds in the order they were created (ids are numbered as the records are made).
+QString listRowsSql(const QList<int> &kinds)
+{
+    QStringList codes;
+    QString listOrder = QStringLiteral("case billtype");
+    for (int i = 0; i < kinds.size(); ++i) {
+        codes << QString::number(kinds[i]);
+        listOrder += QStringLiteral(" when %1 then %2").arg(kinds[i]).arg(i);
+    }
+    listOrder += QStringLiteral(" end");
+    return QStringLiteral("select billtype,id,name from t_basedata where billtype in (") + codes.join(QLatin1Char(','))
+           + QStringLiteral(") order by ") + listOrder + QLatin1Char(',')
+           + Dialect::pinyinOrder(QStringLiteral("(case when billtype=1005 then name end)")) + QStringLiteral(",id");
+}
+
+} // namespace
+
+bool LookupList::ensureBuiltInRow(Database &db)
+{
+    if (m_ensuredId.isEmpty() || IndexOfName(m_ensuredName) >= 0)
+        return false;
+    // Two clients opening a new account set at once both get here: the unique name keeps one row.
+    Query ins(db, QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name) "
+                                 "on conflict(billtype,name) do nothing"));
+    ins.bind(QStringLiteral("billtype"), m_billtype)
+        .bind(QStringLiteral("id"), m_ensuredId)
+        .bind(QStringLiteral("name"), m_ensuredName)
+        .exec();
+    return true;
+}
+
 void LookupList::load(Database &db)
 {
     clear();
-    if (!m_ensuredId.isEmpty()) {
-        Query check(db, QStringLiteral("select id from t_basedata where billtype=:billtype and name=:name"));
-        check.bind(QStringLiteral("billtype"), m_billtype).bind(QStringLiteral("name"), m_ensuredName).exec();
-        if (!check.next()) {
-            // Two clients opening a new account set at once both get here: the unique name keeps one row.
-            Query ins(db, QStringLiteral("insert into t_basedata(billtype,id,name) values(:billtype,:id,:name) "
-                                         "on conflict(billtype,name) do nothing"));
-            ins.bind(QStringLiteral("billtype"), m_billtype)
-                .bind(QStringLiteral("id"), m_ensuredId)
-                .bind(QStringLiteral("name"), m_ensuredName)
-                .exec();
-        }
+    readRows(db, {this});
+    // The built-in row takes its place in the list's order.
+    if (ensureBuiltInRow(db)) {
+        clear();
+        readRows(db, {this});
     }
-    // Goods are offered in pinyin order; the other kinds in the order they were created.
-    QString sql = QStringLiteral("select id,name from t_basedata where billtype=:billtype");
-    if (m_billtype == 1005)
-        sql += QStringLiteral(" order by ") + Dialect::pinyinOrder(QStringLiteral("name"));
-    // Sized once: a large goods list would otherwise grow and rehash many times while loading.
-    Query count(db, QStringLiteral("select count(*) from t_basedata where billtype=:billtype"));
-    count.bind(QStringLiteral("billtype"), m_billtype).exec();
-    const qsizetype rows = count.next() ? count.value(0).toLongLong() : 0;
-    m_entries.reserve(rows);
-    m_firstByName.reserve(rows);
-    m_firstById.reserve(rows);
-    Query q(db, sql);
-    q.setForwardOnly(true);
-    q.bind(QStringLiteral("billtype"), m_billtype).exec();
-    while (q.next())
-        Add(q.value(0).toString(), q.value(1).toString(), true);
-    if (m_billtype == 1005)
-        loadHidden(db);
+}
+
+void LookupList::readRows(Database &db, const QList<LookupList *> &lists)
+{
+    QList<int> kinds;
+    for (const LookupList *l : lists)
+        kinds << l->billtype();
+    RowCursor rows(db, listRowsSql(kinds));
+    int current = 0;
+    while (rows.next()) {
+        const int billtype = int(rows.integer(0));
+        while (current < lists.size() && lists[current]->billtype() != billtype)
+            ++current;
+        if (current == lists.size())
+            throw DbError(QStringLiteral("the lists' rows came out of order (kind %1)").arg(billtype));
+        lists[current]->Add(QString::fromUtf8(rows.utf8(1)), QString::fromUtf8(rows.utf8(2)), true);
+    }
+    // Goods whose catalogue entry is disabled stay in the list (documents show them) but are not offered.
+    for (LookupList *l : lists) {
+        if (l->billtype() == 1005)
+            l->loadHidden(db);
+    }
 }
 
 LookupLists::LookupLists()
@@ -250,6 +282,25 @@ LookupList *LookupLists::byBilltype(int billtype)
             return l;
     }
     return nullptr;
+}
+
+void LookupLists::LoadLookupLists(Database &db, const std::function<void(int)> &progress)
+{
+    FreeLookupLists();
+    const QList<LookupList *> lists = all();
+    LookupList::readRows(db, lists);
+    // Entering an account set writes only when a built-in row is missing (a new account set).
+    for (LookupList *l : lists) {
+        if (l->ensureBuiltInRow(db)) {
+            l->clear();
+            LookupList::readRows(db, {l});
+        }
+    }
+    m_loaded = true;
+    if (progress) {
+        for (int i = 0; i < lists.size(); ++i)
+            progress(i);
+    }
 }
 
 void LookupLists::FreeLookupLists()

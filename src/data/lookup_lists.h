@@ -3,6 +3,7 @@
 #include "data/pinyin.h"
 
 #include <QHash>
+#include <functional>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -60,8 +61,14 @@ public:
     QStringList names() const;
     int pendingCount() const;
 
-    // Runs the load query and appends the rows (after ensuring the built-in row, for the two type lists).
+    // Loads the kind's rows, after ensuring the built-in row for the two type lists.
     void load(Database &db);
+
+    // The kind's built-in row (the two type lists), inserted when the list holds no entry of its name.
+    // Returns true when it was missing.
+    bool ensureBuiltInRow(Database &db);
+    // Appends the rows of every list of `lists` (ordered by kind as given), read with one statement.
+    static void readRows(Database &db, const QList<LookupList *> &lists);
 
 private:
     void rebuildIndex();
@@ -102,22 +109,9 @@ public:
     LookupList *byBilltype(int billtype);
     bool loaded() const { return m_loaded; }
 
-    // Loads the lists; progress(i) is called after list i (0..9) has been loaded.
-    template <typename Progress>
-    void LoadLookupLists(Database &db, Progress progress)
-    {
-        FreeLookupLists();
-        int i = 0;
-        for (LookupList *l : all()) {
-            l->load(db);
-            progress(i++);
-        }
-        m_loaded = true;
-    }
-    void LoadLookupLists(Database &db)
-    {
-        LoadLookupLists(db, [](int) {});
-    }
+    // Loads the lists with one statement; progress(i) is called once list i (0..9) is complete.
+    // Writes only the two type lists' built-in rows, and only where they are missing.
+    void LoadLookupLists(Database &db, const std::function<void(int)> &progress = {});
     void FreeLookupLists();
 
 private:
