@@ -68,6 +68,7 @@ int addLaterSales(Database &db, const QString &goods, const QString &storage, co
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QString loadAtStart = loadAverage();
     QCommandLineParser p;
     p.addHelpOption();
     addConnectionOptions(p);
@@ -174,7 +175,8 @@ int main(int argc, char **argv)
         out << "| the same saves, CPU time of the program, median | " << ms(median(saveCpuMs)) << " |\n";
         out << "| its deletion, median / max | " << ms(median(deleteMs)) << " / " << ms(*std::max_element(deleteMs.begin(), deleteMs.end()))
             << " |\n";
-        out << "| the same deletions, CPU time of the program, median | " << ms(median(deleteCpuMs)) << " |" << Qt::endl;
+        out << "| the same deletions, CPU time of the program, median | " << ms(median(deleteCpuMs)) << " |\n\n"
+            << loadAverageLine(loadAtStart) << Qt::endl;
     } catch (const DbError &e) {
         out << e.message() << Qt::endl;
         return 1;

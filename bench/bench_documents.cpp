@@ -15,6 +15,7 @@
 #include "app/session.h"
 #include "data/database.h"
 #include "data/lookup_lists.h"
+#include "data/schema_upgrade.h"
 #include "documents/browser.h"
 #include "documents/date_condition.h"
 #include "documents/document_logic.h"
@@ -58,6 +59,7 @@ double cpuMs()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QString loadAtStart = loadAverage();
     QCommandLineParser p;
     p.addHelpOption();
     addConnectionOptions(p);
@@ -100,15 +102,15 @@ int main(int argc, char **argv)
         t.start();
         const double openCpuStart = cpuMs();
         s.AdoConn.open(settings);
+        // What entering does after connecting: one read of the version row when nothing is to upgrade.
+        upgradeAccountSet(s.AdoConn);
         const double connectMs = t.nsecsElapsed() / 1e6;
         // Experiments with the engine's settings (for example "pragma synchronous=normal") go here.
         for (const QString &statement : p.values(QStringLiteral("pragma")))
             s.AdoConn.exec(statement);
         double goodsListMs = 0;
-        s.lists().LoadLookupLists(s.AdoConn, [&](int i) {
-            if (i == 0)
-                goodsListMs = t.nsecsElapsed() / 1e6 - connectMs;
-        });
+        s.lists().LoadLookupLists(s.AdoConn);
+        goodsListMs = t.nsecsElapsed() / 1e6 - connectMs;
         const double openMs = t.nsecsElapsed() / 1e6;
         const double openCpuMs = cpuMs() - openCpuStart;
         // Where the goods list's time goes: its sorted query alone.
@@ -196,10 +198,10 @@ int main(int argc, char **argv)
         out << "| measure | " << engine << " |\n|---|---|\n";
         out << "| account set | " << counts.integer(QStringLiteral("docs")) << " goods documents, "
             << counts.integer(QStringLiteral("lines")) << " lines, " << counts.integer(QStringLiteral("goods")) << " goods |\n";
-        out << "| opening (connect + nine lists) | " << ms(openMs) << " |\n";
+        out << "| opening (connect, version row, nine lists) | " << ms(openMs) << " |\n";
         out << "| opening, CPU time of the program | " << ms(openCpuMs) << " |\n";
-        out << "| of which: connect / goods list (sorted query alone) | " << ms(connectMs) << " / " << ms(goodsListMs) << " ("
-            << ms(goodsQueryMs) << ") |\n";
+        out << "| of which: connect and version row / the nine lists (goods' sorted query alone) | " << ms(connectMs) << " / "
+            << ms(goodsListMs) << " (" << ms(goodsQueryMs) << ") |\n";
         out << "| peak memory after opening (VmHWM) | " << peakAfterOpen << " |\n";
         out << "| save new 20-line bill, median / p99 (" << saves << " saves) | " << ms(percentile(saveMs, 0.5)) << " / "
             << ms(percentile(saveMs, 0.99)) << " |\n";
@@ -210,7 +212,7 @@ int main(int argc, char **argv)
         out << "| delete bill, median / p99 | " << ms(percentile(deleteMs, 0.5)) << " / " << ms(percentile(deleteMs, 0.99)) << " |\n";
         out << "| browser list, one month (" << monthRows << " rows) | " << ms(monthMs) << " |\n";
         out << "| browser list, one year (" << yearRows << " rows) | " << ms(yearMs) << " |\n";
-        out << "| peak memory at the end (VmHWM) | " << memoryLine("VmHWM:") << " |" << Qt::endl;
+        out << "| peak memory at the end (VmHWM) | " << memoryLine("VmHWM:") << " |\n\n" << loadAverageLine(loadAtStart) << Qt::endl;
     } catch (const DbError &e) {
         out << "database error: " << e.message() << Qt::endl;
         return 1;

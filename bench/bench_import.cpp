@@ -89,6 +89,7 @@ int compareStock(Database &db, const QString &csv, int *pairs)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QString loadAtStart = loadAverage();
     QCommandLineParser p;
     p.addHelpOption();
     addConnectionOptions(p);
@@ -224,7 +225,7 @@ int main(int argc, char **argv)
                 << QString::number(t / bare, 'f', 1) << "x scan" << Qt::endl;
         }
         setToday(QDate());
-        out << "peak memory " << memoryLine("VmHWM:") << Qt::endl;
+        out << "peak memory " << memoryLine("VmHWM:") << "\n" << loadAverageLine(loadAtStart) << Qt::endl;
         return mismatches == 0 && findings.isEmpty() && summary.refused == 0 ? 0 : 1;
     } catch (const DbError &e) {
         out << "database error: " << e.message() << Qt::endl;

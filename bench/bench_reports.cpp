@@ -80,6 +80,7 @@ QString msFigure(double v)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QString loadAtStart = loadAverage();
     QCommandLineParser p;
     p.addHelpOption();
     addConnectionOptions(p);
@@ -201,7 +202,7 @@ int main(int argc, char **argv)
                 << msFigure(r.t.firstMs) << " | " << QString::number(r.t.medianMs / qMax(bare.medianMs, 0.001), 'f', 1) << " | "
                 << msFigure(r.t.cpuMedianMs) << " | " << QString::number(r.t.cpuMedianMs / qMax(bare.cpuMedianMs, 0.001), 'f', 1) << " |\n";
         }
-        out << "\nPeak memory (VmHWM): " << memoryLine("VmHWM:") << Qt::endl;
+        out << "\nPeak memory (VmHWM): " << memoryLine("VmHWM:") << "\n" << loadAverageLine(loadAtStart) << Qt::endl;
     } catch (const DbError &e) {
         out << "database error: " << e.message() << "\n" << e.statement() << Qt::endl;
         return 1;

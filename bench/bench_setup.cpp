@@ -94,6 +94,20 @@ void upgradeBenchAccountSet(const ConnectionSettings &settings)
     upgradeAccountSet(db);
 }
 
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+    return fields.size() < 3 ? QString() : QString::fromLatin1(fields[0] + ' ' + fields[1] + ' ' + fields[2]);
+}
+
+QString loadAverageLine(const QString &atStart)
+{
+    return QStringLiteral("Load average (1, 5, 15 min): %1 at the start, %2 at the end").arg(atStart, loadAverage());
+}
+
 QString memoryLine(const char *field)
 {
     QFile f(QStringLiteral("/proc/self/status"));

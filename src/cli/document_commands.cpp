@@ -5,6 +5,7 @@
 #include "app/account_sets.h"
 #include "cli/commands.h"
 #include "data/database.h"
+#include "data/lookup_lists.h"
 #include "data/recosting.h"
 #include "documents/demo_data.h"
 #include "documents/document.h"
@@ -185,8 +186,21 @@ int deleteDocuments(CliContext &ctx, const QStringList &args)
     return deleteCommand(ctx.session, args, ctx.out, errorStream());
 }
 
-int checkDocuments(CliContext &ctx, const QStringList &)
+int checkDocuments(CliContext &ctx, const QStringList &args)
 {
+    QStringList rest = args;
+    const bool quick = takeFlag(rest, QStringLiteral("--quick"));
+    if (!rest.isEmpty())
+        throw CliError(QStringLiteral("用法：check [--quick]"));
+    if (quick) {
+        // What entering checks, and nothing more: the runner has entered the account set (file or
+        // server, version, the nine lists) and logged in.
+        int entries = 0;
+        for (const LookupList *l : ctx.session.lists().all())
+            entries += l->Count();
+        ctx.out << QStringLiteral("账套 %1 可以进入：基础资料 %2 条。").arg(ctx.session.CurrentAccountSet.code).arg(entries) << Qt::endl;
+        return 0;
+    }
     return checkCommand(ctx.session, ctx.out, errorStream());
 }
 
@@ -212,11 +226,12 @@ void registerDocumentCommands(CommandTable &table)
                       -1,
                       deleteDocuments});
     table.addCommand({{QStringLiteral("check")},
-                      QString(),
-                      QStringLiteral("检查账套：数据库完整性、往来账、库存与单据明细、单据编号、基础资料引用；有问题时退出码为 1"),
+                      QStringLiteral("[--quick]"),
+                      QStringLiteral("检查账套：数据库完整性、往来账、库存与单据明细、单据编号、基础资料引用；有问题时退出码为 1。"
+                                     "--quick 只检查能否进入账套（连接、版本、基础资料列表、登录）"),
                       Access::AccountSet,
                       0,
-                      0,
+                      1,
                       checkDocuments});
     table.addCommand({{QStringLiteral("demo")},
                       QStringLiteral("CODE"),
