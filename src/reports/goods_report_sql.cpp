@@ -27,6 +27,7 @@ QString byName(const QString &column)
 // never holds two different names equal, so grouping by the plain names is the same.
 struct NameKeys
 {
+    QStringList sources;
     QStringList keys;
     QStringList shown;
     QStringList aliases;
@@ -34,6 +35,7 @@ struct NameKeys
 
     NameKeys &add(const QString &column, const QString &alias, const QString &title)
     {
+        sources << column;
         keys << QStringLiteral("coalesce(") + column + QStringLiteral(",'') as ") + alias;
         shown << QStringLiteral("nullif(%1,'') as %2").arg(alias, title);
         aliases << alias;
@@ -51,6 +53,14 @@ struct NameKeys
         return l.join(QLatin1Char(','));
     }
     QString group() const { return QStringLiteral(" group by ") + aliases.join(QLatin1Char(',')); }
+    // The columns themselves under their titles (ids, whose names the program looks up).
+    QString idsListed() const
+    {
+        QStringList l;
+        for (int i = 0; i < sources.size(); ++i)
+            l << sources[i] + QStringLiteral(" as ") + titles[i];
+        return l.join(QLatin1Char(','));
+    }
 };
 
 // The names of the stock reports, from the outermost grouping in.
@@ -74,12 +84,13 @@ NameKeys stockByCategoryNames()
         .add(QStringLiteral("d.name"), QStringLiteral("storage"), QStringLiteral("货位"));
 }
 
+// 货品进销一览表 lists the ids of warehouse, goods and unit (never NULL: its keys are coalesced).
 NameKeys goodsInOutNames()
 {
     return NameKeys()
-        .add(QStringLiteral("s.name"), QStringLiteral("storagename"), QStringLiteral("仓库"))
-        .add(QStringLiteral("g.name"), QStringLiteral("goodsname"), QStringLiteral("品名"))
-        .add(QStringLiteral("u.name"), QStringLiteral("unitname"), QStringLiteral("单位"));
+        .add(QStringLiteral("t.storage"), QStringLiteral("storage"), QStringLiteral("仓库"))
+        .add(QStringLiteral("t.name"), QStringLiteral("name"), QStringLiteral("品名"))
+        .add(QStringLiteral("t.unit"), QStringLiteral("unit"), QStringLiteral("单位"));
 }
 
 QString quoted(const QString &value)
@@ -260,15 +271,12 @@ QString goodsInOut(const ReportConditions &c, const Dialect &d)
         narrow << QStringLiteral("t.storage in (select id from t_basedata where name=") + quoted(c.warehouse) + QLatin1Char(')');
     if (!c.goods.isEmpty())
         narrow << QStringLiteral("t.name in (select id from t_basedata where name=") + quoted(c.goods) + QLatin1Char(')');
-    const NameKeys names = goodsInOutNames();
-    return QStringLiteral("select ") + names.listed()
-           + QStringLiteral(
-               ",n0 as 期初数量,v0 as 期初金额,n1 as 进货数量,v1 as 进货金额,n2 as 销售数量,v2 as 销售金额,"
-               "n3 as 盘盈数量,v4 as 盘盈金额,n5 as 盘亏数量,v5 as 盘亏金额,n0+n1-n2+n3-n5 as 期末数量,v3 as 期末金额,k from (select ")
-           + names.keyColumns() + QStringLiteral(",t.n0,t.v0,t.n1,t.v1,t.n2,t.v2,t.n3,t.v4,t.n5,t.v5,t.v3,t.k from (") + keys
-           + QStringLiteral(") t left join t_basedata s on s.id=t.storage left join t_basedata g on g.id=t.name "
-                            "left join t_basedata u on u.id=t.unit")
-           + (narrow.isEmpty() ? QString() : QStringLiteral(" where ") + narrow.join(QStringLiteral(" and "))) + QStringLiteral(") m");
+    // The keys are the ids: the program looks up each distinct id's name once (reportNames).
+    return QStringLiteral("select ") + goodsInOutNames().idsListed()
+           + QStringLiteral(",t.n0 as 期初数量,t.v0 as 期初金额,t.n1 as 进货数量,t.v1 as 进货金额,t.n2 as 销售数量,t.v2 as 销售金额,"
+                            "t.n3 as 盘盈数量,t.v4 as 盘盈金额,t.n5 as 盘亏数量,t.v5 as 盘亏金额,t.n0+t.n1-t.n2+t.n3-t.n5 as 期末数量,"
+                            "t.v3 as 期末金额,t.k from (")
+           + keys + QStringLiteral(") t") + (narrow.isEmpty() ? QString() : QStringLiteral(" where ") + narrow.join(QStringLiteral(" and ")));
 }
 
 // Every goods movement line with its activity; a transfer line shows twice, leaving (negated) and
@@ -398,7 +406,7 @@ ReportNames goodsReportNames(int code)
     case 3004:
     case 3005: return {stockByWarehouseNames().titles, true};
     case 3016: return {stockByCategoryNames().titles, true};
-    case 3009: return {goodsInOutNames().titles, true, true};
+    case 3009: return {goodsInOutNames().titles, true, true, true};
     default: return {};
     }
 }

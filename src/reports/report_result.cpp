@@ -202,7 +202,16 @@ void ReportResult::setText(int row, int c, const QString &value)
 
 void ReportResult::setNumber(int row, int c, double value)
 {
-    setValue(row, c, value);
+    if (m_columns[c].isFigure())
+        storeNumber(row, c, value);
+    else
+        setValue(row, c, value);
+}
+
+void ReportResult::storeNumber(int row, int c, double value)
+{
+    // Sums over binary amounts carry noise below the cent; money is kept as the cents it stands for.
+    m_store[c].numbers[row] = m_columns[c].type == ColumnType::Money ? money::toCentValue(value) : value;
 }
 
 void ReportResult::setDate(int row, int c, const QDate &value)
@@ -259,7 +268,7 @@ void ReportResult::readAll(Query &query)
     }
 }
 
-void ReportResult::readGrouped(RowCursor &rows, const QList<int> &names, bool counted)
+void ReportResult::readGrouped(RowCursor &rows, const QList<int> &names, bool counted, const NamesOfIds *namesOfIds)
 {
     const int n = int(m_columns.size());
     if (rows.columnCount() != n + (counted ? 1 : 0)) {
@@ -279,23 +288,30 @@ void ReportResult::readGrouped(RowCursor &rows, const QList<int> &names, bool co
     const std::size_t nameCount = names.size();
     const std::size_t figureCount = figures.size();
 
-    // Few distinct names stand for many rows (goods in every warehouse): each distinct name of a column
-    // is numbered as it first comes, and the rows keep those numbers.
+    // Few distinct keys stand for many rows (goods in every warehouse): each distinct key of a column
+    // is numbered as it first comes, and the rows keep those numbers. A row often has the key of the
+    // row before it, which is then not looked up again.
     std::vector<QHash<QByteArray, int>> numberOf(nameCount);
-    std::vector<std::vector<QString>> nameAt(nameCount);
-    std::vector<int> rowNames;
+    std::vector<std::vector<QByteArray>> keyAt(nameCount);
+    std::vector<QByteArray> lastKey(nameCount);
+    std::vector<int> lastNumber(nameCount, -1);
+    std::vector<int> rowKeys;
     std::vector<double> rowFigures;
     std::vector<qint64> rowCounts;
     std::size_t count = 0;
     while (rows.next()) {
         for (std::size_t i = 0; i < nameCount; ++i) {
-            const QByteArrayView name = rows.utf8(names[int(i)]);
-            auto it = numberOf[i].constFind(QByteArray::fromRawData(name.data(), name.size()));
-            if (it == numberOf[i].constEnd()) {
-                it = numberOf[i].insert(name.toByteArray(), int(nameAt[i].size()));
-                nameAt[i].push_back(QString::fromUtf8(name));
+            const QByteArrayView key = rows.utf8(names[int(i)]);
+            if (lastNumber[i] < 0 || key != QByteArrayView(lastKey[i])) {
+                auto it = numberOf[i].constFind(QByteArray::fromRawData(key.data(), key.size()));
+                if (it == numberOf[i].constEnd()) {
+                    it = numberOf[i].insert(key.toByteArray(), int(keyAt[i].size()));
+                    keyAt[i].push_back(it.key());
+                }
+                lastNumber[i] = it.value();
+                lastKey[i] = it.key();
             }
-            rowNames.push_back(it.value());
+            rowKeys.push_back(lastNumber[i]);
         }
         for (int c : figures)
             rowFigures.push_back(rows.isNull(c) ? nullNumber() : rows.number(c));
@@ -304,51 +320,68 @@ void ReportResult::readGrouped(RowCursor &rows, const QList<int> &names, bool co
         ++count;
     }
 
-    // Ordering the rows by the pinyin ranks of their names brings the rows of equal names together.
-    std::vector<std::vector<int>> rankOf(nameCount);
-    for (std::size_t i = 0; i < nameCount; ++i)
-        rankOf[i] = pinyinRanks(nameAt[i]);
-    auto rank = [&](std::size_t row, std::size_t i) { return rankOf[i][rowNames[row * nameCount + i]]; };
-    std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    auto sameNames = [&](std::size_t a, std::size_t b) {
-        for (std::size_t i = 0; i < nameCount; ++i) {
-            if (rank(a, i) != rank(b, i))
-                return false;
+    // Each distinct key's name (the key itself, or the name of the record it is the id of), each
+    // distinct name ranked in pinyin order once; keys of equal names get the same rank.
+    std::vector<std::vector<QString>> nameAt(nameCount);
+    std::vector<std::vector<int>> nameOfKey(nameCount);
+    std::vector<std::vector<qint64>> rankOfKey(nameCount);
+    std::vector<qint64> weight(nameCount, 1);
+    for (std::size_t i = 0; i < nameCount; ++i) {
+        QHash<QString, int> distinct;
+        nameOfKey[i].resize(keyAt[i].size());
+        for (std::size_t k = 0; k < keyAt[i].size(); ++k) {
+            const QString name = namesOfIds ? namesOfIds->value(keyAt[i][k]) : QString::fromUtf8(keyAt[i][k]);
+            auto it = distinct.constFind(name);
+            if (it == distinct.constEnd()) {
+                it = distinct.insert(name, int(nameAt[i].size()));
+                nameAt[i].push_back(name);
+            }
+            nameOfKey[i][k] = it.value();
         }
-        return true;
-    };
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        for (std::size_t i = 0; i < nameCount; ++i) {
-            if (rank(a, i) != rank(b, i))
-                return rank(a, i) < rank(b, i);
-        }
-        return a < b;
-    });
+        const std::vector<int> rank = pinyinRanks(nameAt[i]);
+        rankOfKey[i].resize(keyAt[i].size());
+        for (std::size_t k = 0; k < keyAt[i].size(); ++k)
+            rankOfKey[i][k] = rank[nameOfKey[i][k]];
+    }
+    for (std::size_t i = nameCount; i-- > 1;)
+        weight[i - 1] = weight[i] * qMax<qint64>(1, qint64(nameAt[i].size()));
+    // Each row's names as one number in the order of the names (the product of the distinct counts
+    // stays far below 2^63 for any account set: goods × warehouses × units).
+    std::vector<std::pair<qint64, std::size_t>> order(count);
+    for (std::size_t r = 0; r < count; ++r) {
+        qint64 key = 0;
+        for (std::size_t i = 0; i < nameCount; ++i)
+            key += rankOfKey[i][rowKeys[r * nameCount + i]] * weight[i];
+        order[r] = {key, r};
+    }
+    // Ordering the rows by that number brings the rows of equal names together.
+    std::sort(order.begin(), order.end());
 
     std::vector<FigureSum> sums(figureCount);
     for (std::size_t first = 0; first < count;) {
         std::size_t end = first;
         qint64 groupCount = 0;
         std::fill(sums.begin(), sums.end(), FigureSum());
-        for (; end < count && sameNames(order[first], order[end]); ++end) {
-            const double *figure = rowFigures.data() + order[end] * figureCount;
+        for (; end < count && order[end].first == order[first].first; ++end) {
+            const std::size_t row = order[end].second;
+            const double *figure = rowFigures.data() + row * figureCount;
             for (std::size_t f = 0; f < figureCount; ++f) {
                 if (!std::isnan(figure[f]))
                     sums[f].add(figure[f]);
             }
             if (counted)
-                groupCount += rowCounts[order[end]];
+                groupCount += rowCounts[row];
         }
         if (!counted || groupCount > 0) {
             const int row = appendRow();
+            const std::size_t firstRow = order[first].second;
             for (std::size_t i = 0; i < nameCount; ++i) {
-                const QString &name = nameAt[i][rowNames[order[first] * nameCount + i]];
-                setText(row, names[int(i)], name.isEmpty() ? QString() : name);
+                const QString &name = nameAt[i][nameOfKey[i][rowKeys[firstRow * nameCount + i]]];
+                m_store[names[int(i)]].texts[row] = name.isEmpty() ? QString() : name;
             }
             for (std::size_t f = 0; f < figureCount; ++f) {
                 if (sums[f].any)
-                    setNumber(row, figures[int(f)], sums[f].value());
+                    storeNumber(row, figures[int(f)], sums[f].value());
             }
         }
         first = end;

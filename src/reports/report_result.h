@@ -2,7 +2,9 @@
 
 #include "app/money.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -88,7 +90,11 @@ public:
     // shown as NULL, the rows in pinyin order of the names (as orderByNames puts them). With `counted` the
     // query gives one more column after the report's own: a group is kept only when that column adds up
     // above 0. Every column that is not a name must be a figure.
-    void readGrouped(RowCursor &rows, const QList<int> &names, bool counted);
+    // With `namesOfIds` the name columns give ids, and each distinct id is shown as the name it maps
+    // to (an id it does not know as the empty name): a name is then looked up once per distinct id
+    // instead of joined to every row by the engine.
+    using NamesOfIds = QHash<QByteArray, QString>;
+    void readGrouped(RowCursor &rows, const QList<int> &names, bool counted, const NamesOfIds *namesOfIds = nullptr);
 
     // Puts the rows in pinyin order of the texts of `columns`, first column first; a NULL reads as the
     // empty name, which comes first. Rows whose names are all equal keep their order.
@@ -100,6 +106,8 @@ public:
 
 private:
     money::CentSum moneySum(int c) const;
+    // A figure into a figure column, without a QVariant (the grouped reads store a quarter of a million).
+    void storeNumber(int row, int c, double value);
 
     struct Store
     {

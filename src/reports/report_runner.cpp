@@ -29,8 +29,17 @@ ReportResult runReportQuery(Database &db, int code, const ReportConditions &cond
     for (const QString &title : shaping.order)
         names << result.columnIndex(title);
     if (shaping.grouped) {
+        ReportResult::NamesOfIds namesOfIds;
+        if (shaping.ids) {
+            RowCursor records(db, QStringLiteral("select id,name from t_basedata"));
+            while (records.next()) {
+                const QByteArrayView id = records.utf8(0);
+                if (!namesOfIds.contains(QByteArray::fromRawData(id.data(), id.size())))
+                    namesOfIds.insert(id.toByteArray(), QString::fromUtf8(records.utf8(1)));
+            }
+        }
         RowCursor rows(db, sql);
-        result.readGrouped(rows, names, shaping.counted);
+        result.readGrouped(rows, names, shaping.counted, shaping.ids ? &namesOfIds : nullptr);
     } else {
         Query q(db);
         q.setForwardOnly(true);

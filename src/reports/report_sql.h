@@ -19,12 +19,14 @@ QString reportSql(int code, const ReportConditions &conditions, const Dialect &d
 // (the query then sorts nothing); empty for a report whose query orders its rows itself. `grouped`:
 // the query gives figures per key, ungrouped, and the program adds up the rows of equal names (the
 // engine would sort every row by its names to group them). `counted`: the query gives one more column,
-// not shown, and a group is listed only when it adds up above 0.
+// not shown, and a group is listed only when it adds up above 0. `ids`: the name columns give the ids
+// of master-data records, whose names the program looks up once per distinct id.
 struct ReportNames
 {
     QStringList order;
     bool grouped = false;
     bool counted = false;
+    bool ids = false;
 };
 ReportNames reportNames(int code);
 
