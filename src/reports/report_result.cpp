@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 
 namespace velmora::reports {
@@ -52,6 +53,71 @@ std::vector<int> pinyinRanks(const std::vector<QString> &names)
         rank[byName[i]] = int(i);
     return rank;
 }
+
+// Numbers the distinct keys of a column in the order they first come. The keys are short texts read
+// a quarter of a million times: an open-addressing table over keys kept side by side in one buffer,
+// without a QByteArray made (and its reference counted) per row.
+class KeyNumbers
+{
+public:
+    int number(QByteArrayView key)
+    {
+        if ((count() + 1) * 2 > m_slots.size())
+            grow();
+        const std::uint32_t hash = hashOf(key);
+        std::size_t slot = hash & (m_slots.size() - 1);
+        while (m_slots[slot].number >= 0) {
+            if (m_slots[slot].hash == hash && this->key(m_slots[slot].number) == key)
+                return m_slots[slot].number;
+            slot = (slot + 1) & (m_slots.size() - 1);
+        }
+        const int number = int(count());
+        m_slots[slot] = {hash, number};
+        m_bytes.append(key);
+        m_ends.push_back(m_bytes.size());
+        return number;
+    }
+    QByteArrayView key(int number) const
+    {
+        const qsizetype begin = number == 0 ? 0 : m_ends[std::size_t(number) - 1];
+        return QByteArrayView(m_bytes.constData() + begin, m_ends[std::size_t(number)] - begin);
+    }
+    std::size_t count() const { return m_ends.size(); }
+
+private:
+    struct Slot
+    {
+        std::uint32_t hash = 0;
+        int number = -1;
+    };
+    static std::uint32_t hashOf(QByteArrayView key)
+    {
+        // FNV-1a.
+        std::uint32_t h = 2166136261u;
+        for (char c : key) {
+            h ^= std::uint8_t(c);
+            h *= 16777619u;
+        }
+        return h ^ (h >> 15);
+    }
+    void grow()
+    {
+        std::vector<Slot> slots(qMax<std::size_t>(64, m_slots.size() * 2));
+        for (const Slot &old : m_slots) {
+            if (old.number < 0)
+                continue;
+            std::size_t slot = old.hash & (slots.size() - 1);
+            while (slots[slot].number >= 0)
+                slot = (slot + 1) & (slots.size() - 1);
+            slots[slot] = old;
+        }
+        m_slots = std::move(slots);
+    }
+
+    QByteArray m_bytes;               // the keys one after the other
+    std::vector<qsizetype> m_ends;    // where each key ends in m_bytes
+    std::vector<Slot> m_slots;
+};
 
 } // namespace
 
@@ -291,9 +357,7 @@ void ReportResult::readGrouped(RowCursor &rows, const QList<int> &names, bool co
     // Few distinct keys stand for many rows (goods in every warehouse): each distinct key of a column
     // is numbered as it first comes, and the rows keep those numbers. A row often has the key of the
     // row before it, which is then not looked up again.
-    std::vector<QHash<QByteArray, int>> numberOf(nameCount);
-    std::vector<std::vector<QByteArray>> keyAt(nameCount);
-    std::vector<QByteArray> lastKey(nameCount);
+    std::vector<KeyNumbers> numberOf(nameCount);
     std::vector<int> lastNumber(nameCount, -1);
     std::vector<int> rowKeys;
     std::vector<double> rowFigures;
@@ -302,15 +366,8 @@ void ReportResult::readGrouped(RowCursor &rows, const QList<int> &names, bool co
     while (rows.next()) {
         for (std::size_t i = 0; i < nameCount; ++i) {
             const QByteArrayView key = rows.utf8(names[int(i)]);
-            if (lastNumber[i] < 0 || key != QByteArrayView(lastKey[i])) {
-                auto it = numberOf[i].constFind(QByteArray::fromRawData(key.data(), key.size()));
-                if (it == numberOf[i].constEnd()) {
-                    it = numberOf[i].insert(key.toByteArray(), int(keyAt[i].size()));
-                    keyAt[i].push_back(it.key());
-                }
-                lastNumber[i] = it.value();
-                lastKey[i] = it.key();
-            }
+            if (lastNumber[i] < 0 || key != numberOf[i].key(lastNumber[i]))
+                lastNumber[i] = numberOf[i].number(key);
             rowKeys.push_back(lastNumber[i]);
         }
         for (int c : figures)
@@ -325,12 +382,15 @@ void ReportResult::readGrouped(RowCursor &rows, const QList<int> &names, bool co
     std::vector<std::vector<QString>> nameAt(nameCount);
     std::vector<std::vector<int>> nameOfKey(nameCount);
     std::vector<std::vector<qint64>> rankOfKey(nameCount);
+    std::vector<std::vector<int>> ranks(nameCount);
     std::vector<qint64> weight(nameCount, 1);
     for (std::size_t i = 0; i < nameCount; ++i) {
         QHash<QString, int> distinct;
-        nameOfKey[i].resize(keyAt[i].size());
-        for (std::size_t k = 0; k < keyAt[i].size(); ++k) {
-            const QString name = namesOfIds ? namesOfIds->value(keyAt[i][k]) : QString::fromUtf8(keyAt[i][k]);
+        const std::size_t keys = numberOf[i].count();
+        nameOfKey[i].resize(keys);
+        for (std::size_t k = 0; k < keys; ++k) {
+            const QByteArrayView key = numberOf[i].key(int(k));
+            const QString name = namesOfIds ? namesOfIds->value(QByteArray::fromRawData(key.data(), key.size())) : QString::fromUtf8(key);
             auto it = distinct.constFind(name);
             if (it == distinct.constEnd()) {
                 it = distinct.insert(name, int(nameAt[i].size()));
@@ -338,9 +398,10 @@ void ReportResult::readGrouped(RowCursor &rows, const QList<int> &names, bool co
             }
             nameOfKey[i][k] = it.value();
         }
-        const std::vector<int> rank = pinyinRanks(nameAt[i]);
-        rankOfKey[i].resize(keyAt[i].size());
-        for (std::size_t k = 0; k < keyAt[i].size(); ++k)
+        ranks[i] = pinyinRanks(nameAt[i]);
+        const std::vector<int> &rank = ranks[i];
+        rankOfKey[i].resize(keys);
+        for (std::size_t k = 0; k < keys; ++k)
             rankOfKey[i][k] = rank[nameOfKey[i][k]];
     }
     for (std::size_t i = nameCount; i-- > 1;)
@@ -356,28 +417,48 @@ void ReportResult::readGrouped(RowCursor &rows, const QList<int> &names, bool co
     }
     // Ordering the rows by that number brings the rows of equal names together.
     std::sort(order.begin(), order.end());
+    rowKeys = {};
+    // The figures in that order, copied in one pass (the copies' reads overlap; the adding up below
+    // then goes through memory in order).
+    std::vector<double> sorted(count * figureCount);
+    std::vector<qint64> sortedCounts(counted ? count : 0);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::size_t from = order[r].second;
+        std::copy_n(rowFigures.data() + from * figureCount, figureCount, sorted.data() + r * figureCount);
+        if (counted)
+            sortedCounts[r] = rowCounts[from];
+    }
+    rowFigures = {};
+    rowCounts = {};
+    // A group's names follow from its number: the rank of each name, and the name of each rank.
+    std::vector<std::vector<const QString *>> nameOfRank(nameCount);
+    for (std::size_t i = 0; i < nameCount; ++i) {
+        nameOfRank[i].resize(nameAt[i].size());
+        for (std::size_t n = 0; n < nameAt[i].size(); ++n)
+            nameOfRank[i][std::size_t(ranks[i][n])] = &nameAt[i][n];
+    }
 
+    reserveRows(int(count));
     std::vector<FigureSum> sums(figureCount);
     for (std::size_t first = 0; first < count;) {
         std::size_t end = first;
         qint64 groupCount = 0;
         std::fill(sums.begin(), sums.end(), FigureSum());
         for (; end < count && order[end].first == order[first].first; ++end) {
-            const std::size_t row = order[end].second;
-            const double *figure = rowFigures.data() + row * figureCount;
+            const double *figure = sorted.data() + end * figureCount;
             for (std::size_t f = 0; f < figureCount; ++f) {
                 if (!std::isnan(figure[f]))
                     sums[f].add(figure[f]);
             }
             if (counted)
-                groupCount += rowCounts[row];
+                groupCount += sortedCounts[end];
         }
         if (!counted || groupCount > 0) {
             const int row = appendRow();
-            const std::size_t firstRow = order[first].second;
             for (std::size_t i = 0; i < nameCount; ++i) {
-                const QString &name = nameAt[i][nameOfKey[i][rowKeys[firstRow * nameCount + i]]];
-                m_store[names[int(i)]].texts[row] = name.isEmpty() ? QString() : name;
+                const QString &name = *nameOfRank[i][std::size_t(order[first].first / weight[i]) % nameOfRank[i].size()];
+                if (!name.isEmpty())
+                    m_store[names[int(i)]].texts[row] = name;
             }
             for (std::size_t f = 0; f < figureCount; ++f) {
                 if (sums[f].any)
@@ -385,6 +466,21 @@ void ReportResult::readGrouped(RowCursor &rows, const QList<int> &names, bool co
             }
         }
         first = end;
+    }
+}
+
+void ReportResult::reserveRows(int rows)
+{
+    for (int c = 0; c < m_columns.size(); ++c) {
+        Store &s = m_store[c];
+        switch (m_columns[c].type) {
+        case ColumnType::Number:
+        case ColumnType::Money:
+        case ColumnType::Quantity:
+        case ColumnType::Price: s.numbers.reserve(s.numbers.size() + std::size_t(rows)); break;
+        case ColumnType::Date: s.days.reserve(s.days.size() + std::size_t(rows)); break;
+        case ColumnType::Text: s.texts.reserve(s.texts.size() + std::size_t(rows)); break;
+        }
     }
 }
 

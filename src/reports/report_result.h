@@ -108,6 +108,8 @@ private:
     money::CentSum moneySum(int c) const;
     // A figure into a figure column, without a QVariant (the grouped reads store a quarter of a million).
     void storeNumber(int row, int c, double value);
+    // Room for `rows` more rows in every column.
+    void reserveRows(int rows);
 
     struct Store
     {
