@@ -140,7 +140,7 @@ int accountSetVersion()
 {
     // Raise it with every change above (a table, a correction, a trigger): sets stored with a lower
     // number take the upgrade path on entering, the others are entered without a write.
-    return 1;
+    return 2;
 }
 
 std::optional<int> storedAccountSetVersion(Database &db)
