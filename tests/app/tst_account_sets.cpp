@@ -106,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(entered.fullText(), QString());
         QVERIFY(entered.ok());
         QCOMPARE(progress, accountSetProgressTexts());
-        QCOMPARE(progress.last(), QStringLiteral("正在初始化商品类别信息..."));
+        QCOMPARE(progress.last(), QStringLiteral("正在初始化调整原因信息..."));
         Session &s = app.session();
         QVERIFY(s.AdoConn.isOpen());
         QVERIFY(hasSchema(s.AdoConn));
