@@ -2,6 +2,8 @@
 
 #include "report_tool.h"
 
+#include "reports/print_catalogue.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -191,7 +193,7 @@ private Q_SLOTS:
               QStringLiteral("RPSaleSortGS.xml"), QStringLiteral("RPDealIn.xml"), QStringLiteral("RPRecBalanceAmount.xml")})
             QVERIFY2(QFileInfo::exists(folder + name), qPrintable(name));
         const int count = QDir(folder).entryList({QStringLiteral("*.xml")}).size();
-        QCOMPARE(count, 41);
+        QCOMPARE(count, int(reports::defaultTemplateNames().size()));
 
         // A user's change survives a second write, not a forced one.
         QFile f(folder + QStringLiteral("2002.xml"));
