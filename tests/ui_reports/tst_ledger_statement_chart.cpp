@@ -187,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(frm.exportTo(path));
         const XlsxSheet sheet = readXlsx(path);
         QCOMPARE(sheet.lines().mid(0, 3), (QStringList{"经营业绩表", "条目 | 本月经营业绩 | 上月经营业绩", "销售 | 0 | 200"}));
-        QCOMPARE(sheet.rows.size(), 17);
+        QCOMPARE(sheet.rows.size(), 19); // with the two stock-count lines
     }
 
     void barCharts_data()
