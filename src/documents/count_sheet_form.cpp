@@ -153,7 +153,7 @@ TCountFrm::TCountFrm(QWidget *parent) : TRootFrm(parent)
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("读入实盘数量"), QString(),
                                                           QStringLiteral("盘点数量 (*.csv *.xlsx);;所有文件 (*)"));
         if (!path.isEmpty())
-            ReadCountFile(path);
+            importCountFile(path);
     });
     connect(TBPost, &QToolButton::clicked, this, [this] { PostSheet(); });
     connect(TBQuit, &QToolButton::clicked, this, &TCountFrm::reject);
@@ -349,7 +349,7 @@ bool TCountFrm::SaveSheet()
     return true;
 }
 
-bool TCountFrm::ReadCountFile(const QString &path)
+bool TCountFrm::importCountFile(const QString &path)
 {
     if (!HasRight(countSheetCode, RightModify)) {
         ShowMessageBox(BrowserRightRefusal(), MessageKind::Information);

@@ -51,7 +51,7 @@ public:
     bool GenerateSheet();
     void OpenSheet(const QString &id);
     bool SaveSheet();
-    bool ReadCountFile(const QString &path);
+    bool importCountFile(const QString &path);
     bool PostSheet();
     const CountSheet &sheet() const { return m_sheet; }
 

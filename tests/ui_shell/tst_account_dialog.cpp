@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(inst.session().AdoConn.isOpen());
         QCOMPARE(w.panelHistory().mid(1), accountSetProgressTexts());
         QCOMPARE(w.panelHistory().constFirst(), QStringLiteral("双击鼠标进入账套，单击右键改账套名称!"));
-        QCOMPARE(w.panelHistory().constLast(), QStringLiteral("正在初始化商品类别信息..."));
+        QCOMPARE(w.panelHistory().constLast(), QStringLiteral("正在初始化调整原因信息..."));
     }
 
     // A missing file may be on a disk not attached yet: the entry goes only after 是 (否 being the
