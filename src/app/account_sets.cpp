@@ -105,7 +105,9 @@ void listAccountSet(ConfigIni &config, const QString &code, const QString &name,
 AccountSetResult createOnServer(const QString &appDir, ConfigIni &config, const QString &code, const QString &name)
 {
     const DataSourceSettings ds = config.dataSource();
-    const ConnectionSettings server = ConnectionSettings::postgres(ds.datasource, ds.userid, code);
+    ConnectionSettings server = ConnectionSettings::postgres(ds.datasource, ds.userid, code);
+    server.sslMode = ds.sslmode;
+    server.sslRootCert = ds.sslrootcert;
     try {
         if (postgresDatabaseExists(server, code))
             return failure(QStringLiteral("数据库服务器 %1 上已有名为 %2 的数据库，不能再建立这个账套！").arg(ds.datasource, code));
@@ -274,6 +276,8 @@ EnterResult enterAccountSet(Session &s, const QString &code, const ProgressCallb
     QString dbFile;
     if (ds.Net == 1) {
         settings = ConnectionSettings::postgres(ds.datasource, ds.userid, trimmed);
+        settings.sslMode = ds.sslmode;
+        settings.sslRootCert = ds.sslrootcert;
         try {
             if (!postgresDatabaseExists(settings, trimmed))
                 return removeEntries(QStringLiteral("数据库服务器 %1 上没有数据库 %2").arg(ds.datasource, trimmed));

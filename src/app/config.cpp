@@ -110,6 +110,8 @@ DataSourceSettings ConfigIni::dataSource() const
     s.datasource = m_ini.value(DataSource, QStringLiteral("datasource"));
     s.password = m_ini.value(DataSource, QStringLiteral("password"));
     s.pgbin = m_ini.value(DataSource, QStringLiteral("pgbin"));
+    s.sslmode = m_ini.value(DataSource, QStringLiteral("sslmode")).trimmed();
+    s.sslrootcert = m_ini.value(DataSource, QStringLiteral("sslrootcert")).trimmed();
     return s;
 }
 

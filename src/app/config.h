@@ -30,6 +30,10 @@ struct DataSourceSettings
     QString datasource; // host, or host:port
     QString password;   // kept for older files; the server's password never comes from here
     QString pgbin;      // folder of pg_dump and pg_restore, when they are not where the server keeps them
+    // TLS to the server (libpq's sslmode: disable, prefer, require, verify-ca, verify-full; empty: libpq's
+    // default) and the file of the certificate authority the server's certificate is checked against.
+    QString sslmode;
+    QString sslrootcert;
 };
 
 // The settings file config.ini in AppDir. Sections and keys are matched without regard to case;

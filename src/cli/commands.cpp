@@ -155,6 +155,7 @@ QString CommandTable::help() const
                                   "                    也可以用环境变量 VELMORA_PASSWORD 给出密码；都没有给出时密码为空，\n"
                                   "                    在终端上运行而空密码不能登录时询问密码（输入不显示）\n"
                                   "  --password TEXT   密码（不安全，仅作最后的办法：运行期间本机其他用户可以在进程列表中看到命令行）\n"
+                                  "  --stats           结束时在标准错误上列出本次向数据库发出的语句数和往返次数\n"
                                   "  --help            显示本说明\n"
                                   "  --version         显示版本\n"
                                   "\n"
@@ -227,6 +228,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
             tail = args.mid(stop + 1);
             args = args.mid(0, stop);
         }
+        const bool stats = takeFlag(args, QStringLiteral("--stats"));
         if (takeFlag(args, QStringLiteral("--version"))) {
             out << QStringLiteral("velmora-cli ") << programVersion() << Qt::endl;
             return 0;
@@ -267,6 +269,20 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         Session &s = scope.get();
         s.AppDir = computeAppDir(options.dir);
         CliContext ctx(options, s.AppDir, s, out);
+        // The counts are shown also when the command fails: a refusal costs round trips too.
+        struct StatsLine
+        {
+            bool wanted;
+            Session &session;
+            QTextStream &err;
+            ~StatsLine()
+            {
+                if (!wanted)
+                    return;
+                const DbStats counted = session.AdoConn.stats();
+                err << QStringLiteral("数据库：%1 条语句，%2 次往返").arg(counted.statements).arg(counted.roundTrips) << Qt::endl;
+            }
+        } statsLine{stats, s, err};
         if (command->access != Access::None) {
             enterAndLogIn(ctx);
             if (command->access == Access::SuperUser && !IsSuperUser(s.CurrentOperator))

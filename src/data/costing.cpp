@@ -45,8 +45,23 @@ QString costingParamName()
 
 CostingMethod costingMethod(Database &db)
 {
+    return costingMethodFromStored(accountParam(db, costingParamName(), QString()));
+}
+
+QString costingMethodQuery()
+{
+    return QStringLiteral("select value from t_param where name=:name");
+}
+
+QVariantMap costingMethodParams()
+{
+    return {{QStringLiteral("name"), costingParamName()}};
+}
+
+CostingMethod costingMethodFromStored(const QString &stored)
+{
     CostingMethod m = CostingMethod::LastPrice;
-    costingMethodOf(accountParam(db, costingParamName(), QLatin1String(costingMethodInfo(m).stored)), m);
+    costingMethodOf(stored.isNull() ? QString::fromLatin1(costingMethodInfo(m).stored) : stored, m);
     return m;
 }
 

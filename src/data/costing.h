@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 namespace velmora {
 
@@ -29,6 +30,11 @@ bool costingMethodOf(const QString &word, CostingMethod &method);
 QString costingParamName();
 
 CostingMethod costingMethod(Database &db);
+// The same read as a statement for a batch: its text and values, and the method its first value (a
+// null text when the set never stored one) means.
+QString costingMethodQuery();
+QVariantMap costingMethodParams();
+CostingMethod costingMethodFromStored(const QString &stored);
 
 namespace costing {
 

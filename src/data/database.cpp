@@ -1,7 +1,9 @@
 #include "data/database.h"
 
 #include "data/account_gate.h"
+#include "data/engine_handles.h"
 #include "data/sqlite_collation.h"
+#include "data/statement_batch.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
+#include <libpq-fe.h>
 
 namespace velmora {
 
@@ -124,7 +127,18 @@ void Database::open(const ConnectionSettings &settings)
                 db.setPort(settings.port);
             db.setUserName(settings.user);
             db.setDatabaseName(settings.database);
-            db.setConnectOptions(QStringLiteral("connect_timeout=60"));
+            // A link that goes down is noticed: keepalives on an idle connection, and data the server
+            // does not acknowledge within 30 s ends the connection (the work fails with a clear
+            // message and the next work connects again) instead of waiting for the system's
+            // retransmissions for a quarter of an hour.
+            QStringList options{QStringLiteral("connect_timeout=60"), QStringLiteral("keepalives_idle=30"),
+                                QStringLiteral("keepalives_interval=10"), QStringLiteral("keepalives_count=3"),
+                                QStringLiteral("tcp_user_timeout=30000")};
+            if (!settings.sslMode.isEmpty())
+                options << QStringLiteral("sslmode=") + settings.sslMode;
+            if (!settings.sslRootCert.isEmpty())
+                options << QStringLiteral("sslrootcert=") + settings.sslRootCert;
+            db.setConnectOptions(options.join(QLatin1Char(';')));
         }
         opened = db.open();
         if (!opened)
@@ -132,6 +146,8 @@ void Database::open(const ConnectionSettings &settings)
         else if (settings.engine == Engine::Sqlite)
             installSqliteCollations(db);
     }
+    if (settings.engine == Engine::Postgres)
+        countWork(0, 1);
     if (!opened) {
         close();
         throw DbError(failure);
@@ -168,12 +184,15 @@ void Database::open(const ConnectionSettings &settings)
 void Database::close()
 {
     dropStatements();
+    // A transaction whose begin is still waiting was never opened on the server.
+    const bool sent = m_depth > 0 && (m_deferred.isEmpty() || !m_deferred.first().opens || m_deferred.first().level != 0);
+    m_deferred.clear();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen()) {
-            if (m_depth > 0)
+            if (sent)
                 QSqlQuery(db).exec(QStringLiteral("rollback"));
             db.close();
         }
@@ -191,13 +210,16 @@ void Database::dropStatements()
 
 QSqlQuery *Database::acquireStatement(const QString &sql)
 {
+    reconnectIfLost();
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
         if (!isOpen())
             throw DbError(QStringLiteral("the database is not open"), sql);
         auto q = std::make_unique<QSqlQuery>(handle());
+        if (m_settings.engine == Engine::Postgres)
+            countWork(0, 1);
         if (!q->prepare(sql)) {
-            const DbError e = dbError(q->lastError(), sql);
+            const DbError e = explained(dbError(q->lastError(), sql));
             noticeFailure(e);
             throw e;
         }
@@ -309,9 +331,16 @@ void Database::begin()
         return;
     }
     if (m_depth == 0)
-        exec(m_settings.engine == Engine::Sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
-    else
-        exec(QStringLiteral("savepoint velmora_sp%1").arg(m_depth));
+        reconnectIfLost();
+    const QString sql = m_depth == 0 ? (m_settings.engine == Engine::Sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin"))
+                                     : QStringLiteral("savepoint velmora_sp%1").arg(m_depth);
+    if (m_settings.engine == Engine::Postgres) {
+        if (!isOpen())
+            throw DbError(QStringLiteral("the database is not open"), sql);
+        m_deferred.append({m_depth, true, sql});
+    } else {
+        exec(sql);
+    }
     ++m_depth;
 }
 
@@ -319,18 +348,55 @@ void Database::commit()
 {
     if (m_depth == 0)
         throw DbError(QStringLiteral("no transaction is open"));
-    if (m_depth == 1) {
+    const int level = m_depth - 1;
+    // Opened and ended with nothing sent in between: the server never heard of it.
+    if (!m_deferred.isEmpty() && m_deferred.last().opens && m_deferred.last().level == level) {
+        m_deferred.removeLast();
+        --m_depth;
+        return;
+    }
+    if (level == 0) {
         try {
-            exec(QStringLiteral("commit"));
+            execWithDeferred(QStringLiteral("commit"));
         } catch (const DbError &) {
             // PostgreSQL ends a transaction whose commit failed; SQLite may keep it open for a rollback.
-            if (m_settings.engine == Engine::Postgres)
+            if (m_settings.engine == Engine::Postgres) {
                 m_depth = 0;
+                // A waiting command sent with the commit may have failed before it: the transaction is
+                // then still open and is ended here.
+                QSqlQuery(handle()).exec(QStringLiteral("rollback"));
+                countWork(1, 1);
+            }
             throw;
         }
-    } else
-        exec(QStringLiteral("release savepoint velmora_sp%1").arg(m_depth - 1));
+    } else {
+        const QString release = QStringLiteral("release savepoint velmora_sp%1").arg(level);
+        if (m_settings.engine == Engine::Postgres)
+            m_deferred.append({level, false, release});
+        else
+            exec(release);
+    }
     --m_depth;
+}
+
+void Database::commitWith(StatementBatch &batch)
+{
+    if (m_depth == 0)
+        throw DbError(QStringLiteral("no transaction is open"));
+    if (m_settings.engine != Engine::Postgres || m_depth > 1) {
+        // A savepoint's release waits for the next statement anyway.
+        batch.run();
+        commit();
+        return;
+    }
+    if (batch.size() == 0 && !m_deferred.isEmpty() && m_deferred.last().opens && m_deferred.last().level == 0) {
+        m_deferred.removeLast();
+        m_depth = 0;
+        return;
+    }
+    batch.add(QStringLiteral("commit"));
+    batch.run();
+    m_depth = 0;
 }
 
 void Database::rollback()
@@ -338,24 +404,113 @@ void Database::rollback()
     if (m_depth == 0)
         return;
     --m_depth;
+    // Releases of savepoints inside the one rolled back to are moot: rolling back removes them.
+    while (!m_deferred.isEmpty() && m_deferred.last().level > m_depth)
+        m_deferred.removeLast();
+    if (!m_deferred.isEmpty() && m_deferred.last().opens && m_deferred.last().level == m_depth) {
+        m_deferred.removeLast(); // never sent: nothing to undo
+        return;
+    }
+    m_deferred.clear();
     QSqlQuery q(handle());
     if (m_depth == 0) {
         q.exec(QStringLiteral("rollback"));
+        countWork(1, m_settings.engine == Engine::Postgres ? 1 : 0);
     } else {
         // Also valid in a PostgreSQL transaction that a failed statement has aborted: afterwards the
         // outer transaction goes on.
         q.exec(QStringLiteral("rollback to savepoint velmora_sp%1").arg(m_depth));
         q.exec(QStringLiteral("release savepoint velmora_sp%1").arg(m_depth));
+        countWork(2, m_settings.engine == Engine::Postgres ? 2 : 0);
     }
+}
+
+bool Database::connectionLost() const
+{
+    if (m_settings.engine != Engine::Postgres || !QSqlDatabase::contains(m_connectionName))
+        return false;
+    PGconn *connection = postgresHandle(handle());
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
+QString Database::connectionLostText()
+{
+    return QStringLiteral("与数据库服务器的连接中断了（服务器重启或网络断开），这次操作没有完成，不会留下保存了一半的数据。"
+                          "请稍后再试一次，程序会自动重新连接；再次保存同一张新单据不会存成两张。");
+}
+
+DbError Database::explained(const DbError &error) const
+{
+    if (!connectionLost())
+        return error;
+    return DbError(connectionLostText(), error.statement(), QStringLiteral("08006"), error.details().isEmpty() ? error.message() : error.details());
+}
+
+void Database::reconnectIfLost()
+{
+    // Once part of a transaction has reached the server, its work is lost with the connection: the
+    // owner of the transaction has to fail and start again.
+    const bool nothingSent = m_depth == 0 || (!m_deferred.isEmpty() && m_deferred.first().opens && m_deferred.first().level == 0);
+    if (!nothingSent || !(m_reconnectPending || connectionLost()))
+        return;
+    const int depth = m_depth;
+    const QList<Deferred> deferred = m_deferred;
+    const ConnectionSettings settings = m_settings;
+    try {
+        open(settings);
+    } catch (const DbError &e) {
+        // Still unreachable: tried again by the next work.
+        m_reconnectPending = true;
+        throw DbError(connectionLostText(), QString(), QStringLiteral("08006"), e.message());
+    }
+    m_reconnectPending = false;
+    m_depth = depth;
+    m_deferred = deferred;
+}
+
+QStringList Database::takeDeferred()
+{
+    QStringList out;
+    for (const Deferred &d : std::as_const(m_deferred))
+        out << d.sql;
+    m_deferred.clear();
+    return out;
+}
+
+void Database::sendDeferred()
+{
+    if (m_deferred.isEmpty())
+        return;
+    execWithDeferred(QString());
+}
+
+void Database::countWork(int statements, int roundTrips)
+{
+    m_stats.statements += statements;
+    m_stats.roundTrips += roundTrips;
 }
 
 void Database::exec(const QString &sql)
 {
+    execWithDeferred(sql);
+}
+
+void Database::execWithDeferred(const QString &sql)
+{
+    reconnectIfLost();
     if (!isOpen())
         throw DbError(QStringLiteral("the database is not open"), sql);
+    // Commands without parameters go as one text: PostgreSQL runs them in order in one round trip and
+    // stops at the first failure.
+    QStringList texts = takeDeferred();
+    const int statements = int(texts.size()) + (sql.isEmpty() ? 0 : 1);
+    if (!sql.isEmpty())
+        texts << sql;
+    const QString text = texts.join(QStringLiteral(";\n"));
+    countWork(statements, m_settings.engine == Engine::Postgres ? 1 : 0);
     QSqlQuery q(handle());
-    if (!q.exec(sql)) {
-        const DbError e = dbError(q.lastError(), sql);
+    if (!q.exec(text)) {
+        const DbError e = explained(dbError(q.lastError(), text));
         noticeFailure(e);
         throw e;
     }
@@ -366,13 +521,16 @@ QStringList Database::userTables() const
     return handle().tables(QSql::Tables);
 }
 
-Query::Query(Database &db) : m_db(db), m_own(std::in_place, db.handle())
+Query::Query(Database &db) : m_db(db)
 {
+    db.reconnectIfLost();
+    m_own.emplace(db.handle());
     m_query = &*m_own;
 }
 
 Query::Query(Database &db, const QString &sql, Reuse reuse) : m_db(db)
 {
+    db.reconnectIfLost();
     if (reuse == Cached) {
         if (QSqlQuery *statement = db.acquireStatement(sql)) {
             m_query = statement;
@@ -389,6 +547,9 @@ Query::Query(Database &db, const QString &sql, Reuse reuse) : m_db(db)
 Query::~Query()
 {
     releaseCached();
+    // The driver frees a statement it prepared on the server when it goes: one more round trip.
+    if (m_ownPrepared && m_db.engine() == Engine::Postgres)
+        m_db.countWork(0, 1);
 }
 
 void Query::releaseCached()
@@ -409,8 +570,13 @@ Query &Query::prepare(const QString &sql)
     m_query = &*m_own;
     m_query->finish();
     m_sql = sql;
+    if (m_db.engine() == Engine::Postgres) {
+        // Preparing anew frees the statement prepared before, then prepares this one.
+        m_db.countWork(0, m_ownPrepared ? 2 : 1);
+        m_ownPrepared = true;
+    }
     if (!m_query->prepare(sql)) {
-        const DbError e = dbError(m_query->lastError(), sql);
+        const DbError e = m_db.explained(dbError(m_query->lastError(), sql));
         m_db.noticeFailure(e);
         throw e;
     }
@@ -444,8 +610,11 @@ Query &Query::setForwardOnly(bool forwardOnly)
 
 Query &Query::exec()
 {
+    // The driver sends this statement on its own: transaction commands still waiting go first.
+    m_db.sendDeferred();
+    m_db.countWork(1, m_db.engine() == Engine::Postgres ? 1 : 0);
     if (!m_query->exec()) {
-        const DbError e = dbError(m_query->lastError(), m_sql);
+        const DbError e = m_db.explained(dbError(m_query->lastError(), m_sql));
         m_db.noticeFailure(e);
         throw e;
     }
@@ -473,7 +642,7 @@ void Query::throwIfFailed()
 {
     if (!m_query->lastError().isValid())
         return;
-    const DbError e = dbError(m_query->lastError(), m_sql);
+    const DbError e = m_db.explained(dbError(m_query->lastError(), m_sql));
     m_db.noticeFailure(e);
     throw e;
 }
@@ -551,6 +720,12 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     m_db.commit();
+    m_done = true;
+}
+
+void Transaction::commitWith(StatementBatch &batch)
+{
+    m_db.commitWith(batch);
     m_done = true;
 }
 

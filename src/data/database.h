@@ -4,6 +4,7 @@
 #include "data/dialect.h"
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -16,6 +17,8 @@
 #include <unordered_map>
 
 namespace velmora {
+
+class StatementBatch;
 
 // Where an account set lives. SQLite: one file. PostgreSQL: a database (named by the account-set code)
 // on a server; the password comes from libpq's own sources (PGPASSWORD, ~/.pgpass), never from config.ini.
@@ -30,9 +33,25 @@ struct ConnectionSettings
     // An account set's own file (not a copy, a staged file or a test's second look): the connection
     // waits at the account set's gate (data/account_gate.h) while a maintenance operation holds it.
     bool gated = false;
+    QString sslMode;     // libpq's sslmode; empty: libpq's default (its environment, else prefer)
+    QString sslRootCert; // the certificate authority's file for verify-ca and verify-full
 
     static ConnectionSettings sqlite(const QString &file);
     static ConnectionSettings postgres(const QString &hostAndPort, const QString &user, const QString &database);
+};
+
+// What a connection has asked of its engine. statements: statements run; roundTrips: exchanges with
+// the server, each of which waits for the server's answer (a statement, a prepare or deallocation, a
+// transaction command, a batch of statements sent together, the connection itself). SQLite runs in
+// the program: it has no round trips. Statements the Qt driver runs on its own (a table name it looks
+// up once per connection) are not seen here.
+struct DbStats
+{
+    qint64 statements = 0;
+    qint64 roundTrips = 0;
+
+    DbStats operator-(const DbStats &earlier) const { return {statements - earlier.statements, roundTrips - earlier.roundTrips}; }
+    bool operator==(const DbStats &) const = default;
 };
 
 // The one connection of a session (AdoConn). One transaction at a time.
@@ -62,11 +81,38 @@ public:
     // transaction starts a savepoint: its commit keeps the work for the outer transaction, its rollback
     // undoes only what was done since (an import saves many documents in one transaction this way, and a
     // refused document takes nothing else with it).
+    // On PostgreSQL the commands that open a transaction or a savepoint, and those that release a
+    // savepoint, wait and travel with the next statement instead of costing a round trip of their own
+    // (a savepoint opened and released with nothing in between is never sent at all).
     void begin();
     void commit();
     void rollback();
+    // Runs the batch and commits: on PostgreSQL the commit of the outermost transaction is the batch's
+    // last statement, so the work and its commit cost one round trip. When the batch fails, the
+    // transaction is still to be rolled back (the Transaction guard does it).
+    void commitWith(StatementBatch &batch);
     bool inTransaction() const { return m_depth > 0; }
     int transactionDepth() const { return m_depth; }
+    // The transaction commands still waiting to be sent (PostgreSQL), in order; they are taken by
+    // whoever sends the next statement, which must send them ahead of it.
+    QStringList takeDeferred();
+    // Sends the waiting transaction commands now (one round trip), when there are any.
+    void sendDeferred();
+
+    // PostgreSQL: the connection to the server is gone (the server restarted, the link went down). The
+    // failure that found it out is reported with connectionLostText(); the next work that has not sent
+    // anything of its transaction yet opens the connection again by itself.
+    bool connectionLost() const;
+    static QString connectionLostText();
+    // The failure as the user is to read it: a lost connection said in words, anything else as it is.
+    DbError explained(const DbError &error) const;
+    // Opens a lost connection again, when nothing of the open transaction has reached the server yet.
+    void reconnectIfLost();
+
+    // The counts of this connection (over every time it was opened).
+    DbStats stats() const { return m_stats; }
+    // Counts work done on the connection outside Query and exec (a batch, a cursor).
+    void countWork(int statements, int roundTrips);
 
     // Runs one statement without parameters.
     void exec(const QString &sql);
@@ -103,10 +149,22 @@ private:
     };
     void dropStatements();
 
+    struct Deferred
+    {
+        int level; // the transaction depth the command belongs to (a begin: the depth it opens from)
+        bool opens;
+        QString sql;
+    };
+    // Runs sql after the waiting transaction commands, in one round trip.
+    void execWithDeferred(const QString &sql);
+
     QString m_connectionName;
     ConnectionSettings m_settings;
     Dialect m_dialect;
     int m_depth = 0;
+    QList<Deferred> m_deferred;
+    bool m_reconnectPending = false; // the connection was lost and opening it again failed
+    DbStats m_stats;
     std::unordered_map<QString, CachedStatement> m_statements;
     bool m_opening = false; // a file that is no database at all is refused by open(), not marked
     bool m_checkedForWrites = false;
@@ -162,6 +220,7 @@ private:
     std::optional<QSqlQuery> m_own; // a statement of this Query alone
     QSqlQuery *m_query = nullptr;   // m_own, or a cached statement of the connection
     bool m_cached = false;
+    bool m_ownPrepared = false; // m_own holds a statement prepared on the server (freed when it goes)
     QString m_sql;
 };
 
@@ -174,6 +233,8 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     void commit();
+    // Database::commitWith: the batch and the commit together.
+    void commitWith(StatementBatch &batch);
 
 private:
     Database &m_db;

@@ -1,5 +1,7 @@
 #include "data/dialect.h"
 
+#include <QStringList>
+
 namespace velmora {
 
 QString Dialect::yearOf(const QString &expr) const
@@ -62,6 +64,24 @@ QString Dialect::indexExistsQuery() const
     if (m_engine == Engine::Sqlite)
         return QStringLiteral("select 1 from sqlite_master where type='index' and name=:name");
     return QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=:name");
+}
+
+QString Dialect::jsonRows(const QString &param, const QStringList &columns) const
+{
+    QStringList select;
+    for (int i = 0; i < columns.size(); ++i) {
+        QString name = columns.at(i);
+        const bool number = name.endsWith(QLatin1Char('#'));
+        if (number)
+            name.chop(1);
+        const QString element = m_engine == Engine::Sqlite ? QStringLiteral("json_extract(value,'$[%1]')").arg(i)
+                                                           : QStringLiteral("(r.v->>%1)").arg(i);
+        select << (number ? QStringLiteral("cast(%1 as %2)").arg(element, doubleType()) : element) + QStringLiteral(" as ") + name;
+    }
+    if (m_engine == Engine::Sqlite)
+        return QStringLiteral("(select %1,key+1 as ord from json_each(%2))").arg(select.join(QLatin1Char(',')), param);
+    return QStringLiteral("(select %1,r.ord from json_array_elements(cast(%2 as json)) with ordinality as r(v,ord))")
+        .arg(select.join(QLatin1Char(',')), param);
 }
 
 QString sqlQuote(const QString &value)

@@ -34,6 +34,12 @@ public:
     QString lineSequenceColumn() const;
     // One row when the index named :name exists.
     QString indexExistsQuery() const;
+    // The rows of a JSON array of arrays bound as `param` (":rows"), as a derived table (without its
+    // alias): column i takes element i of each row, named columns[i]; a name ending in "#" is a number
+    // (read as a double, the "#" dropped), the others texts (a JSON null is NULL). The column ord is the
+    // row's position, from 1. Set-based statements read a document's lines this way, so a statement
+    // takes any number of rows with one bound value.
+    QString jsonRows(const QString &param, const QStringList &columns) const;
     // Text order for Chinese names: both engines know a collation called "pinyin".
     static QString pinyinOrder(const QString &expr) { return expr + QStringLiteral(" collate pinyin"); }
 

@@ -106,7 +106,9 @@ void LookupList::rebuildIndex()
 
 void LookupList::SavePending(Database &db, const QSet<QString> *referenced)
 {
-    // Pending entries are the newest, apart from those an earlier save of the open form left out.
+    // Pending entries are the newest, apart from those an earlier save of the open form left out. The
+    // newest is numbered first; all of them are written together.
+    QList<int> written;
     int left = m_pendingCount;
     for (int i = int(m_entries.size()) - 1; i >= 0 && left > 0; --i) {
         LookupEntry &e = m_entries[i];
@@ -119,11 +121,20 @@ void LookupList::SavePending(Database &db, const QSet<QString> *referenced)
         e.id.clear();
         if (referenced && !referenced->contains(e.name))
             continue;
-        // Another client may have stored the name since this list was loaded: its record is used.
-        const QString id = insertOrFindName(db, m_billtype, m_numberingName, m_prefix, e.name);
-        e.id = id;
-        if (!m_firstById.contains(id))
-            m_firstById.insert(id, i);
+        written << i;
+    }
+    if (written.isEmpty())
+        return;
+    QStringList names;
+    for (const int i : std::as_const(written))
+        names << m_entries[i].name;
+    // Another client may have stored a name since this list was loaded: its record is used.
+    const QStringList ids = insertOrFindNames(db, m_billtype, m_numberingName, m_prefix, names);
+    for (int k = 0; k < written.size(); ++k) {
+        const int i = written[k];
+        m_entries[i].id = ids[k];
+        if (!m_firstById.contains(ids[k]))
+            m_firstById.insert(ids[k], i);
     }
 }
 

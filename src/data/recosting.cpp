@@ -4,7 +4,11 @@
 #include "data/database.h"
 #include "data/goods_kinds.h"
 #include "data/posting.h"
+#include "data/statement_batch.h"
 #include "data/stock_summary.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <QHash>
 #include <QPair>
@@ -26,12 +30,16 @@ struct Line
 
 // Lines of goods documents of one goods (or of all goods, `goods` empty), grouped by goods in trade-date
 // order and then in the order they were written.
-QString sequenceSql(const Database &db, bool oneGoods)
+// With `someGoods`, only the goods of the JSON array bound as :goods.
+QString sequenceSql(const Database &db, bool someGoods)
 {
     return QStringLiteral("select ") + db.dialect().lineSequence(QStringLiteral("l"))
            + QStringLiteral(" as seq,l.id,l.name,l.num,l.unitprice,l.cost,a.billtype,a.depa from t_inoutd l "
                             "inner join t_inout a on a.id=l.id where a.billtype in (")
-           + goodsCodes() + QLatin1Char(')') + (oneGoods ? QStringLiteral(" and l.name=:name") : QString())
+           + goodsCodes() + QLatin1Char(')')
+           + (someGoods ? QStringLiteral(" and l.name in (select g.name from %1 g)")
+                              .arg(db.dialect().jsonRows(QStringLiteral(":goods"), {QStringLiteral("name")}))
+                        : QString())
            + QStringLiteral(" order by l.name,a.makedate,") + db.dialect().lineSequence(QStringLiteral("l"));
 }
 
@@ -91,6 +99,10 @@ bool sameCost(double a, double b)
 // Changed costs are written kChunk at a time: one statement joins the lines by their sequence to a list
 // of (sequence, cost) values. A short last chunk repeats its last pair, so one prepared text serves.
 constexpr int kChunk = 200;
+// The writes are sent in batches of up to this many statements (one round trip each on PostgreSQL;
+// the server's answers to a batch wait unread until it is sent whole, so a batch is kept well below
+// what the socket buffers hold).
+constexpr int kBatch = 1000;
 
 QString costUpdateSql(const Database &db)
 {
@@ -109,7 +121,7 @@ public:
     // `correctSummary`: correct the stock summary of every goods written (a caller that rebuilds the
     // whole summary afterwards passes false).
     Writer(Database &db, CostingMethod method, bool correctSummary)
-        : m_db(db), m_method(method), m_correctSummary(correctSummary), m_updateSql(costUpdateSql(db))
+        : m_db(db), m_method(method), m_correctSummary(correctSummary), m_updateSql(costUpdateSql(db)), m_batch(db)
     {
         for (int i = 0; i < kChunk; ++i) {
             m_seqNames << QStringLiteral(":s%1").arg(i);
@@ -127,31 +139,27 @@ public:
                 continue;
             m_pending << qMakePair(lines[i].seq, costs[i]);
             if (m_pending.size() == kChunk)
-                flush();
+                flushCosts();
             ++changedHere;
         }
         // A cost change fires no summary trigger: the goods' value sums are corrected here, once its
         // costs are written.
         if (changedHere > 0 && m_correctSummary) {
-            flush();
-            correctStockValues(m_db, goods);
+            flushCosts();
+            addStockValueCorrection(m_batch, m_db, goods);
         }
         changed += changedHere;
-        UpdateGoodsValue(m_db, goods, end.unitCost);
+        m_batch.add(goodsValueUpdateSql(),
+                    {{QStringLiteral("unitprice"), end.unitCost}, {QStringLiteral("unit1"), end.unitCost}, {QStringLiteral("name"), goods}});
+        if (m_batch.size() >= kBatch)
+            sendBatch();
     }
 
-    // Writes the costs still pending.
+    // Writes everything still pending.
     void flush()
     {
-        if (m_pending.isEmpty())
-            return;
-        Query q(m_db, m_updateSql, Query::Cached);
-        for (int i = 0; i < kChunk; ++i) {
-            const QPair<qlonglong, double> &p = m_pending.at(std::min(i, int(m_pending.size()) - 1));
-            q.bind(m_seqNames.at(i), p.first).bind(m_costNames.at(i), p.second);
-        }
-        q.exec();
-        m_pending.clear();
+        flushCosts();
+        sendBatch();
     }
 
     int changed = 0;
@@ -163,6 +171,28 @@ private:
     QString m_updateSql;
     QStringList m_seqNames, m_costNames;
     QList<QPair<qlonglong, double>> m_pending;
+    StatementBatch m_batch;
+
+    // The pending costs as one statement of the batch.
+    void flushCosts()
+    {
+        if (m_pending.isEmpty())
+            return;
+        QVariantMap values;
+        for (int i = 0; i < kChunk; ++i) {
+            const QPair<qlonglong, double> &p = m_pending.at(std::min(i, int(m_pending.size()) - 1));
+            values.insert(m_seqNames.at(i).mid(1), p.first);
+            values.insert(m_costNames.at(i).mid(1), p.second);
+        }
+        m_batch.add(m_updateSql, values);
+        m_pending.clear();
+    }
+
+    void sendBatch()
+    {
+        m_batch.run();
+        m_batch.clear();
+    }
 };
 
 } // namespace
@@ -179,16 +209,25 @@ QSet<QString> goodsOfDocument(Database &db, const QString &id)
 
 int recostGoods(Database &db, CostingMethod method, const QSet<QString> &goodsIds)
 {
-    Writer w(db, method, true);
-    Query q(db, sequenceSql(db, true), Query::Cached);
-    q.setForwardOnly(true);
-    for (const QString &goods : goodsIds) {
-        q.bind(QStringLiteral("name"), goods).exec();
-        QList<Line> lines;
-        readGoods(q, [&](const QString &, const QList<Line> &found) { lines = found; });
-        // A goods whose last line is gone keeps no unit value of its own lines.
-        w.apply(goods, lines);
+    if (goodsIds.isEmpty())
+        return 0;
+    // The lines of all the goods are read by one query, then their costs written in batches.
+    QHash<QString, QList<Line>> lines;
+    {
+        QJsonArray names;
+        for (const QString &goods : goodsIds)
+            names.append(QJsonArray{goods});
+        Query q(db, sequenceSql(db, true), Query::Cached);
+        q.setForwardOnly(true);
+        q.bind(QStringLiteral("goods"), QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact))).exec();
+        readGoods(q, [&](const QString &goods, const QList<Line> &found) { lines.insert(goods, found); });
     }
+    Writer w(db, method, true);
+    for (const QString &goods : goodsIds) {
+        // A goods whose last line is gone keeps no unit value of its own lines.
+        w.apply(goods, lines.value(goods));
+    }
+    w.flush();
     return w.changed;
 }
 

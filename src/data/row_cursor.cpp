@@ -75,9 +75,13 @@ private:
 class PostgresSource : public RowCursor::Source
 {
 public:
-    PostgresSource(PGconn *connection, const QString &sql)
+    // `before`: transaction commands without results sent ahead in the same text (one round trip).
+    PostgresSource(PGconn *connection, const QString &sql, const QStringList &before = {})
     {
-        m_result = PQexec(connection, sql.toUtf8().constData());
+        QString text = sql;
+        if (!before.isEmpty())
+            text = before.join(QStringLiteral(";\n")) + QStringLiteral(";\n") + sql;
+        m_result = PQexec(connection, text.toUtf8().constData());
         if (!m_result)
             throw DbError(QString::fromUtf8(PQerrorMessage(connection)).trimmed(), sql);
         if (PQresultStatus(m_result) != PGRES_TUPLES_OK) {
@@ -148,8 +152,10 @@ private:
 
 RowCursor::RowCursor(Database &db, const QString &sql)
 {
+    db.reconnectIfLost();
     if (db.engine() == Engine::Sqlite) {
         if (sqlite3 *connection = sqliteHandle(db.handle())) {
+            db.countWork(1, 0);
             m_source = std::make_unique<SqliteSource>(db, connection, sql);
             return;
         }
@@ -158,7 +164,12 @@ RowCursor::RowCursor(Database &db, const QString &sql)
         // libpq) drop the rows of one still being read, which would then end early without an error.
         if (PQtransactionStatus(connection) == PQTRANS_ACTIVE)
             throw DbError(QStringLiteral("another statement's rows are still being read on this connection"), sql);
-        m_source = std::make_unique<PostgresSource>(connection, sql);
+        db.countWork(1, 1);
+        try {
+            m_source = std::make_unique<PostgresSource>(connection, sql, db.takeDeferred());
+        } catch (const DbError &e) {
+            throw db.explained(e);
+        }
         return;
     }
     m_source = std::make_unique<QuerySource>(db, sql);

@@ -2,6 +2,11 @@
 
 #include "data/database.h"
 #include "data/schema.h"
+#include "data/statement_batch.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace velmora {
 
@@ -32,6 +37,31 @@ void storeSalePrice(Database &db, const QString &customerId, const QString &good
                            "on conflict(customer,goods) do update set price=excluded.price"),
             Query::Cached);
     q.bind(QStringLiteral("customer"), customerId).bind(QStringLiteral("goods"), goodsId).bind(QStringLiteral("price"), price).exec();
+}
+
+void addSalePrices(StatementBatch &batch, const Database &db, const QString &customerId, const QList<QPair<QString, double>> &prices)
+{
+    if (prices.isEmpty())
+        return;
+    // One row per goods: PostgreSQL's upsert touches a row once per statement.
+    QList<QPair<QString, double>> last;
+    QHash<QString, int> index;
+    for (const auto &p : prices) {
+        if (const auto it = index.constFind(p.first); it != index.cend()) {
+            last[*it].second = p.second;
+        } else {
+            index.insert(p.first, int(last.size()));
+            last << p;
+        }
+    }
+    QJsonArray rows;
+    for (const auto &p : std::as_const(last))
+        rows.append(QJsonArray{p.first, p.second});
+    batch.add(QStringLiteral("insert into t_saleprice(customer,goods,price) select :customer,p.goods,p.price from %1 p where true "
+                             "on conflict(customer,goods) do update set price=excluded.price")
+                  .arg(db.dialect().jsonRows(QStringLiteral(":rows"), {QStringLiteral("goods"), QStringLiteral("price#")})),
+              {{QStringLiteral("customer"), customerId},
+               {QStringLiteral("rows"), QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}});
 }
 
 std::optional<double> storedSalePrice(Database &db, const QString &customerId, const QString &goodsId)

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/goods_kinds.h"
 #include "data/schema.h"
+#include "data/statement_batch.h"
 
 namespace velmora {
 
@@ -194,17 +195,29 @@ void rebuildStockSummary(Database &db)
             + summedFromLines(db.dialect()) + QStringLiteral(") s"));
 }
 
+namespace {
+
+// Only the value sums read costs; the keys of the goods' lines are all there already (a line's insert
+// made its row), and a row whose lines are all gone holds zeros that no cost changes.
+QString stockValueCorrectionSql(const Database &db)
+{
+    return QStringLiteral("insert into t_stocksum(") + kColumns + QStringLiteral(") select ") + kColumns + QStringLiteral(" from (")
+           + summedFromLines(db.dialect(), true)
+           + QStringLiteral(") s where true on conflict(name,storage,unit) do update set "
+                            "stockvalue=excluded.stockvalue,tstockvalue=excluded.tstockvalue");
+}
+
+} // namespace
+
 void correctStockValues(Database &db, const QString &goods)
 {
-    // Only the value sums read costs; the keys of the goods' lines are all there already (a line's
-    // insert made its row), and a row whose lines are all gone holds zeros that no cost changes.
-    Query q(db,
-            QStringLiteral("insert into t_stocksum(") + kColumns + QStringLiteral(") select ") + kColumns + QStringLiteral(" from (")
-                + summedFromLines(db.dialect(), true)
-                + QStringLiteral(") s where true on conflict(name,storage,unit) do update set "
-                                 "stockvalue=excluded.stockvalue,tstockvalue=excluded.tstockvalue"),
-            Query::Cached);
+    Query q(db, stockValueCorrectionSql(db), Query::Cached);
     q.bind(QStringLiteral("name"), goods).exec();
+}
+
+void addStockValueCorrection(StatementBatch &batch, const Database &db, const QString &goods)
+{
+    batch.add(stockValueCorrectionSql(db), {{QStringLiteral("name"), goods}});
 }
 
 bool ensureStockSummary(Database &db)

@@ -5,6 +5,7 @@
 namespace velmora {
 
 class Database;
+class StatementBatch;
 
 // t_stocksum holds, per goods, warehouse and unit, the sums the stock reports would otherwise read
 // from every line ever written, so those reports stay fast on years of data:
@@ -33,6 +34,8 @@ void rebuildStockSummary(Database &db);
 
 // Sets the value sums of one goods (id) to what its stored lines give, after their costs changed.
 void correctStockValues(Database &db, const QString &goods);
+// The same correction as a statement of a batch.
+void addStockValueCorrection(StatementBatch &batch, const Database &db, const QString &goods);
 
 // Adds the table to an account set made before it existed, filled from the lines; does nothing when it
 // is there or the database holds no documents tables. Returns true when it was added.

@@ -5,7 +5,12 @@
 #include "data/numbering.h"
 #include "data/recosting.h"
 #include "data/schema.h"
+#include "data/statement_batch.h"
 #include "data/stock_summary.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <QDateTime>
 #include <QDir>
@@ -219,6 +224,66 @@ QString insertOrFindName(Database &db, int billtype, const QString &numberingNam
     if (!find.next())
         throw DbError(QStringLiteral("基础资料“%1”无法保存").arg(name));
     return find.text(QStringLiteral("id"));
+}
+
+QStringList insertOrFindNames(Database &db, int billtype, const QString &numberingName, const QString &prefix, const QStringList &names)
+{
+    if (names.size() == 1)
+        return {insertOrFindName(db, billtype, numberingName, prefix, names.first())};
+    const Dialect &d = db.dialect();
+    const QString stored = QStringLiteral("select t.name,t.id from t_basedata t where t.billtype=:billtype and t.name in (select n.name from %1 n)")
+                               .arg(d.jsonRows(QStringLiteral(":names"), {QStringLiteral("name")}));
+    auto asJson = [](const QList<QStringList> &rows) {
+        QJsonArray array;
+        for (const QStringList &row : rows)
+            array.append(QJsonArray::fromStringList(row));
+        return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    };
+    QList<QStringList> nameRows;
+    for (const QString &name : names)
+        nameRows << QStringList{name};
+    const QVariantMap byName{{QStringLiteral("billtype"), billtype}, {QStringLiteral("names"), asJson(nameRows)}};
+    QHash<QString, QString> ids;
+    {
+        StatementBatch find(db);
+        find.add(stored, byName);
+        find.run();
+        for (const QStringList &row : find.rows(0))
+            ids.insert(row.value(0), row.value(1));
+    }
+    QStringList missing;
+    for (const QString &name : names) {
+        if (!ids.contains(name) && !missing.contains(name))
+            missing << name;
+    }
+    if (!missing.isEmpty()) {
+        const NumberDraw draw = billNumberDraw(QString::number(billtype), numberingName, prefix, int(missing.size()));
+        StatementBatch number(db);
+        number.add(draw.sql, draw.params);
+        number.run();
+        const qlonglong last = number.firstValue(0).toLongLong();
+        QList<QStringList> rows;
+        for (int i = 0; i < missing.size(); ++i)
+            rows << QStringList{draw.numberOf(last - missing.size() + 1 + i), missing.at(i)};
+        // A client adding one of the names right now: the insert waits for its transaction and leaves
+        // that row alone; the records are read back after it, whoever wrote them.
+        StatementBatch insert(db);
+        insert.add(QStringLiteral("insert into t_basedata(billtype,id,name) select cast(:billtype as integer),r.id,r.name from %1 r where true "
+                                  "on conflict(billtype,name) do nothing")
+                       .arg(d.jsonRows(QStringLiteral(":rows"), {QStringLiteral("id"), QStringLiteral("name")})),
+                   {{QStringLiteral("billtype"), billtype}, {QStringLiteral("rows"), asJson(rows)}});
+        insert.add(stored, byName);
+        insert.run();
+        for (const QStringList &row : insert.rows(1))
+            ids.insert(row.value(0), row.value(1));
+    }
+    QStringList out;
+    for (const QString &name : names) {
+        if (!ids.contains(name))
+            throw DbError(QStringLiteral("基础资料“%1”无法保存").arg(name));
+        out << ids.value(name);
+    }
+    return out;
 }
 
 QStringList twinNameFindings(Database &db)

@@ -21,6 +21,11 @@ QString uniqueNamesIndexName();
 // caller's transaction waits for the other one and then finds its record.
 QString insertOrFindName(Database &db, int billtype, const QString &numberingName, const QString &prefix, const QString &name);
 
+// The same for several names of one kind at once (in the order the numbers are given in), in three
+// round trips at most on PostgreSQL whatever their number: one query finds the stored ones, one draw
+// numbers the others, one statement inserts them and reads back the records of all of them.
+QStringList insertOrFindNames(Database &db, int billtype, const QString &numberingName, const QString &prefix, const QStringList &names);
+
 // "kind name count" rows of names stored more than once, as texts for the integrity check.
 QStringList twinNameFindings(Database &db);
 

@@ -100,6 +100,10 @@ struct Document
     QString warehouse;    // 货位 of a document whose lines all move stock in one warehouse (adjustments)
     QString reason;       // 调整原因 (adjustments)
     QString externalRef;  // the sender's own reference of an imported document (unique when given)
+    // The key of a new document's save, kept from a failed attempt to the next one: a save whose commit
+    // may have reached the server when the connection dropped finds its document by it instead of
+    // saving it twice. Made by the first attempt; cleared when the save succeeds.
+    QString saveKey;
     QList<DocumentLine> lines;
 
     // A header value as text (the date as yyyy-MM-dd), and the reverse.

@@ -12,9 +12,14 @@
 #include "data/posting.h"
 #include "data/recosting.h"
 #include "data/schema.h"
+#include "data/statement_batch.h"
 #include "documents/document_kinds.h"
 #include "documents/save_context.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <QUuid>
 #include <algorithm>
 
 namespace velmora {
@@ -65,8 +70,8 @@ void removeStoredLines(SaveContext &c)
 {
     if (c.isNew)
         return; // a new number has no stored lines
-    TakeBackStoredLines(c.db, c.doc.code, c.doc.id);
-    Query(c.db, QStringLiteral("delete from t_inoutd where id=:id")).bind(QStringLiteral("id"), c.doc.id).exec();
+    addTakeBackStoredLines(c.batch, c.db, c.doc.code, c.doc.id);
+    c.batch.add(QStringLiteral("delete from t_inoutd where id=:id"), {{QStringLiteral("id"), c.doc.id}});
 }
 
 // The head row (t_inout) of a goods document; the voucher column only when the family keeps one.
@@ -85,20 +90,20 @@ void writeGoodsHead(SaveContext &c, const GoodsHead &head, const QString &maker,
               + QStringLiteral("makedate=:makedate,depa=:depa,usages=:usages,total=:total,give=:give,"
                                "maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id");
     }
-    Query q(c.db, sql, Query::Cached);
-    q.bind(QStringLiteral("BillType"), d.code);
+    QVariantMap values{{QStringLiteral("BillType"), d.code},           {QStringLiteral("id"), d.id},
+                       {QStringLiteral("makedate"), d.date},           {QStringLiteral("depa"), head.partner},
+                       {QStringLiteral("usages"), d.purpose},          {QStringLiteral("total"), total},
+                       {QStringLiteral("give"), head.settled},         {QStringLiteral("maker"), maker},
+                       {QStringLiteral("remark"), d.remark},           {QStringLiteral("operator"), d.operatorName}};
+    // A voucher number is a text; an absent one is not written at all.
     if (voucher)
-        q.bind(QStringLiteral("billid"), head.voucher);
-    q.bind(QStringLiteral("id"), d.id)
-        .bind(QStringLiteral("makedate"), d.date)
-        .bind(QStringLiteral("depa"), head.partner)
-        .bind(QStringLiteral("usages"), d.purpose)
-        .bind(QStringLiteral("total"), total)
-        .bind(QStringLiteral("give"), head.settled)
-        .bind(QStringLiteral("maker"), maker)
-        .bind(QStringLiteral("remark"), d.remark)
-        .bind(QStringLiteral("operator"), d.operatorName)
-        .exec();
+        values.insert(QStringLiteral("billid"), head.voucher.toString());
+    c.batch.add(sql, values);
+}
+
+QString jsonText(const QJsonArray &rows)
+{
+    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
 }
 
 // The unit value the goods are held at now: the warehouse's row, else any row of the goods (a purchase
@@ -131,18 +136,16 @@ void writeGoodsDocument(SaveContext &c, const GoodsHead &head, const std::functi
         row.maker = maker;
         row.makedate = d.date;
         row.remark = d.remark;
-        PostBalance(c.db, c.isNew ? BalanceAction::Insert : BalanceAction::Update, row);
+        addBalanceRow(c.batch, c.isNew ? BalanceAction::Insert : BalanceAction::Update, row);
     }
 
     removeStoredLines(c);
-    Query insert(c.db,
-                 QStringLiteral("insert into t_inoutd(id,name,unit,storage,storage1,unitprice,num,price,remark,cost) "
-                                "values(:id,:name,:unit,:storage,:storage1,:unitprice,:num,:price,:remark,:cost)"),
-                 Query::Cached);
     // Stock is posted at the line's unit price only where the kind sets it with the stock; 0 keeps the
     // stored unit value.
     const int atStorage = kind->effectAt(LineSide::Storage) * c.sign;
     const int atStorage1 = kind->effectAt(LineSide::Storage1) * c.sign;
+    QJsonArray lines;
+    DocumentPostings postings;
     for (int i = 0; i < d.lines.size(); ++i) {
         const DocumentLine &l = d.lines[i];
         if (!l.isLine())
@@ -161,31 +164,31 @@ void writeGoodsDocument(SaveContext &c, const GoodsHead &head, const std::functi
         case SavedCost::UnitPrice: cost = p; break;
         case SavedCost::UnitValue: cost = goodsUnitValue(c.db, storage, goods); break;
         }
-        insert.bind(QStringLiteral("id"), d.id)
-            .bind(QStringLiteral("name"), goods)
-            .bind(QStringLiteral("unit"), unit)
-            .bind(QStringLiteral("storage"), storage);
         // Only a line that moves goods to a second warehouse names one; the others leave it NULL.
-        if (atStorage1)
-            insert.bind(QStringLiteral("storage1"), storage1);
-        else
-            insert.bindNull(QStringLiteral("storage1"));
-        insert.bind(QStringLiteral("unitprice"), p)
-            .bind(QStringLiteral("num"), q * c.sign)
-            .bind(QStringLiteral("price"), amount * c.sign)
-            .bind(QStringLiteral("remark"), l.remark)
-            .bind(QStringLiteral("cost"), cost)
-            .exec();
+        lines.append(QJsonArray{goods, unit, storage, atStorage1 ? QJsonValue(storage1) : QJsonValue(QJsonValue::Null), p, q * c.sign,
+                                amount * c.sign, l.remark, cost});
         const double posted = kind->postsUnitPrice ? p : 0.0;
         if (atStorage)
-            PostStock(c.db, storage, goods, atStorage * q, posted);
+            postings.post(storage, goods, atStorage * q, posted);
         if (atStorage1)
-            PostStock(c.db, storage1, goods, atStorage1 * q, posted);
+            postings.post(storage1, goods, atStorage1 * q, posted);
         if (kind->setsUnitValue)
-            UpdateGoodsValue(c.db, goods, p);
+            postings.setGoodsValue(goods, p);
         if (afterLine)
             afterLine(goods, p);
     }
+    if (!lines.isEmpty()) {
+        // In line order: the order of saving is the order re-costing reads lines of one day in.
+        c.batch.add(QStringLiteral("insert into t_inoutd(id,name,unit,storage,storage1,unitprice,num,price,remark,cost) "
+                                   "select :id,r.name,r.unit,r.storage,r.storage1,r.unitprice,r.num,r.price,r.remark,r.cost from %1 r "
+                                   "order by r.ord")
+                        .arg(c.db.dialect().jsonRows(QStringLiteral(":rows"),
+                                                     {QStringLiteral("name"), QStringLiteral("unit"), QStringLiteral("storage"),
+                                                      QStringLiteral("storage1"), QStringLiteral("unitprice#"), QStringLiteral("num#"),
+                                                      QStringLiteral("price#"), QStringLiteral("remark"), QStringLiteral("cost#")})),
+                    {{QStringLiteral("id"), d.id}, {QStringLiteral("rows"), jsonText(lines)}});
+    }
+    postings.addTo(c.batch, c.db);
 }
 
 // ---- check ------------------------------------------------------------------------------------
@@ -274,6 +277,12 @@ bool answerStockQuestions(const CheckResult &result, const std::function<bool(co
 
 namespace {
 
+// Save keys of documents typed in the program, beside the import's references in t_importref.
+QString savedKeyPrefix()
+{
+    return QStringLiteral("保存:");
+}
+
 // The ids of the goods on the document's lines (names the lists do not know are left to the save to
 // refuse).
 QStringList goodsIdsOf(LookupLists &lists, const Document &doc)
@@ -320,6 +329,12 @@ SaveResult storeDocument(Session &s, Document &doc, int editMode, const SaveOpti
     // (offered by the open form) but do not become master data.
     const QHash<LookupList *, QSet<QString>> used = referencedNames(s.lists(), doc);
     const QString previousId = doc.id;
+    // A new document's idempotency key: the import's reference, or one made for this save and kept
+    // until it succeeds. Stored with the document, in its transaction.
+    if (isNew && doc.externalRef.isEmpty() && doc.saveKey.isEmpty())
+        doc.saveKey = savedKeyPrefix() + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString key = !isNew ? QString() : doc.externalRef.isEmpty() ? doc.saveKey : doc.externalRef;
+    bool storedBefore = false;
     try {
         retryTransient(db, [&] {
             doc.id = previousId;
@@ -328,16 +343,47 @@ SaveResult storeDocument(Session &s, Document &doc, int editMode, const SaveOpti
                 const QSet<QString> names = used.value(l);
                 l->SavePending(db, &names);
             }
-            if (isNew)
-                doc.id = NextBillNumber(db, QString::number(doc.code), numberingName(doc.code), info->numberPrefix);
-            if (hasLines(doc.code))
-                LockStockOf(db, goodsIdsOf(s.lists(), doc), isNew ? QStringList() : QStringList{doc.id});
+            const bool goods = hasLines(doc.code);
+            // What the writing needs to know first, asked together: the number, the costing method and
+            // the goods of the stored lines.
+            StatementBatch first(db);
+            NumberDraw draw;
+            int numberAt = -1, costingAt = -1, storedAt = -1, keyAt = -1;
+            if (isNew) {
+                keyAt = first.add(QStringLiteral("select id from t_importref where ref=:ref"), {{QStringLiteral("ref"), key}});
+                draw = billNumberDraw(QString::number(doc.code), numberingName(doc.code), info->numberPrefix);
+                numberAt = first.add(draw.sql, draw.params);
+            }
+            if (goods) {
+                costingAt = first.add(costingMethodQuery(), costingMethodParams());
+                if (!isNew)
+                    storedAt = first.add(QStringLiteral("select distinct name from t_inoutd where id=:id"), {{QStringLiteral("id"), doc.id}});
+            }
+            first.run();
+            // An earlier attempt of this save was committed after all (its answer was lost with the
+            // connection): that document is the result, and this attempt is rolled back.
+            storedBefore = isNew && !first.firstValue(keyAt).isNull();
+            if (storedBefore) {
+                doc.id = first.firstValue(keyAt);
+                return;
+            }
+            if (isNew) {
+                const QString seqn = first.firstValue(numberAt);
+                if (seqn.isNull())
+                    throw DbError(QStringLiteral("the number sequence returned no row"));
+                doc.id = draw.numberOf(seqn.toLongLong());
+            }
             // Under moving average the goods the document touched before and after are re-costed.
-            const bool averaging = hasLines(doc.code) && costingMethod(db) == CostingMethod::MovingAverage;
+            const bool averaging = goods && costingMethodFromStored(first.firstValue(costingAt)) == CostingMethod::MovingAverage;
             QSet<QString> touched;
-            if (averaging && !isNew)
-                touched = goodsOfDocument(db, doc.id);
-            SaveContext c{s, db, doc, isNew, info->sign, options.rememberSalePrices};
+            if (storedAt >= 0) {
+                for (const QStringList &row : first.rows(storedAt))
+                    touched.insert(row.value(0));
+            }
+            StatementBatch work(db);
+            if (goods)
+                addStockLocks(work, db, goodsIdsOf(s.lists(), doc) + QStringList(touched.cbegin(), touched.cend()));
+            SaveContext c{s, db, work, doc, isNew, info->sign, options.rememberSalePrices};
             switch (familyOf(doc.code)) {
             case DocumentFamily::GoodsBill: goods_bill::write(c); break;
             case DocumentFamily::MoneyVoucher: money_voucher::write(c); break;
@@ -347,16 +393,19 @@ SaveResult storeDocument(Session &s, Document &doc, int editMode, const SaveOpti
             case DocumentFamily::Adjustment: stock_adjustment::write(c); break;
             case DocumentFamily::None: break;
             }
-            if (averaging)
-                recostGoods(db, CostingMethod::MovingAverage, touched + goodsOfDocument(db, doc.id));
-            // In the same transaction: the document and its reference are stored together or not at all.
-            if (!doc.externalRef.isEmpty())
-                Query(db, QStringLiteral("insert into t_importref(ref,billtype,id) values(:ref,:billtype,:id)"))
-                    .bind(QStringLiteral("ref"), doc.externalRef)
-                    .bind(QStringLiteral("billtype"), doc.code)
-                    .bind(QStringLiteral("id"), doc.id)
-                    .exec();
-            t.commit();
+            // In the same transaction: the document and its reference (or save key) are stored together or
+            // not at all.
+            if (isNew)
+                work.add(QStringLiteral("insert into t_importref(ref,billtype,id) values(:ref,:billtype,:id)"),
+                         {{QStringLiteral("ref"), key}, {QStringLiteral("billtype"), doc.code}, {QStringLiteral("id"), doc.id}});
+            if (averaging) {
+                work.run();
+                const QStringList now = goodsIdsOf(s.lists(), doc);
+                recostGoods(db, CostingMethod::MovingAverage, touched + QSet<QString>(now.cbegin(), now.cend()));
+                t.commit();
+            } else {
+                t.commitWith(work);
+            }
         });
     } catch (const UserError &e) {
         doc.id = previousId;
@@ -372,6 +421,8 @@ SaveResult storeDocument(Session &s, Document &doc, int editMode, const SaveOpti
     }
     for (LookupList *l : lists)
         l->MarkPendingSaved();
+    // The next new document held by the same form is another document.
+    doc.saveKey.clear();
     result.ok = true;
     result.id = doc.id;
     result.message = isNew ? QStringLiteral("新增成功，是否继续？") : QStringLiteral("数据更新成功！");
@@ -467,33 +518,52 @@ Document loadDocument(Session &s, int code, const QString &id, bool orderByGoods
 
 namespace {
 
-// One document's deletion inside the caller's transaction: stock given back, lines, head, balance row.
-void deleteOne(Database &db, int code, const QString &id, QSet<QString> &touched)
+// Deletes the documents (number and kind) in the transaction t and commits it: what the deletion needs
+// to know is asked in one batch, the deletions and the commit are sent in a second one, whatever the
+// number of lines. Under moving average the later lines of the deleted documents' goods take new costs.
+void deleteAndCommit(Database &db, const QList<QPair<QString, int>> &documents, Transaction &t)
 {
-    if (hasLines(code)) {
-        touched += goodsOfDocument(db, id);
-        TakeBackStoredLines(db, code, id);
-        Query(db, QStringLiteral("delete from t_inoutd where id=:id")).bind(QStringLiteral("id"), id).exec();
-        Query(db, QStringLiteral("delete from t_inout where id=:id")).bind(QStringLiteral("id"), id).exec();
-    } else {
-        // The head of a money document is its balance row.
-        Query(db, QStringLiteral("delete from t_balance where id=:id")).bind(QStringLiteral("id"), id).exec();
+    StatementBatch first(db);
+    const int costingAt = first.add(costingMethodQuery(), costingMethodParams());
+    QList<int> goodsAt;
+    for (const auto &[id, code] : documents)
+        goodsAt << (hasLines(code) ? first.add(QStringLiteral("select distinct name from t_inoutd where id=:id"), {{QStringLiteral("id"), id}}) : -1);
+    first.run();
+    QSet<QString> touched;
+    for (const int at : std::as_const(goodsAt)) {
+        if (at < 0)
+            continue;
+        for (const QStringList &row : first.rows(at))
+            touched.insert(row.value(0));
     }
-    // A deleted document may be imported again.
-    Query(db, QStringLiteral("delete from t_importref where id=:id")).bind(QStringLiteral("id"), id).exec();
-    if (const GoodsKind *kind = goodsKind(code); kind && kind->postsBalance()) {
-        BalanceRow row;
-        row.billtype = code;
-        row.id = id;
-        PostBalance(db, BalanceAction::Delete, row);
+    StatementBatch work(db);
+    addStockLocks(work, db, QStringList(touched.cbegin(), touched.cend()));
+    for (const auto &[id, code] : documents) {
+        const QVariantMap byId{{QStringLiteral("id"), id}};
+        if (hasLines(code)) {
+            addTakeBackStoredLines(work, db, code, id);
+            work.add(QStringLiteral("delete from t_inoutd where id=:id"), byId);
+            work.add(QStringLiteral("delete from t_inout where id=:id"), byId);
+        } else {
+            // The head of a money document is its balance row.
+            work.add(QStringLiteral("delete from t_balance where id=:id"), byId);
+        }
+        // A deleted document may be imported again.
+        work.add(QStringLiteral("delete from t_importref where id=:id"), byId);
+        if (const GoodsKind *kind = goodsKind(code); kind && kind->postsBalance()) {
+            BalanceRow row;
+            row.billtype = code;
+            row.id = id;
+            addBalanceRow(work, BalanceAction::Delete, row);
+        }
     }
-}
-
-// Under moving average the later lines of the deleted documents' goods take new costs.
-void recostAfterDeletion(Database &db, const QSet<QString> &touched)
-{
-    if (!touched.isEmpty() && costingMethod(db) == CostingMethod::MovingAverage)
+    if (!touched.isEmpty() && costingMethodFromStored(first.firstValue(costingAt)) == CostingMethod::MovingAverage) {
+        work.run();
         recostGoods(db, CostingMethod::MovingAverage, touched);
+        t.commit();
+    } else {
+        t.commitWith(work);
+    }
 }
 
 } // namespace
@@ -502,16 +572,14 @@ void deleteDocuments(Session &s, int code, const QStringList &ids)
 {
     if (!isDocumentCode(code))
         throw UserError(QStringLiteral("不是单据类型：%1").arg(code));
+    QList<QPair<QString, int>> documents;
+    for (const QString &id : ids) {
+        if (!id.isEmpty())
+            documents.append({id, code});
+    }
     retryTransient(s.AdoConn, [&] {
         Transaction t(s.AdoConn);
-        LockStockOf(s.AdoConn, {}, ids);
-        QSet<QString> touched;
-        for (const QString &id : ids) {
-            if (!id.isEmpty())
-                deleteOne(s.AdoConn, code, id, touched);
-        }
-        recostAfterDeletion(s.AdoConn, touched);
-        t.commit();
+        deleteAndCommit(s.AdoConn, documents, t);
     });
 }
 
@@ -519,18 +587,41 @@ void deleteDocumentsByNumber(Session &s, const QStringList &ids)
 {
     Database &db = s.AdoConn;
     retryTransient(db, [&] {
+        // The kinds are read in the transaction that deletes, so a document deleted meanwhile by another
+        // client is reported rather than deleted twice.
         Transaction t(db);
-        LockStockOf(db, {}, ids);
-        QSet<QString> touched;
+        const QHash<QString, int> codes = documentCodesOf(db, ids);
+        QList<QPair<QString, int>> documents;
         for (const QString &id : ids) {
-            const int code = documentCodeOf(db, id);
+            const int code = codes.value(id);
             if (code == 0)
                 throw UserError(QStringLiteral("单据“%1”不存在").arg(id));
-            deleteOne(db, code, id, touched);
+            documents.append({id, code});
         }
-        recostAfterDeletion(db, touched);
-        t.commit();
+        deleteAndCommit(db, documents, t);
     });
+}
+
+QHash<QString, int> documentCodesOf(Database &db, const QStringList &ids)
+{
+    QJsonArray rows;
+    for (const QString &id : ids)
+        rows.append(QJsonArray{id});
+    const QString wanted = db.dialect().jsonRows(QStringLiteral(":ids"), {QStringLiteral("id")});
+    // Money documents without goods keep only their money row.
+    StatementBatch batch(db);
+    batch.add(QStringLiteral("select a.id,a.billtype from t_inout a where a.id in (select w.id from %1 w) union all "
+                             "select b.id,b.billtype from t_balance b where b.id in (select w.id from %1 w) and b.billtype in (%2) "
+                             "and not exists(select 1 from t_inout a where a.id=b.id)")
+                  .arg(wanted, moneyCodes([](const MoneyKind &k) { return k.isMoneyDocument(); })),
+              {{QStringLiteral("ids"), jsonText(rows)}});
+    batch.run();
+    QHash<QString, int> codes;
+    for (const QStringList &row : batch.rows(0)) {
+        if (!codes.contains(row.value(0)))
+            codes.insert(row.value(0), row.value(1).toInt());
+    }
+    return codes;
 }
 
 int documentCodeOf(Database &db, const QString &id)
@@ -584,12 +675,32 @@ void fillCostPrices(Session &s, Document &doc)
 {
     if (familyOf(doc.code) != DocumentFamily::GoodsBill)
         return;
-    for (DocumentLine &l : doc.lines) {
-        if (!l.isLine() || !l.cost.isEmpty())
-            continue;
-        const QString cost = costPriceFor(s, doc.code, l.warehouse, l.goods);
-        if (!cost.isNull())
-            l.cost = cost;
+    const GoodsKind *kind = goodsKind(doc.code);
+    if (!kind || (kind->lastPrice != LastPriceRule::Zero && kind->lastPrice != LastPriceRule::UnitValue))
+        return;
+    QList<int> empty;
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        if (doc.lines[i].isLine() && doc.lines[i].cost.isEmpty())
+            empty << i;
+    }
+    if (empty.isEmpty())
+        return;
+    // What costPriceFor gives each line, with the unit values of all of them read by one query.
+    if (kind->lastPrice == LastPriceRule::Zero) {
+        for (const int i : std::as_const(empty))
+            doc.lines[i].cost = QStringLiteral("0");
+        return;
+    }
+    LookupLists &lists = s.lists();
+    QList<QPair<QString, QString>> pairs;
+    for (const int i : std::as_const(empty)) {
+        const DocumentLine &l = doc.lines[i];
+        pairs.append({l.warehouse.trimmed().isEmpty() ? QString() : lists.warehouses.idOfName(l.warehouse), lists.goods.idOfName(l.goods)});
+    }
+    const QList<HeldStock> held = heldStockOf(s.AdoConn, pairs);
+    for (int k = 0; k < empty.size(); ++k) {
+        if (held[k].found)
+            doc.lines[empty[k]].cost = formatNumber(held[k].unitPrice);
     }
 }
 

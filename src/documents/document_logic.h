@@ -2,6 +2,7 @@
 
 #include "documents/document.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -81,6 +82,9 @@ void deleteDocuments(Session &s, int code, const QStringList &ids);
 void deleteDocumentsByNumber(Session &s, const QStringList &ids);
 // The kind of the stored document with the number, 0 when there is none.
 int documentCodeOf(Database &db, const QString &id);
+// The kinds of the stored documents among the numbers, by number (numbers that name none are left out);
+// one query for all of them.
+QHash<QString, int> documentCodesOf(Database &db, const QStringList &ids);
 
 // The unit value T_Stock holds for goods in a warehouse (names); found is false when there is no row.
 double stockUnitPrice(Session &s, const QString &warehouse, const QString &goods, bool *found);

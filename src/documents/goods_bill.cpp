@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/goods_kinds.h"
 #include "data/lookup_lists.h"
+#include "data/posting.h"
 #include "data/sale_price_table.h"
 #include "documents/document_kinds.h"
 #include "documents/save_context.h"
@@ -22,20 +23,27 @@ QList<StockQuestion> checkStock(Session &s, const Document &doc)
 {
     QList<StockQuestion> out;
     LookupLists &lists = s.lists();
-    Query q(s.AdoConn, QStringLiteral("select num from t_stock where storage=:storage and name=:name"), Query::Cached);
+    // The stock of every line is read by one query.
+    QList<int> lineAt;
+    QList<QPair<QString, QString>> pairs;
     for (int i = 0; i < doc.lines.size(); ++i) {
         const DocumentLine &l = doc.lines[i];
         if (!l.isLine())
             continue;
         const QString storage = l.warehouse.trimmed().isEmpty() ? QString() : lists.warehouses.idOfName(l.warehouse);
-        q.bind(QStringLiteral("storage"), storage).bind(QStringLiteral("name"), lists.goods.idOfName(l.goods)).exec();
+        lineAt << i;
+        pairs.append({storage, lists.goods.idOfName(l.goods)});
+    }
+    const QList<HeldStock> held = heldStockOf(s.AdoConn, pairs);
+    for (int k = 0; k < lineAt.size(); ++k) {
+        const DocumentLine &l = doc.lines[lineAt[k]];
         StockQuestion question;
-        question.line = i;
-        if (!q.next()) {
+        question.line = lineAt[k];
+        if (!held[k].found) {
             question.state = StockState::Missing;
             question.text = QStringLiteral("仓库中不存在此商品，是否真的要销售？");
         } else {
-            const double onHand = q.number(QStringLiteral("num"));
+            const double onHand = held[k].quantity;
             bool ok = false;
             const double wanted = parseNumber(l.quantity, &ok);
             // A quantity that is no number is reported by the save, with its row and column.
@@ -93,10 +101,12 @@ void write(SaveContext &c)
     head.settled = SaveContext::numberOf(d.settled, QStringLiteral("本次支付"));
     // In row order, so a goods on two lines keeps the price of the later one.
     const bool remember = goodsKind(code)->isSale() && c.rememberSalePrices;
+    QList<QPair<QString, double>> prices;
     writeGoodsDocument(c, head, [&](const QString &goods, double unitPrice) {
         if (remember)
-            storeSalePrice(c.db, head.partner, goods, unitPrice);
+            prices.append({goods, unitPrice});
     });
+    addSalePrices(c.batch, c.db, head.partner, prices);
 }
 
 } // namespace velmora::goods_bill

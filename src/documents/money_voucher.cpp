@@ -44,25 +44,22 @@ void write(SaveContext &c)
     c.idOf(receipt ? lists.incomeTypes : lists.expenseTypes, d.type, receipt ? QStringLiteral("收入类型") : QStringLiteral("支出类型"));
     const double amount = SaveContext::numberOf(d.amount, receipt ? QStringLiteral("实收金额") : QStringLiteral("实付金额"));
 
-    Query q(c.db,
-            c.isNew
+    c.batch.add(c.isNew
                 ? QStringLiteral("insert into T_Balance(BillType,id,makedate,depa,Type,Mode,InPrice,OutPrice,Maker,remark,operator) "
                                  "values(:BillType,:id,:makedate,:depa,:Type,:Mode,:InPrice,:OutPrice,:maker,:remark,:operator)")
                 : QStringLiteral("update T_Balance set makedate=:makedate,depa=:depa,Type=:Type,Mode=:Mode,InPrice=:InPrice,"
                                  "OutPrice=:OutPrice,maker=:maker,remark=:remark,operator=:operator where billtype=:BillType and id=:id"),
-            Query::Cached);
-    q.bind(QStringLiteral("BillType"), d.code)
-        .bind(QStringLiteral("id"), d.id)
-        .bind(QStringLiteral("makedate"), d.date)
-        .bind(QStringLiteral("depa"), depa)
-        .bind(QStringLiteral("Type"), d.type)
-        .bind(QStringLiteral("Mode"), receipt ? QStringLiteral("收入") : QStringLiteral("支出"))
-        .bind(QStringLiteral("InPrice"), receipt ? amount : 0.0)
-        .bind(QStringLiteral("OutPrice"), receipt ? 0.0 : amount)
-        .bind(QStringLiteral("maker"), maker)
-        .bind(QStringLiteral("remark"), d.remark)
-        .bind(QStringLiteral("operator"), d.operatorName)
-        .exec();
+                {{QStringLiteral("BillType"), d.code},
+                 {QStringLiteral("id"), d.id},
+                 {QStringLiteral("makedate"), d.date},
+                 {QStringLiteral("depa"), depa},
+                 {QStringLiteral("Type"), d.type},
+                 {QStringLiteral("Mode"), receipt ? QStringLiteral("收入") : QStringLiteral("支出")},
+                 {QStringLiteral("InPrice"), receipt ? amount : 0.0},
+                 {QStringLiteral("OutPrice"), receipt ? 0.0 : amount},
+                 {QStringLiteral("maker"), maker},
+                 {QStringLiteral("remark"), d.remark},
+                 {QStringLiteral("operator"), d.operatorName}});
 }
 
 } // namespace velmora::money_voucher

@@ -36,27 +36,24 @@ void write(SaveContext &c)
     const QString maker = c.idOf(lists.handlers, d.handler, QStringLiteral("经手人"));
     const double amount = SaveContext::numberOf(d.amount, receivable ? QStringLiteral("债权金额") : QStringLiteral("债务金额"));
 
-    Query q(c.db,
-            c.isNew ? QStringLiteral(
+    c.batch.add(c.isNew ? QStringLiteral(
                 "insert into T_Balance(BillType,id,makedate,depa,Type,Mode,mustprice,InPrice,OutPrice,Maker,remark,operator) "
                 "values(:BillType,:id,:makedate,:depa,:Type,:Mode,:MustPrice,:InPrice,:OutPrice,:maker,:remark,:operator)")
                     : QStringLiteral("update T_Balance set makedate=:makedate,depa=:depa,Type=:Type,Mode=:Mode,MustPrice=:MustPrice,"
                                      "InPrice=:InPrice,OutPrice=:OutPrice,maker=:maker,remark=:remark,operator=:operator "
                                      "where billtype=:BillType and id=:id"),
-            Query::Cached);
-    q.bind(QStringLiteral("BillType"), d.code)
-        .bind(QStringLiteral("id"), d.id)
-        .bind(QStringLiteral("makedate"), d.date)
-        .bind(QStringLiteral("depa"), depa)
-        .bind(QStringLiteral("Type"), receivable ? QStringLiteral("期初债权") : QStringLiteral("期初债务"))
-        .bind(QStringLiteral("Mode"), receivable ? QStringLiteral("收入") : QStringLiteral("支出"))
-        .bind(QStringLiteral("MustPrice"), amount)
-        .bind(QStringLiteral("InPrice"), 0.0)
-        .bind(QStringLiteral("OutPrice"), 0.0)
-        .bind(QStringLiteral("maker"), maker)
-        .bind(QStringLiteral("remark"), d.remark)
-        .bind(QStringLiteral("operator"), d.operatorName)
-        .exec();
+                {{QStringLiteral("BillType"), d.code},
+                 {QStringLiteral("id"), d.id},
+                 {QStringLiteral("makedate"), d.date},
+                 {QStringLiteral("depa"), depa},
+                 {QStringLiteral("Type"), receivable ? QStringLiteral("期初债权") : QStringLiteral("期初债务")},
+                 {QStringLiteral("Mode"), receivable ? QStringLiteral("收入") : QStringLiteral("支出")},
+                 {QStringLiteral("MustPrice"), amount},
+                 {QStringLiteral("InPrice"), 0.0},
+                 {QStringLiteral("OutPrice"), 0.0},
+                 {QStringLiteral("maker"), maker},
+                 {QStringLiteral("remark"), d.remark},
+                 {QStringLiteral("operator"), d.operatorName}});
 }
 
 } // namespace velmora::opening_balance

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db_error.h"
+#include "data/statement_batch.h"
 #include "documents/document.h"
 #include "documents/document_logic.h"
 
@@ -12,6 +13,7 @@ namespace velmora {
 
 class Database;
 class LookupList;
+class StatementBatch;
 class Session;
 
 // A refusal inside a save: rolls the transaction back, and its text becomes the failure's detail.
@@ -21,11 +23,14 @@ public:
     using UserError::UserError;
 };
 
-// What the family units need while they write one document inside the save transaction.
+// What the family units need while they write one document inside the save transaction. They add
+// their statements to `batch`, which the save sends with its commit: on PostgreSQL the whole document
+// is written in one round trip, whatever the number of its lines.
 struct SaveContext
 {
     Session &session;
     Database &db;
+    StatementBatch &batch;
     Document &doc;
     bool isNew;
     int sign;
@@ -42,7 +47,8 @@ struct SaveContext
 };
 
 // The family units: CheckInput of the kinds, and head row, postings and lines of one document in the
-// kind's order (write runs inside the save transaction, after SavePending and the numbering).
+// kind's order (write runs inside the save transaction, after SavePending and the numbering, and adds
+// its statements to the context's batch).
 namespace goods_bill {
 CheckResult check(Session &s, Document &doc);
 void write(SaveContext &c);
@@ -79,8 +85,8 @@ struct GoodsHead
 
 // Writes a goods document as its kind's description (data/goods_kinds.h) says: the head row and, for a
 // kind that posts one, its money row; on a re-save the stored lines are taken back and deleted; then
-// each line with its stock posting and unit-value update. afterLine runs after each line with the
-// goods id and unit price.
+// the lines, their stock postings and unit values, each by one statement for all lines. afterLine runs
+// for each line, in order, with the goods id and unit price.
 void writeGoodsDocument(SaveContext &c, const GoodsHead &head,
                         const std::function<void(const QString &goods, double unitPrice)> &afterLine = {});
 

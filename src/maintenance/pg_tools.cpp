@@ -53,10 +53,12 @@ QString shownPart(const QString &tool, const QString &err)
     return err.left(nl).trimmed() + more;
 }
 
-QByteArray run(const QString &program, const QStringList &args, const ToolTick &tick)
+QByteArray run(const QString &program, const QStringList &args, const ToolTick &tick, const QStringList &extraEnvironment = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &pair : extraEnvironment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
     // Messages in a form the user can read beside ours; libpq never asks for a password here.
     env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
     p.setProcessEnvironment(env);
@@ -145,7 +147,13 @@ QByteArray runPgTool(const QString &program, const ConnectionSettings &server, c
         all << QStringLiteral("--username") << server.user;
     all << QStringLiteral("--no-password");
     all << args;
-    return run(program, all, tick);
+    // The tools reach the server as the program does, TLS included.
+    QStringList environment;
+    if (!server.sslMode.isEmpty())
+        environment << QStringLiteral("PGSSLMODE=") + server.sslMode;
+    if (!server.sslRootCert.isEmpty())
+        environment << QStringLiteral("PGSSLROOTCERT=") + server.sslRootCert;
+    return run(program, all, tick, environment);
 }
 
 QByteArray runTool(const QString &program, const QStringList &args, const ToolTick &tick)
