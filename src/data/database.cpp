@@ -394,7 +394,7 @@ void Database::commitWith(StatementBatch &batch)
         m_depth = 0;
         return;
     }
-    batch.add(QStringLiteral("commit"));
+    batch.append(QStringLiteral("commit"));
     batch.run();
     m_depth = 0;
 }
@@ -508,6 +508,16 @@ void Database::execWithDeferred(const QString &sql)
         texts << sql;
     const QString text = texts.join(QStringLiteral(";\n"));
     countWork(statements, m_settings.engine == Engine::Postgres ? 1 : 0);
+    if (m_settings.engine == Engine::Postgres) {
+        if (PGconn *connection = postgresHandle(handle())) {
+            try {
+                postgresExec(connection, text);
+            } catch (const DbError &e) {
+                throw explained(e);
+            }
+            return;
+        }
+    }
     QSqlQuery q(handle());
     if (!q.exec(text)) {
         const DbError e = explained(dbError(q.lastError(), text));

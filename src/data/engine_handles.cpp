@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
+#include <libpq-fe.h>
 #include <initializer_list>
 
 namespace velmora {
@@ -35,6 +36,40 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 pg_conn *postgresHandle(const QSqlDatabase &db)
 {
     return driverHandle<pg_conn>(db, {"PGconn*", "pg_conn*"});
+}
+
+DbError postgresError(pg_conn *connection, const pg_result *result, const QString &sql)
+{
+    if (!result)
+        return DbError(QString::fromUtf8(PQerrorMessage(connection)).trimmed(), sql, QString());
+    const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const char *primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    QString full = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    if (full.isEmpty())
+        full = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+    QString message = primary ? QString::fromUtf8(primary).trimmed() : full;
+    if (const qsizetype nl = message.indexOf(QLatin1Char('\n')); nl > 0)
+        message = message.left(nl).trimmed();
+    if (message.startsWith(QLatin1String("ERROR:")))
+        message = message.mid(6).trimmed();
+    return DbError(message, sql, QString::fromLatin1(state ? state : ""), full);
+}
+
+void postgresExec(pg_conn *connection, const QString &sql)
+{
+    if (PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
+        while (PGresult *left = PQgetResult(connection))
+            PQclear(left);
+    }
+    PGresult *result = PQexec(connection, sql.toUtf8().constData());
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
+        PQclear(result);
+        return;
+    }
+    const DbError e = postgresError(connection, result, sql);
+    PQclear(result);
+    throw e;
 }
 
 } // namespace velmora

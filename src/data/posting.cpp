@@ -51,7 +51,7 @@ void PostBalance(Database &db, BalanceAction action, const BalanceRow &r)
 void addBalanceRow(StatementBatch &batch, BalanceAction action, const BalanceRow &row)
 {
     const auto [sql, values] = balanceStatement(action, row);
-    batch.add(sql, values);
+    batch.append(sql, values);
 }
 
 namespace {
@@ -119,7 +119,7 @@ void addStockLocks(StatementBatch &batch, const Database &db, const QStringList 
     if (db.engine() != Engine::Postgres)
         return;
     if (const QString sql = stockLockStatement(goodsIds); !sql.isEmpty())
-        batch.add(sql);
+        batch.append(sql);
 }
 
 namespace {
@@ -173,7 +173,7 @@ void DocumentPostings::addTo(StatementBatch &batch, const Database &db) const
         QJsonArray rows;
         for (const Posting &p : m_stock)
             rows.append(QJsonArray{p.storage, p.name, p.quantity, p.unitPrice});
-        batch.add(stockUpsert(d.jsonRows(QStringLiteral(":rows"), {QStringLiteral("storage"), QStringLiteral("name"), QStringLiteral("num#"),
+        batch.append(stockUpsert(d.jsonRows(QStringLiteral(":rows"), {QStringLiteral("storage"), QStringLiteral("name"), QStringLiteral("num#"),
                                                                     QStringLiteral("unitprice#")})),
                   {{QStringLiteral("rows"), jsonText(rows)}});
     }
@@ -181,7 +181,7 @@ void DocumentPostings::addTo(StatementBatch &batch, const Database &db) const
         QJsonArray rows;
         for (const auto &v : m_values)
             rows.append(QJsonArray{v.first, v.second});
-        batch.add(QStringLiteral("update t_stock set unitprice=v.unitprice,price=v.unitprice*t_stock.num from %1 v where t_stock.name=v.name")
+        batch.append(QStringLiteral("update t_stock set unitprice=v.unitprice,price=v.unitprice*t_stock.num from %1 v where t_stock.name=v.name")
                       .arg(d.jsonRows(QStringLiteral(":rows"), {QStringLiteral("name"), QStringLiteral("unitprice#")})),
                   {{QStringLiteral("rows"), jsonText(rows)}});
     }
@@ -196,7 +196,7 @@ QList<HeldStock> heldStockOf(Database &db, const QList<QPair<QString, QString>> 
     for (const auto &p : storageAndGoods)
         rows.append(QJsonArray{p.first, p.second});
     StatementBatch batch(db);
-    batch.add(QStringLiteral("select r.ord,s.num,s.unitprice from %1 r inner join t_stock s on s.storage=r.storage and s.name=r.name")
+    batch.append(QStringLiteral("select r.ord,s.num,s.unitprice from %1 r inner join t_stock s on s.storage=r.storage and s.name=r.name")
                   .arg(db.dialect().jsonRows(QStringLiteral(":rows"), {QStringLiteral("storage"), QStringLiteral("name")})),
               {{QStringLiteral("rows"), jsonText(rows)}});
     batch.run();
@@ -234,7 +234,7 @@ void addTakeBackStoredLines(StatementBatch &batch, const Database &db, int billt
     }
     if (sides.isEmpty())
         return;
-    batch.add(stockUpsert(QStringLiteral("(select k.storage,k.name,sum(k.num) as num,0 as unitprice from (%1) k group by k.storage,k.name)")
+    batch.append(stockUpsert(QStringLiteral("(select k.storage,k.name,sum(k.num) as num,0 as unitprice from (%1) k group by k.storage,k.name)")
                               .arg(sides.join(QStringLiteral(" union all ")))),
               params);
 }

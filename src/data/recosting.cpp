@@ -149,7 +149,7 @@ public:
             addStockValueCorrection(m_batch, m_db, goods);
         }
         changed += changedHere;
-        m_batch.add(goodsValueUpdateSql(),
+        m_batch.append(goodsValueUpdateSql(),
                     {{QStringLiteral("unitprice"), end.unitCost}, {QStringLiteral("unit1"), end.unitCost}, {QStringLiteral("name"), goods}});
         if (m_batch.size() >= kBatch)
             sendBatch();
@@ -184,7 +184,7 @@ private:
             values.insert(m_seqNames.at(i).mid(1), p.first);
             values.insert(m_costNames.at(i).mid(1), p.second);
         }
-        m_batch.add(m_updateSql, values);
+        m_batch.append(m_updateSql, values);
         m_pending.clear();
     }
 

@@ -57,7 +57,7 @@ void addSalePrices(StatementBatch &batch, const Database &db, const QString &cus
     QJsonArray rows;
     for (const auto &p : std::as_const(last))
         rows.append(QJsonArray{p.first, p.second});
-    batch.add(QStringLiteral("insert into t_saleprice(customer,goods,price) select :customer,p.goods,p.price from %1 p where true "
+    batch.append(QStringLiteral("insert into t_saleprice(customer,goods,price) select :customer,p.goods,p.price from %1 p where true "
                              "on conflict(customer,goods) do update set price=excluded.price")
                   .arg(db.dialect().jsonRows(QStringLiteral(":rows"), {QStringLiteral("goods"), QStringLiteral("price#")})),
               {{QStringLiteral("customer"), customerId},

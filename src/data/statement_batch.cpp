@@ -38,23 +38,6 @@ std::optional<QByteArray> serverText(const QVariant &value)
     }
 }
 
-DbError resultError(PGconn *connection, const PGresult *result, const QString &sql)
-{
-    if (!result)
-        return DbError(QString::fromUtf8(PQerrorMessage(connection)).trimmed(), sql, QString());
-    const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-    const char *primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
-    QString full = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-    if (full.isEmpty())
-        full = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
-    QString message = primary ? QString::fromUtf8(primary).trimmed() : full;
-    if (const qsizetype nl = message.indexOf(QLatin1Char('\n')); nl > 0)
-        message = message.left(nl).trimmed();
-    if (message.startsWith(QLatin1String("ERROR:")))
-        message = message.mid(6).trimmed();
-    return DbError(message, sql, QString::fromLatin1(state ? state : ""), full);
-}
-
 } // namespace
 
 QString positionalParameters(const QString &sql, QStringList *names)
@@ -113,7 +96,7 @@ QString positionalParameters(const QString &sql, QStringList *names)
 
 StatementBatch::StatementBatch(Database &db) : m_db(db) {}
 
-int StatementBatch::add(const QString &sql, const QVariantMap &params)
+int StatementBatch::append(const QString &sql, const QVariantMap &params)
 {
     m_statements.append({sql, params, {}});
     return int(m_statements.size()) - 1;
@@ -244,7 +227,7 @@ void StatementBatch::runOnPostgres()
         if (!result) {
             if (PQstatus(connection) == CONNECTION_BAD) {
                 if (!failure)
-                    failure = resultError(connection, nullptr, current < sent.size() ? sent[current].sql : sent.back().sql);
+                    failure = postgresError(connection, nullptr, current < sent.size() ? sent[current].sql : sent.back().sql);
                 break;
             }
             ++current;
@@ -255,7 +238,7 @@ void StatementBatch::runOnPostgres()
             synced = true;
         } else if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR || status == PGRES_BAD_RESPONSE) {
             if (!failure)
-                failure = resultError(connection, result, current < sent.size() ? sent[current].sql : QString());
+                failure = postgresError(connection, result, current < sent.size() ? sent[current].sql : QString());
         } else if (status == PGRES_TUPLES_OK && current < sent.size() && sent[current].statement >= 0) {
             QList<QStringList> &rows = m_statements[sent[current].statement].rows;
             const int columns = PQnfields(result);

@@ -29,7 +29,7 @@ public:
     explicit StatementBatch(Database &db);
 
     // Adds a statement; returns its position, to read its rows after run().
-    int add(const QString &sql, const QVariantMap &params = {});
+    int append(const QString &sql, const QVariantMap &params = {});
     int size() const { return int(m_statements.size()); }
     // Empties the batch for the next statements.
     void clear() { m_statements.clear(); }

@@ -217,7 +217,7 @@ void correctStockValues(Database &db, const QString &goods)
 
 void addStockValueCorrection(StatementBatch &batch, const Database &db, const QString &goods)
 {
-    batch.add(stockValueCorrectionSql(db), {{QStringLiteral("name"), goods}});
+    batch.append(stockValueCorrectionSql(db), {{QStringLiteral("name"), goods}});
 }
 
 bool ensureStockSummary(Database &db)

@@ -246,7 +246,7 @@ QStringList insertOrFindNames(Database &db, int billtype, const QString &numberi
     QHash<QString, QString> ids;
     {
         StatementBatch find(db);
-        find.add(stored, byName);
+        find.append(stored, byName);
         find.run();
         for (const QStringList &row : find.rows(0))
             ids.insert(row.value(0), row.value(1));
@@ -259,7 +259,7 @@ QStringList insertOrFindNames(Database &db, int billtype, const QString &numberi
     if (!missing.isEmpty()) {
         const NumberDraw draw = billNumberDraw(QString::number(billtype), numberingName, prefix, int(missing.size()));
         StatementBatch number(db);
-        number.add(draw.sql, draw.params);
+        number.append(draw.sql, draw.params);
         number.run();
         const qlonglong last = number.firstValue(0).toLongLong();
         QList<QStringList> rows;
@@ -268,11 +268,11 @@ QStringList insertOrFindNames(Database &db, int billtype, const QString &numberi
         // A client adding one of the names right now: the insert waits for its transaction and leaves
         // that row alone; the records are read back after it, whoever wrote them.
         StatementBatch insert(db);
-        insert.add(QStringLiteral("insert into t_basedata(billtype,id,name) select cast(:billtype as integer),r.id,r.name from %1 r where true "
+        insert.append(QStringLiteral("insert into t_basedata(billtype,id,name) select cast(:billtype as integer),r.id,r.name from %1 r where true "
                                   "on conflict(billtype,name) do nothing")
                        .arg(d.jsonRows(QStringLiteral(":rows"), {QStringLiteral("id"), QStringLiteral("name")})),
                    {{QStringLiteral("billtype"), billtype}, {QStringLiteral("rows"), asJson(rows)}});
-        insert.add(stored, byName);
+        insert.append(stored, byName);
         insert.run();
         for (const QStringList &row : insert.rows(1))
             ids.insert(row.value(0), row.value(1));

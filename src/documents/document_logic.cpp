@@ -71,7 +71,7 @@ void removeStoredLines(SaveContext &c)
     if (c.isNew)
         return; // a new number has no stored lines
     addTakeBackStoredLines(c.batch, c.db, c.doc.code, c.doc.id);
-    c.batch.add(QStringLiteral("delete from t_inoutd where id=:id"), {{QStringLiteral("id"), c.doc.id}});
+    c.batch.append(QStringLiteral("delete from t_inoutd where id=:id"), {{QStringLiteral("id"), c.doc.id}});
 }
 
 // The head row (t_inout) of a goods document; the voucher column only when the family keeps one.
@@ -98,7 +98,7 @@ void writeGoodsHead(SaveContext &c, const GoodsHead &head, const QString &maker,
     // A voucher number is a text; an absent one is not written at all.
     if (voucher)
         values.insert(QStringLiteral("billid"), head.voucher.toString());
-    c.batch.add(sql, values);
+    c.batch.append(sql, values);
 }
 
 QString jsonText(const QJsonArray &rows)
@@ -179,7 +179,7 @@ void writeGoodsDocument(SaveContext &c, const GoodsHead &head, const std::functi
     }
     if (!lines.isEmpty()) {
         // In line order: the order of saving is the order re-costing reads lines of one day in.
-        c.batch.add(QStringLiteral("insert into t_inoutd(id,name,unit,storage,storage1,unitprice,num,price,remark,cost) "
+        c.batch.append(QStringLiteral("insert into t_inoutd(id,name,unit,storage,storage1,unitprice,num,price,remark,cost) "
                                    "select :id,r.name,r.unit,r.storage,r.storage1,r.unitprice,r.num,r.price,r.remark,r.cost from %1 r "
                                    "order by r.ord")
                         .arg(c.db.dialect().jsonRows(QStringLiteral(":rows"),
@@ -350,14 +350,14 @@ SaveResult storeDocument(Session &s, Document &doc, int editMode, const SaveOpti
             NumberDraw draw;
             int numberAt = -1, costingAt = -1, storedAt = -1, keyAt = -1;
             if (isNew) {
-                keyAt = first.add(QStringLiteral("select id from t_importref where ref=:ref"), {{QStringLiteral("ref"), key}});
+                keyAt = first.append(QStringLiteral("select id from t_importref where ref=:ref"), {{QStringLiteral("ref"), key}});
                 draw = billNumberDraw(QString::number(doc.code), numberingName(doc.code), info->numberPrefix);
-                numberAt = first.add(draw.sql, draw.params);
+                numberAt = first.append(draw.sql, draw.params);
             }
             if (goods) {
-                costingAt = first.add(costingMethodQuery(), costingMethodParams());
+                costingAt = first.append(costingMethodQuery(), costingMethodParams());
                 if (!isNew)
-                    storedAt = first.add(QStringLiteral("select distinct name from t_inoutd where id=:id"), {{QStringLiteral("id"), doc.id}});
+                    storedAt = first.append(QStringLiteral("select distinct name from t_inoutd where id=:id"), {{QStringLiteral("id"), doc.id}});
             }
             first.run();
             // An earlier attempt of this save was committed after all (its answer was lost with the
@@ -396,7 +396,7 @@ SaveResult storeDocument(Session &s, Document &doc, int editMode, const SaveOpti
             // In the same transaction: the document and its reference (or save key) are stored together or
             // not at all.
             if (isNew)
-                work.add(QStringLiteral("insert into t_importref(ref,billtype,id) values(:ref,:billtype,:id)"),
+                work.append(QStringLiteral("insert into t_importref(ref,billtype,id) values(:ref,:billtype,:id)"),
                          {{QStringLiteral("ref"), key}, {QStringLiteral("billtype"), doc.code}, {QStringLiteral("id"), doc.id}});
             if (averaging) {
                 work.run();
@@ -524,10 +524,10 @@ namespace {
 void deleteAndCommit(Database &db, const QList<QPair<QString, int>> &documents, Transaction &t)
 {
     StatementBatch first(db);
-    const int costingAt = first.add(costingMethodQuery(), costingMethodParams());
+    const int costingAt = first.append(costingMethodQuery(), costingMethodParams());
     QList<int> goodsAt;
     for (const auto &[id, code] : documents)
-        goodsAt << (hasLines(code) ? first.add(QStringLiteral("select distinct name from t_inoutd where id=:id"), {{QStringLiteral("id"), id}}) : -1);
+        goodsAt << (hasLines(code) ? first.append(QStringLiteral("select distinct name from t_inoutd where id=:id"), {{QStringLiteral("id"), id}}) : -1);
     first.run();
     QSet<QString> touched;
     for (const int at : std::as_const(goodsAt)) {
@@ -542,14 +542,14 @@ void deleteAndCommit(Database &db, const QList<QPair<QString, int>> &documents, 
         const QVariantMap byId{{QStringLiteral("id"), id}};
         if (hasLines(code)) {
             addTakeBackStoredLines(work, db, code, id);
-            work.add(QStringLiteral("delete from t_inoutd where id=:id"), byId);
-            work.add(QStringLiteral("delete from t_inout where id=:id"), byId);
+            work.append(QStringLiteral("delete from t_inoutd where id=:id"), byId);
+            work.append(QStringLiteral("delete from t_inout where id=:id"), byId);
         } else {
             // The head of a money document is its balance row.
-            work.add(QStringLiteral("delete from t_balance where id=:id"), byId);
+            work.append(QStringLiteral("delete from t_balance where id=:id"), byId);
         }
         // A deleted document may be imported again.
-        work.add(QStringLiteral("delete from t_importref where id=:id"), byId);
+        work.append(QStringLiteral("delete from t_importref where id=:id"), byId);
         if (const GoodsKind *kind = goodsKind(code); kind && kind->postsBalance()) {
             BalanceRow row;
             row.billtype = code;
@@ -610,7 +610,7 @@ QHash<QString, int> documentCodesOf(Database &db, const QStringList &ids)
     const QString wanted = db.dialect().jsonRows(QStringLiteral(":ids"), {QStringLiteral("id")});
     // Money documents without goods keep only their money row.
     StatementBatch batch(db);
-    batch.add(QStringLiteral("select a.id,a.billtype from t_inout a where a.id in (select w.id from %1 w) union all "
+    batch.append(QStringLiteral("select a.id,a.billtype from t_inout a where a.id in (select w.id from %1 w) union all "
                              "select b.id,b.billtype from t_balance b where b.id in (select w.id from %1 w) and b.billtype in (%2) "
                              "and not exists(select 1 from t_inout a where a.id=b.id)")
                   .arg(wanted, moneyCodes([](const MoneyKind &k) { return k.isMoneyDocument(); })),

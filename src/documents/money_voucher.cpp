@@ -44,7 +44,7 @@ void write(SaveContext &c)
     c.idOf(receipt ? lists.incomeTypes : lists.expenseTypes, d.type, receipt ? QStringLiteral("收入类型") : QStringLiteral("支出类型"));
     const double amount = SaveContext::numberOf(d.amount, receipt ? QStringLiteral("实收金额") : QStringLiteral("实付金额"));
 
-    c.batch.add(c.isNew
+    c.batch.append(c.isNew
                 ? QStringLiteral("insert into T_Balance(BillType,id,makedate,depa,Type,Mode,InPrice,OutPrice,Maker,remark,operator) "
                                  "values(:BillType,:id,:makedate,:depa,:Type,:Mode,:InPrice,:OutPrice,:maker,:remark,:operator)")
                 : QStringLiteral("update T_Balance set makedate=:makedate,depa=:depa,Type=:Type,Mode=:Mode,InPrice=:InPrice,"

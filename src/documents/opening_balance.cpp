@@ -36,7 +36,7 @@ void write(SaveContext &c)
     const QString maker = c.idOf(lists.handlers, d.handler, QStringLiteral("经手人"));
     const double amount = SaveContext::numberOf(d.amount, receivable ? QStringLiteral("债权金额") : QStringLiteral("债务金额"));
 
-    c.batch.add(c.isNew ? QStringLiteral(
+    c.batch.append(c.isNew ? QStringLiteral(
                 "insert into T_Balance(BillType,id,makedate,depa,Type,Mode,mustprice,InPrice,OutPrice,Maker,remark,operator) "
                 "values(:BillType,:id,:makedate,:depa,:Type,:Mode,:MustPrice,:InPrice,:OutPrice,:maker,:remark,:operator)")
                     : QStringLiteral("update T_Balance set makedate=:makedate,depa=:depa,Type=:Type,Mode=:Mode,MustPrice=:MustPrice,"

@@ -51,13 +51,13 @@ private Q_SLOTS:
         Transaction t(db);
         const DbStats before = db.stats();
         StatementBatch batch(db);
-        batch.add(QStringLiteral("insert into t_batch(k,name,num,note) values(:k,:name,:num,:note)"),
+        batch.append(QStringLiteral("insert into t_batch(k,name,num,note) values(:k,:name,:num,:note)"),
                   {{QStringLiteral("k"), 1}, {QStringLiteral("name"), QStringLiteral("晨光'笔")}, {QStringLiteral("num"), 0.1},
                    {QStringLiteral("note"), QVariant()}});
-        batch.add(QStringLiteral("insert into t_batch(k,name,num,note) select r.ord+1,r.name,r.num,r.note from %1 r")
+        batch.append(QStringLiteral("insert into t_batch(k,name,num,note) select r.ord+1,r.name,r.num,r.note from %1 r")
                       .arg(db.dialect().jsonRows(QStringLiteral(":rows"), {QStringLiteral("name"), QStringLiteral("num#"), QStringLiteral("note")})),
                   {{QStringLiteral("rows"), QStringLiteral("[[\"本子\",2.5,null],[\"\",1e-7,\"备注\"]]")}});
-        const int read = batch.add(QStringLiteral("select k,name,num,note from t_batch where k>=:from order by k"), {{QStringLiteral("from"), 1}});
+        const int read = batch.append(QStringLiteral("select k,name,num,note from t_batch where k>=:from order by k"), {{QStringLiteral("from"), 1}});
         t.commitWith(batch);
         if (onPostgres())
             QCOMPARE(db.stats() - before, (DbStats{5, 1})); // begin, three statements and the commit
@@ -84,9 +84,9 @@ private Q_SLOTS:
         try {
             Transaction t(db);
             StatementBatch batch(db);
-            batch.add(QStringLiteral("insert into t_batch(k) values(:k)"), {{QStringLiteral("k"), 1}});
-            batch.add(QStringLiteral("insert into t_nosuchtable(k) values(:k)"), {{QStringLiteral("k"), 2}});
-            batch.add(QStringLiteral("insert into t_batch(k) values(:k)"), {{QStringLiteral("k"), 3}});
+            batch.append(QStringLiteral("insert into t_batch(k) values(:k)"), {{QStringLiteral("k"), 1}});
+            batch.append(QStringLiteral("insert into t_nosuchtable(k) values(:k)"), {{QStringLiteral("k"), 2}});
+            batch.append(QStringLiteral("insert into t_batch(k) values(:k)"), {{QStringLiteral("k"), 3}});
             t.commitWith(batch);
             QFAIL("the batch did not fail");
         } catch (const DbError &e) {
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(set.count(QStringLiteral("t_batch")), 0);
         Transaction t(db);
         StatementBatch again(db);
-        again.add(QStringLiteral("insert into t_batch(k) values(:k)"), {{QStringLiteral("k"), 4}});
+        again.append(QStringLiteral("insert into t_batch(k) values(:k)"), {{QStringLiteral("k"), 4}});
         t.commitWith(again);
         QCOMPARE(set.count(QStringLiteral("t_batch")), 1);
     }
