@@ -76,12 +76,12 @@ void write(SaveContext &c)
     if (!d.voucher.isEmpty())
         head.voucher = d.voucher;
     writeGoodsDocument(c, head);
-    Query(c.db, QStringLiteral("update t_inout set storage=:storage,reason=:reason where billtype=:billtype and id=:id"))
-        .bind(QStringLiteral("storage"), storage)
-        .bind(QStringLiteral("reason"), reason)
-        .bind(QStringLiteral("billtype"), d.code)
-        .bind(QStringLiteral("id"), d.id)
-        .exec();
+    // After the head row, in the same batch as the rest of the document.
+    c.batch.append(QStringLiteral("update t_inout set storage=:storage,reason=:reason where billtype=:billtype and id=:id"),
+                   {{QStringLiteral("storage"), storage},
+                    {QStringLiteral("reason"), reason},
+                    {QStringLiteral("billtype"), d.code},
+                    {QStringLiteral("id"), d.id}});
 }
 
 } // namespace velmora::stock_adjustment
