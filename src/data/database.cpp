@@ -319,17 +319,6 @@ void Database::begin()
     }
     if (m_depth == 0 && isDamaged())
         throw UserError(damagedText(m_damage));
-    if (m_depth == 0 && m_settings.engine == Engine::Postgres) {
-        exec(QStringLiteral("begin"));
-        ++m_depth;
-        try {
-            exec(maintenanceLockStatement(false, false));
-        } catch (...) {
-            rollback();
-            throw;
-        }
-        return;
-    }
     if (m_depth == 0)
         reconnectIfLost();
     const QString sql = m_depth == 0 ? (m_settings.engine == Engine::Sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin"))
@@ -337,7 +326,8 @@ void Database::begin()
     if (m_settings.engine == Engine::Postgres) {
         if (!isOpen())
             throw DbError(QStringLiteral("the database is not open"), sql);
-        m_deferred.append({m_depth, true, sql});
+        // The transaction takes the maintenance lock shared before anything else it sends.
+        m_deferred.append({m_depth, true, m_depth == 0 ? QStringList{sql, maintenanceLockStatement(false, false)} : QStringList{sql}});
     } else {
         exec(sql);
     }
@@ -372,7 +362,7 @@ void Database::commit()
     } else {
         const QString release = QStringLiteral("release savepoint velmora_sp%1").arg(level);
         if (m_settings.engine == Engine::Postgres)
-            m_deferred.append({level, false, release});
+            m_deferred.append({level, false, {release}});
         else
             exec(release);
     }
@@ -472,7 +462,7 @@ QStringList Database::takeDeferred()
 {
     QStringList out;
     for (const Deferred &d : std::as_const(m_deferred))
-        out << d.sql;
+        out += d.sql;
     m_deferred.clear();
     return out;
 }

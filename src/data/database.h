@@ -153,7 +153,7 @@ private:
     {
         int level; // the transaction depth the command belongs to (a begin: the depth it opens from)
         bool opens;
-        QString sql;
+        QStringList sql; // sent in this order
     };
     // Runs sql after the waiting transaction commands, in one round trip.
     void execWithDeferred(const QString &sql);

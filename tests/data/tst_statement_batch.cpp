@@ -60,7 +60,7 @@ private Q_SLOTS:
         const int read = batch.append(QStringLiteral("select k,name,num,note from t_batch where k>=:from order by k"), {{QStringLiteral("from"), 1}});
         t.commitWith(batch);
         if (onPostgres())
-            QCOMPARE(db.stats() - before, (DbStats{5, 1})); // begin, three statements and the commit
+            QCOMPARE(db.stats() - before, (DbStats{6, 1})); // begin, the maintenance lock, three statements, the commit
         const QList<QStringList> rows = batch.rows(read);
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.at(0).at(1), QStringLiteral("晨光'笔"));
