@@ -10,6 +10,7 @@
 
 #include <QTextStream>
 #include <algorithm>
+#include <cstdio>
 
 namespace velmora::cli {
 
@@ -210,6 +211,12 @@ QString takeOption(QStringList &args, const QString &name, bool *found)
         return value;
     }
     return QString();
+}
+
+QTextStream &errorStream()
+{
+    static QTextStream err(stderr);
+    return err;
 }
 
 bool takeFlag(QStringList &args, const QString &name)

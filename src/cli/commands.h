@@ -136,6 +136,9 @@ CommandTable buildCommandTable();
 QString takeOption(QStringList &args, const QString &name, bool *found = nullptr);
 // Takes a "--name" flag out of args.
 bool takeFlag(QStringList &args, const QString &name);
+// The tool's standard error: progress and the notes of a command that goes on (a refusal is thrown as
+// CliError instead).
+QTextStream &errorStream();
 
 // Runs a whole command line (without the program name): global options, AppDir, the session, entering
 // and login, the command. Writes results to out and refusals to err; returns the exit code.

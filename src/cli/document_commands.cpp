@@ -156,12 +156,6 @@ int demoCommand(Session &s, const QString &code, QTextStream &out, QTextStream &
 
 namespace {
 
-QTextStream &errorStream()
-{
-    static QTextStream err(stderr);
-    return err;
-}
-
 int importDocuments(CliContext &ctx, const QStringList &args)
 {
     QStringList rest = args;

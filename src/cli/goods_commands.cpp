@@ -13,12 +13,6 @@ namespace velmora::cli {
 
 namespace {
 
-QTextStream &errorStream()
-{
-    static QTextStream err(stderr);
-    return err;
-}
-
 int importGoods(CliContext &ctx, const QStringList &args)
 {
     QStringList rest = args;

@@ -17,12 +17,6 @@ namespace {
 
 using namespace velmora::reports;
 
-QTextStream &errorStream()
-{
-    static QTextStream err(stderr);
-    return err;
-}
-
 int printLabels(CliContext &ctx, const QStringList &args)
 {
     QStringList rest = args;

@@ -19,12 +19,6 @@ namespace {
 
 using namespace velmora::reports;
 
-QTextStream &errorStream()
-{
-    static QTextStream err(stderr);
-    return err;
-}
-
 // --offset X,Y (mm) or the stored profile of --printer NAME; as designed when neither is given.
 PrintCalibration takeCalibration(CliContext &ctx, QStringList &rest)
 {

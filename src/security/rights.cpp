@@ -110,20 +110,30 @@ bool HasRight(int code, int kind)
     return HasRight(s.AdoConn, s.CurrentOperator, code, kind);
 }
 
-void CreateDefaultRights(Database &db, const QString &operatorName)
+namespace {
+
+// The operator's rows of the default table, each with the given priority.
+void insertRightRows(Database &db, const QString &operatorName, const QList<DefaultRightRow> &rows, const char *priority)
 {
     Query q(db, QStringLiteral("insert into t_right(empid,billtype,id,flag,modal,priority,seqn) "
                                "values(:empid,:billtype,:id,:flag,:modal,:priority,:seqn)"));
-    for (const DefaultRightRow &row : DefaultRightRows()) {
+    for (const DefaultRightRow &row : rows) {
         q.bind(QStringLiteral("empid"), operatorName)
             .bind(QStringLiteral("billtype"), row.billType)
             .bind(QStringLiteral("id"), row.id)
             .bind(QStringLiteral("flag"), row.flag)
             .bind(QStringLiteral("modal"), row.modal)
-            .bind(QStringLiteral("priority"), QString::fromLatin1(DefaultPriority))
+            .bind(QStringLiteral("priority"), QString::fromLatin1(priority))
             .bind(QStringLiteral("seqn"), row.seqn)
             .exec();
     }
+}
+
+} // namespace
+
+void CreateDefaultRights(Database &db, const QString &operatorName)
+{
+    insertRightRows(db, operatorName, DefaultRightRows(), DefaultPriority);
 }
 
 QList<DefaultRightRow> MissingRightRows(Database &db, const QString &operatorName)
@@ -147,18 +157,7 @@ QList<DefaultRightRow> MissingRightRows(Database &db, const QString &operatorNam
 
 void AddMissingRightRows(Database &db, const QString &operatorName)
 {
-    Query q(db, QStringLiteral("insert into t_right(empid,billtype,id,flag,modal,priority,seqn) "
-                               "values(:empid,:billtype,:id,:flag,:modal,:priority,:seqn)"));
-    for (const DefaultRightRow &row : MissingRightRows(db, operatorName)) {
-        q.bind(QStringLiteral("empid"), operatorName)
-            .bind(QStringLiteral("billtype"), row.billType)
-            .bind(QStringLiteral("id"), row.id)
-            .bind(QStringLiteral("flag"), row.flag)
-            .bind(QStringLiteral("modal"), row.modal)
-            .bind(QStringLiteral("priority"), QString::fromLatin1(NoRightsPriority))
-            .bind(QStringLiteral("seqn"), row.seqn)
-            .exec();
-    }
+    insertRightRows(db, operatorName, MissingRightRows(db, operatorName), NoRightsPriority);
 }
 
 void CreateDefaultRights(const QString &operatorName)
